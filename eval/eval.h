@@ -1,0 +1,38 @@
+// The expression evaluator's public face: an 8-bit expression text in, a
+// double and an error code out, with the variables and the angle mode that
+// outlive one evaluation. Everything here is process-wide and
+// single-threaded; nothing allocates.
+#pragma once
+
+#include <cstdint>
+
+// Error codes of the last evaluation; 0 while none.
+enum EvalError : int32_t {
+    kEvalOk = 0,
+    kEvalZeroDivide = 1,
+    kEvalStoreRight = 2,      // "=:" whose right operand is no variable
+    kEvalStoreLeft = 3,       // ":=" whose left operand is no variable
+    kEvalUnknownSymbol = 4,
+    kEvalUnknownOperator = 5,
+    kEvalTooComplex = 7,      // the text needs more room than the fixed stacks
+};
+
+// Evaluates a NUL-terminated 8-bit text; resets and then sets the error code.
+double EvaluateExpression(const char* text);
+void SetEvalError(int32_t code);
+int32_t GetEvalError();
+
+// Angle mode: 0 radians, 1 degrees (the value at start), 2 two hundred
+// units to the full turn. Any value is stored; others convert like 0.
+void SetAngleMode(int32_t mode);
+int32_t GetAngleMode();
+double AngleIn(double angle);
+double AngleOut(double radians);
+
+// The 32 variables as the 256 bytes they occupy, slot 0 first.
+unsigned char* GetVariableStore();
+
+// Name to symbol id (0 unknown, 1..127 variable, 0x80..0x1FF function,
+// 0x200 and above constant); MatchName is 0 when a name equals a table name.
+uint16_t LookupSymbol(const char* name);
+int MatchName(const char* name, const char* tableName);
