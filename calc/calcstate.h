@@ -31,7 +31,8 @@ struct CalcState {
 };
 
 // calcstate.cpp
-void CalcStateInit(CalcState* state);   // ends by loading the settings
+void CalcStateInit(CalcState* state);    // CalcStateReset, then LoadSettings
+void CalcStateReset(CalcState* state);   // every field to its initial value; loads nothing
 LPCWSTR SetAnswer(CalcState* state, double answer);
 LPCWSTR FormatAnswer(CalcState* state);
 void FormatBinary(LPWSTR out, uint32_t value);   // out: at least 35 units

@@ -44,6 +44,11 @@ void WindowSurfaceChanged(HWND hwnd, const RECT& surfaceRect);
 // kScreenWidth x kScreenHeight pixels.
 void ComposeScreen(uint32_t* out);
 
+// The top-level window of this process with that class and title (either
+// may be null: any), or null; and raising one above the others.
+HWND WindowFindTopLevel(LPCWSTR className, LPCWSTR title);
+void WindowBringToFront(HWND hwnd);
+
 // ---------------------------------------------------------------- drawing -> window manager
 
 // Contexts for a window: BeginPaint/EndPaint and GetDC/ReleaseDC use these.
