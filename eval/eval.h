@@ -22,6 +22,11 @@ double EvaluateExpression(const char* text);
 void SetEvalError(int32_t code);
 int32_t GetEvalError();
 
+// int32 of a double: truncated toward zero and wrapped modulo 2^32 into the
+// signed range; NaN and the infinities give 0. The integer operators, "int"
+// and the answer's unsigned 32-bit forms all convert through it.
+int32_t ToInt32(double value);
+
 // Angle mode: 0 radians, 1 degrees (the value at start), 2 two hundred
 // units to the full turn. Any value is stored; others convert like 0.
 void SetAngleMode(int32_t mode);
