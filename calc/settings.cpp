@@ -1,5 +1,115 @@
-// Placeholder until the settings land.
+// The settings that outlive a run: angle mode, display base, the 32
+// variables and the newest part of the history, kept as four values of one
+// registry key of the current user, plus the keyboard picture path that is
+// only ever read. The key is opened, never created: without it nothing is
+// loaded or saved. Nothing here allocates.
+#include <cstring>
+
 #include "calcstate.h"
-void LoadSettings(CalcState*) {}
-void SaveSettings(CalcState*) {}
-void ReadKeyImagePath(LPWSTR buffer, DWORD) { buffer[0] = 0; }
+#include "eval/eval.h"
+
+static const WCHAR kSettingsKey[] = u"Software\\ZNT\\VazuVevo2";
+static const WCHAR kValueAngle[] = u"DRG";
+static const WCHAR kValueBase[] = u"BASE";
+static const WCHAR kValueVariables[] = u"Var";
+static const WCHAR kValueHistory[] = u"History";
+static const WCHAR kValueKeyImage[] = u"Keyimage";
+
+constexpr DWORD kVariableBytes = 256;
+constexpr DWORD kHistoryReadBytes = kHistorySize;   // half of the buffer, in bytes
+constexpr DWORD kHistorySaveBytes = 3072;           // gathering stops once this much is taken
+
+static HKEY OpenSettingsKey() {
+    HKEY key = nullptr;
+    if (RegOpenKeyExW(HKEY_CURRENT_USER, kSettingsKey, 0, 0, &key) != ERROR_SUCCESS) return nullptr;
+    return key;
+}
+
+// A 32-bit value; a shorter stored value fills the low bytes.
+static bool ReadDword(HKEY key, LPCWSTR name, DWORD* value) {
+    BYTE bytes[4] = {0, 0, 0, 0};
+    DWORD type = 0, size = sizeof(bytes);
+    if (RegQueryValueExW(key, name, nullptr, &type, bytes, &size) != ERROR_SUCCESS) return false;
+    *value = (DWORD)bytes[0] | (DWORD)bytes[1] << 8 | (DWORD)bytes[2] << 16 | (DWORD)bytes[3] << 24;
+    return true;
+}
+
+static void WriteDword(HKEY key, LPCWSTR name, DWORD value) {
+    BYTE bytes[4] = {(BYTE)value, (BYTE)(value >> 8), (BYTE)(value >> 16), (BYTE)(value >> 24)};
+    RegSetValueExW(key, name, 0, REG_DWORD, bytes, sizeof(bytes));
+}
+
+// The history value into the buffer; on success the end and browse positions
+// stand on the first empty string. The read fills at most half the buffer and
+// the rest is zero, so the walk always ends inside it.
+static void LoadHistory(CalcState* state, HKEY key) {
+    WCHAR stored[kHistoryReadBytes / sizeof(WCHAR)];
+    DWORD type = 0, size = sizeof(stored);
+    if (RegQueryValueExW(key, kValueHistory, nullptr, &type, (LPBYTE)stored, &size) != ERROR_SUCCESS) return;
+    std::memset(state->history, 0, sizeof(state->history));
+    std::memcpy(state->history, stored, size);
+    const WCHAR* h = state->history;
+    uint32_t end = 0;
+    while (h[end] != 0) {
+        while (h[end] != 0) end++;
+        end++;
+    }
+    state->historyEnd = end;
+    state->historyBrowse = end;
+}
+
+void LoadSettings(CalcState* state) {
+    HKEY key = OpenSettingsKey();
+    if (key == nullptr) return;
+    DWORD value = 0;
+    // Out-of-range modes and bases would reach the angle conversion and the
+    // display letters; such a stored value is ignored and the default stays.
+    if (ReadDword(key, kValueAngle, &value) && value <= 2) SetAngleMode((int32_t)value);
+    if (ReadDword(key, kValueBase, &value) && value <= 3) state->displayBase = (int32_t)value;
+    DWORD type = 0, size = kVariableBytes;
+    RegQueryValueExW(key, kValueVariables, nullptr, &type, GetVariableStore(), &size);
+    LoadHistory(state, key);
+    RegCloseKey(key);
+}
+
+void SaveSettings(CalcState* state) {
+    HKEY key = OpenSettingsKey();
+    if (key == nullptr) return;
+    WriteDword(key, kValueAngle, (DWORD)GetAngleMode());
+    WriteDword(key, kValueBase, (DWORD)state->displayBase);
+    RegSetValueExW(key, kValueVariables, 0, REG_BINARY, GetVariableStore(), kVariableBytes);
+
+    // The newest entries, taken whole until they reach kHistorySaveBytes.
+    const WCHAR* h = state->history;
+    uint32_t end = state->historyEnd;
+    uint32_t p = end;
+    while (p > 0 && (end - p) * sizeof(WCHAR) < kHistorySaveBytes) {
+        p--;
+        while (p > 0 && h[p - 1] != 0) p--;
+    }
+    RegSetValueExW(key, kValueHistory, 0, REG_MULTI_SZ, (const BYTE*)(h + p), (end - p + 1) * sizeof(WCHAR));
+    RegCloseKey(key);
+}
+
+void ReadKeyImagePath(LPWSTR buffer, DWORD capacityBytes) {
+    if (buffer == nullptr || capacityBytes < sizeof(WCHAR)) return;
+    buffer[0] = 0;
+    HKEY key = OpenSettingsKey();
+    if (key == nullptr) return;
+    DWORD type = 0, size = capacityBytes;
+    if (RegQueryValueExW(key, kValueKeyImage, nullptr, &type, (LPBYTE)buffer, &size) == ERROR_SUCCESS) {
+        // The text ends at its first NUL; a stored text without one keeps
+        // its whole units and is terminated behind them when that still lies
+        // within the capacity, and otherwise does not fit.
+        DWORD units = size / sizeof(WCHAR);
+        DWORD n = 0;
+        while (n < units && buffer[n] != 0) n++;
+        if (n == units) {
+            if ((n + 1) * sizeof(WCHAR) <= capacityBytes) buffer[n] = 0;
+            else buffer[0] = 0;
+        }
+    } else {
+        buffer[0] = 0;
+    }
+    RegCloseKey(key);
+}
