@@ -1,0 +1,249 @@
+// The application shell: the program entry, the single-instance rule, the
+// main window with its menu bar and commands, the panel dialog that hosts
+// the display, the editor and the keyboard, the About box and the message
+// loop, which gives the editor's pre-handler the first look at the editor's
+// messages.
+//
+// Start-up loads the settings before any window exists; shut-down, however
+// it is asked for, goes through the main window's destruction, which
+// destroys the panel, whose destruction adds the editor text to the history;
+// only after the loop has ended are the settings saved and the record freed.
+#include <cstdlib>
+#include <cstring>
+
+#include "ui.h"
+
+HINSTANCE g_instance;
+HWND g_menuBar;
+HWND g_mainWindow;
+HWND g_panel;
+HWND g_editor;
+HWND g_display;
+HWND g_keyboard;
+CalcState* g_calc;
+
+// Handed to the shell on activation and setting changes.
+static SHACTIVATEINFO s_activation;
+
+// The menu bar stands over the bottom of the main window's default area.
+constexpr int kMenuBarHeight = 26;
+constexpr int kEditLimit = 511;
+constexpr int kResourceTextSize = 100;
+
+static const WCHAR kManualPath[] = u"\\Program Files\\vazuvevo2\\vazuvevo2.txt";
+// The program's home page ships as an HTML page of the manual in its folder.
+static const WCHAR kHomePagePath[] = u"\\Program Files\\vazuvevo2\\vazuvevo2.html";
+
+static LPCDLGTEMPLATE LoadDialogTemplate(int id) {
+    HRSRC found = FindResourceW(g_instance, MAKEINTRESOURCEW(id), RT_DIALOG);
+    if (found == nullptr) return nullptr;
+    return (LPCDLGTEMPLATE)LockResource(LoadResource(g_instance, found));
+}
+
+int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand) {
+    g_calc = (CalcState*)std::calloc(1, sizeof(CalcState));
+    if (g_calc == nullptr) return 0;
+    CalcStateInit(g_calc);
+    if (!InitInstance(instance, showCommand)) {
+        std::free(g_calc);
+        g_calc = nullptr;
+        return 0;
+    }
+    HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDA_MAIN));
+
+    MSG msg = {};
+    while (GetMessageW(&msg, nullptr, 0, 0)) {
+        if (g_editor != nullptr && msg.hwnd == g_editor &&
+            EditPreHandler(msg.hwnd, msg.message, msg.wParam, msg.lParam))
+            continue;
+        if (IsDialogMessageW(msg.hwnd, &msg)) continue;
+        if (TranslateAcceleratorW(msg.hwnd, accelerators, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+
+    ReleaseKeyboardBitmap();
+    SaveSettings(g_calc);
+    std::free(g_calc);
+    g_calc = nullptr;
+    return (int)msg.wParam;
+}
+
+BOOL InitInstance(HINSTANCE instance, int showCommand) {
+    g_instance = instance;
+    WCHAR className[kResourceTextSize] = {};
+    WCHAR title[kResourceTextSize] = {};
+    LoadStringW(instance, IDS_APP_CLASS, className, kResourceTextSize);
+    LoadStringW(instance, IDS_APP_TITLE, title, kResourceTextSize);
+
+    // One copy at a time: a second start brings the first one forward.
+    HWND running = FindWindowW(className, title);
+    if (running != nullptr) {
+        SetForegroundWindow((HWND)((UINT_PTR)running | 1));
+        return FALSE;
+    }
+
+    WNDCLASSW wc = {};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = MainWndProc;
+    wc.hInstance = instance;
+    wc.hIcon = LoadIconW(instance, MAKEINTRESOURCEW(IDI_APP));
+    wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    wc.lpszClassName = className;
+    RegisterClassW(&wc);
+    RegisterAnswerDisplayClass(instance);
+    RegisterKeyboardClass(instance);
+
+    // Its creation makes the menu bar (WM_CREATE).
+    g_mainWindow = CreateWindowExW(0, className, title, WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
+                                   CW_USEDEFAULT, nullptr, nullptr, instance, nullptr);
+    if (g_mainWindow == nullptr) return FALSE;
+
+    RECT rect;
+    GetWindowRect(g_mainWindow, &rect);
+    if (g_menuBar != nullptr)
+        MoveWindow(g_mainWindow, rect.left, rect.top, rect.right, rect.bottom - kMenuBarHeight, FALSE);
+
+    LoadKeyboardBitmap(instance);
+    g_panel = CreateDialogIndirectParamW(instance, LoadDialogTemplate(IDD_PANEL), g_mainWindow, PanelDlgProc, 0);
+    SendMessageW(g_editor, EM_LIMITTEXT, kEditLimit, 0);
+
+    ShowWindow(g_mainWindow, showCommand);
+    UpdateWindow(g_mainWindow);
+    ShowWindow(g_panel, showCommand);
+    UpdateWindow(g_panel);
+    // What the user types from the start goes into the editor.
+    if (g_editor != nullptr && GetFocus() != g_editor) SetFocus(g_editor);
+    return TRUE;
+}
+
+LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE:
+        g_menuBar = CreateMenuBar(hwnd);
+        std::memset(&s_activation, 0, sizeof s_activation);
+        s_activation.cbSize = sizeof s_activation;
+        return 1;
+    case WM_DESTROY:
+        if (g_menuBar != nullptr) DestroyWindow(g_menuBar);
+        if (g_panel != nullptr) DestroyWindow(g_panel);
+        PostQuitMessage(0);
+        return 0;
+    case WM_ACTIVATE:
+        SHHandleWMActivate(hwnd, wParam, lParam, &s_activation, 0);
+        return 0;
+    case WM_SETTINGCHANGE:
+        SHHandleWMSettingChange(hwnd, wParam, lParam, &s_activation);
+        return 0;
+    case WM_COMMAND:
+        switch (LOWORD(wParam)) {
+        case IDOK:   // the OK button, Ctrl+Q
+            SendMessageW(hwnd, WM_ACTIVATE, 0, (LPARAM)hwnd);
+            SendMessageW(hwnd, WM_CLOSE, 0, 0);
+            return 0;
+        case IDM_EXIT:
+            DestroyWindow(hwnd);
+            return 1;
+        case IDM_ABOUT:
+            DialogBoxIndirectParamW(g_instance, LoadDialogTemplate(IDD_ABOUT), hwnd, AboutDlgProc, 0);
+            return 0;
+        case IDM_PASTE:
+            SendMessageW(g_editor, WM_PASTE, 0, 0);
+            return 1;
+        case IDM_COPY:
+            SendMessageW(g_editor, WM_COPY, 0, 0);
+            return 1;
+        case IDM_CUT:
+            SendMessageW(g_editor, WM_CUT, 0, 0);
+            return 1;
+        case IDM_ANSCOPY:
+            CopyAnswerToClipboard();
+            return 1;
+        case IDM_CLEAR:
+            ClearEdit();
+            return 1;
+        case IDM_MANUAL:
+            OpenWithShell(kManualPath);
+            return 1;
+        case IDM_WEB:
+            OpenWithShell(kHomePagePath);
+            return 1;
+        default:
+            return 0;
+        }
+    default:
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}
+
+INT_PTR PanelDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        SHINITDLGINFO info = {};
+        info.dwMask = SHIDIM_FLAGS;
+        info.hDlg = dialog;
+        info.dwFlags = SHIDIF_SIPDOWN;
+        SHInitDialog(&info);
+        g_editor = GetDlgItem(dialog, IDC_EDITOR);
+        g_display = GetDlgItem(dialog, IDC_DISPLAY);
+        g_keyboard = GetDlgItem(dialog, IDC_KEYBOARD);
+        return TRUE;   // the focus goes to the first tab stop: the editor
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) != IDM_EXIT) return FALSE;
+        DestroyWindow(dialog);
+        return TRUE;
+    case WM_DESTROY:
+        // An expression typed but never evaluated is remembered.
+        SaveEditText();
+        DestroyWindow(g_mainWindow);
+        return FALSE;
+    default:
+        return FALSE;
+    }
+}
+
+INT_PTR AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_INITDIALOG: {
+        SHINITDLGINFO info = {};
+        info.dwMask = SHIDIM_FLAGS;
+        info.hDlg = dialog;
+        info.dwFlags = SHIDIF_DONEBUTTON | SHIDIF_SIZEDLGFULLSCREEN | SHIDIF_SIPDOWN;
+        SHInitDialog(&info);
+        return TRUE;
+    }
+    case WM_COMMAND:
+        if (LOWORD(wParam) != IDOK) return FALSE;
+        EndDialog(dialog, 1);
+        return TRUE;
+    default:
+        return FALSE;
+    }
+}
+
+HWND CreateMenuBar(HWND mainWindow) {
+    SHMENUBARINFO info = {};
+    info.cbSize = sizeof info;
+    info.hwndParent = mainWindow;
+    info.dwFlags = 0;
+    info.nToolBarId = IDM_MAIN;
+    info.hInstRes = g_instance;
+    info.nBmpId = 0;
+    info.cBmpImages = 0;
+    if (!SHCreateMenuBar(&info)) return nullptr;
+    return info.hwndMB;
+}
+
+void OpenWithShell(LPCWSTR pathOrAddress) {
+    SHELLEXECUTEINFO info = {};
+    info.cbSize = sizeof info;
+    info.fMask = 0;
+    info.hwnd = nullptr;
+    info.lpVerb = u"open";
+    info.lpFile = pathOrAddress;
+    info.lpParameters = u"";
+    info.lpDirectory = nullptr;
+    info.nShow = 0;
+    ShellExecuteEx(&info);
+}
