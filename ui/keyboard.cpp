@@ -1,0 +1,305 @@
+// The on-screen keyboard: control 1004 of the panel, window class
+// "KeyboardDISP00A". 42 keys, 7 columns by 6 rows of 32 x 20 pixels from
+// x = 8, drawn from one 240 x 240 bitmap whose upper half shows layer 0 and
+// whose lower half shows layer 1. The 2ndF key (index 0) is the one toggle
+// key: it switches to layer 1 until the next ordinary key is released.
+//
+// A key never edits the text itself: texts and virtual keys go through the
+// editor's pre-handler (SendToEdit, TypeText), so a tap meets the same
+// handling as the device's own keys. Presses draw at once through a context
+// fetched for the occasion; an ordinary key redraws only its own cell, and
+// every drawing keeps held keys inverted.
+#include "ui/ui.h"
+
+#include "eval/eval.h"
+
+namespace {
+
+enum KeyKind : uint16_t {
+    kKindText = 0,      // value: the text to type
+    kKindVirtual = 1,   // value: a virtual-key code sent to the editor
+    kKindCommand = 2,   // value: a command number, below
+};
+
+enum KeyCommand : uint32_t {
+    kCmdSecond = 0,        // 2ndF: only the layer change
+    kCmdClear = 1,
+    kCmdCopy = 2,
+    kCmdCut = 3,
+    kCmdPaste = 4,
+    kCmdBase = 5,          // 2-16: next display base
+    kCmdAngle = 6,         // DRG: previous angle mode
+    kCmdAnswer = 7,        // Lans: type the answer
+    kCmdCaretStart = 8,
+    kCmdCaretEnd = 9,
+    kCmdAnswerCopy = 10,   // Acp
+    kCmdHistoryBack = 11,
+    kCmdHistoryForward = 12,
+};
+
+// One key of one layer. A text is referenced, the other kinds carry a number.
+struct KeyDef {
+    union {
+        LPCWSTR text;
+        uint32_t code;
+    } value;
+    uint16_t kind;
+};
+
+constexpr KeyDef Text(LPCWSTR text) { return {{.text = text}, kKindText}; }
+constexpr KeyDef Virtual(uint32_t key) { return {{.code = key}, kKindVirtual}; }
+constexpr KeyDef Command(uint32_t command) { return {{.code = command}, kKindCommand}; }
+
+constexpr int kKeyCount = 42;
+constexpr int kColumns = 7;
+constexpr int kGridLeft = 8;
+constexpr int kGridRight = 232;   // exclusive
+constexpr int kKeyWidth = 32;
+constexpr int kKeyHeight = 20;
+constexpr int kLayerHeight = 120;
+constexpr int kBitmapWidth = 240;
+constexpr int kSecondLayerOffset = 120;
+constexpr int kToggleKey = 0;
+
+constexpr uint16_t kFlagToggle = 1;
+
+// Layer 0, by key index (row x 7 + column); the legends are the bitmap's.
+const KeyDef kLayer0[kKeyCount] = {
+    Command(kCmdSecond), Command(kCmdHistoryBack), Command(kCmdHistoryForward), Virtual(VK_LEFT),  // 2ndF ↑ ↓ ◀
+    Virtual(VK_RIGHT), Text(u"\b"), Command(kCmdClear),                                               // ▶ BS CL
+    Command(kCmdCopy), Text(u"("), Text(u")"), Text(u"7"), Text(u"8"), Text(u"9"), Text(u"/"),
+    Command(kCmdCut), Text(u"!^"), Text(u"=:"), Text(u"4"), Text(u"5"), Text(u"6"), Text(u"*"),      // Cut yˣ STO>
+    Command(kCmdPaste), Text(u","), Command(kCmdAnswer), Text(u"1"), Text(u"2"), Text(u"3"), Text(u"-"),
+    Command(kCmdBase), Text(u"#"), Text(u"e"), Text(u"0"), Text(u"."), Virtual(VK_RETURN), Text(u"+"),  // 2-16 # Exp
+    Text(u" "), Text(u"A"), Text(u"B"), Text(u"C"), Text(u"D"), Text(u"E"), Text(u"F"),              // SPC A..F
+};
+
+// Layer 1, shown while 2ndF is on.
+const KeyDef kLayer1[kKeyCount] = {
+    Command(kCmdSecond), Command(kCmdHistoryBack), Command(kCmdHistoryForward), Command(kCmdCaretStart),
+    Command(kCmdCaretEnd), Virtual(VK_DELETE), Command(kCmdClear),                                    // DEL CL
+    Command(kCmdAnswerCopy), Text(u"<"), Text(u">"), Text(u"sin("), Text(u"asin("), Text(u"log("), Text(u"%"),
+    Text(u"="), Text(u"sqrt("), Text(u":="), Text(u"cos("), Text(u"acos("), Text(u"ln("), Text(u"&"),
+    Text(u"!"), Text(u"$o"), Text(u"pi"), Text(u"tan("), Text(u"atan("), Text(u"exp("), Text(u"^"),
+    Command(kCmdAngle), Text(u"$b"), Text(u"pow("), Text(u"h"), Text(u"atan2("), Text(u"~"), Text(u"|"),
+    Text(u" "), Text(u"U"), Text(u"V"), Text(u"W"), Text(u"X"), Text(u"Y"), Text(u"Z"),
+};
+
+// One key's state: held (or, for the toggle key, on) and its flags.
+struct KeyState {
+    uint16_t pressed;
+    uint16_t flags;   // bit 0: toggle key
+};
+
+KeyState g_keyStates[kKeyCount];
+int g_layerOffset = 0;            // bitmap row where the current layer begins: 0 or 120
+int g_pressedKey = -1;            // key held by the stylus
+RECT g_pressedRect = {0, 0, 0, 0};
+HDC g_keyboardDC = nullptr;       // memory context holding the bitmap for the program's life
+HBITMAP g_keyboardBitmap = nullptr;
+HGDIOBJ g_previousBitmap = nullptr;
+
+void KeyRect(int index, RECT* rect) {
+    int column = index % kColumns, row = index / kColumns;
+    rect->left = kGridLeft + kKeyWidth * column;
+    rect->top = kKeyHeight * row;
+    rect->right = kGridLeft + kKeyWidth + kKeyWidth * column;
+    rect->bottom = kKeyHeight * row + kKeyHeight;
+}
+
+void RunCommand(uint32_t command) {
+    switch (command) {
+    case kCmdSecond:
+        break;
+    case kCmdClear:
+        ClearEdit();
+        break;
+    case kCmdCopy:
+        SendDlgItemMessageW(g_panel, IDC_EDITOR, WM_COPY, 0, 0);
+        break;
+    case kCmdCut:
+        SendDlgItemMessageW(g_panel, IDC_EDITOR, WM_CUT, 0, 0);
+        break;
+    case kCmdPaste:
+        SendDlgItemMessageW(g_panel, IDC_EDITOR, WM_PASTE, 0, 0);
+        break;
+    case kCmdBase:
+        g_calc->displayBase = (g_calc->displayBase + 1) & 3;
+        FormatAnswer(g_calc);
+        PaintAnswerDisplay();
+        break;
+    case kCmdAngle: {
+        int32_t mode = GetAngleMode() - 1;
+        if (mode < 0) mode = 2;
+        SetAngleMode(mode);
+        PaintAnswerDisplay();
+        break;
+    }
+    case kCmdAnswer:
+        TypeText(FormatAnswer(g_calc));
+        break;
+    case kCmdCaretStart:
+        SendDlgItemMessageW(g_panel, IDC_EDITOR, EM_SETSEL, 0, 0);
+        break;
+    case kCmdCaretEnd:
+        CaretToEnd();
+        break;
+    case kCmdAnswerCopy:
+        CopyAnswerToClipboard();
+        break;
+    case kCmdHistoryBack:
+        HistoryBack();
+        break;
+    case kCmdHistoryForward:
+        HistoryForward();
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace
+
+void ResetKeyStates() {
+    for (KeyState& key : g_keyStates) key = {0, 0};
+    g_keyStates[kToggleKey].flags = kFlagToggle;
+}
+
+void RegisterKeyboardClass(HINSTANCE instance) {
+    ResetKeyStates();
+    WNDCLASSW wc = {};
+    wc.style = CS_HREDRAW | CS_VREDRAW;
+    wc.lpfnWndProc = KeyboardProc;
+    wc.hInstance = instance;
+    wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
+    wc.lpszClassName = u"KeyboardDISP00A";
+    RegisterClassW(&wc);
+}
+
+void LoadKeyboardBitmap(HINSTANCE instance) {
+    WCHAR path[128] = {0};
+    ReadKeyImagePath(path, 127);
+    g_keyboardBitmap = nullptr;
+    if (path[0] != 0) g_keyboardBitmap = SHLoadDIBitmap(path);
+    if (g_keyboardBitmap == nullptr) g_keyboardBitmap = LoadBitmapW(instance, MAKEINTRESOURCEW(IDB_KEYBOARD));
+    g_keyboardDC = CreateCompatibleDC(nullptr);
+    g_previousBitmap = SelectObject(g_keyboardDC, g_keyboardBitmap);
+}
+
+void ReleaseKeyboardBitmap() {
+    SelectObject(g_keyboardDC, g_previousBitmap);
+    DeleteObject(g_keyboardBitmap);
+    DeleteDC(g_keyboardDC);
+    g_keyboardDC = nullptr;
+    g_keyboardBitmap = nullptr;
+    g_previousBitmap = nullptr;
+}
+
+int HitTestKey(int x, int y, RECT* rect) {
+    if (x < kGridLeft || x >= kGridRight || y < 0 || y >= kLayerHeight) return -1;
+    int index = (y / kKeyHeight) * kColumns + (x - kGridLeft) / kKeyWidth;
+    if (index < 0 || index >= kKeyCount) return -1;
+    KeyRect(index, rect);
+    return index;
+}
+
+void DrawKeyboard(HDC dc, const RECT* rect) {
+    RECT area = *rect;
+    if (area.bottom >= kLayerHeight) area.bottom = kLayerHeight;
+    int width = area.right - area.left;
+    if (width > kBitmapWidth) width = kBitmapWidth;
+    int height = area.bottom - area.top;
+    if (height > kLayerHeight) height = kLayerHeight;
+    // An area wholly below the keys has nothing to copy.
+    if (width > 0 && height > 0)
+        BitBlt(dc, area.left, area.top, width, height, g_keyboardDC, area.left, area.top + g_layerOffset, SRCCOPY);
+    for (int index = 0; index < kKeyCount; index++) {
+        if (!g_keyStates[index].pressed) continue;
+        RECT key, overlap;
+        KeyRect(index, &key);
+        if (IntersectRect(&overlap, &key, &area))
+            BitBlt(dc, overlap.left, overlap.top, overlap.right - overlap.left, overlap.bottom - overlap.top, nullptr, 0,
+                   0, DSTINVERT);
+    }
+}
+
+void RedrawKeyboard() {
+    RECT client;
+    GetClientRect(g_keyboard, &client);
+    HDC dc = GetDC(g_keyboard);
+    DrawKeyboard(dc, &client);
+    ReleaseDC(g_keyboard, dc);
+}
+
+void KeyAction(bool down, int index, const RECT* rect) {
+    g_keyStates[index].pressed = down ? 1 : 0;
+    const KeyDef& key = (g_layerOffset == kSecondLayerOffset ? kLayer1 : kLayer0)[index];
+    if (key.kind == kKindCommand && key.value.code == kCmdSecond) g_layerOffset = down ? kSecondLayerOffset : 0;
+
+    // Drawn before the action runs, so the key is seen inverted at once.
+    if (g_keyStates[index].flags & kFlagToggle) {
+        RedrawKeyboard();
+    } else {
+        HDC dc = GetDC(g_keyboard);
+        DrawKeyboard(dc, rect);
+        ReleaseDC(g_keyboard, dc);
+    }
+
+    switch (key.kind) {
+    case kKindText:
+        if (down) TypeText(key.value.text);
+        break;
+    case kKindVirtual:
+        if (down) SendToEdit(WM_KEYDOWN, key.value.code, 0);
+        else SendToEdit(WM_KEYUP, key.value.code, (LPARAM)0x80000000u);
+        break;
+    case kKindCommand:
+        if (down) RunCommand(key.value.code);
+        break;
+    default:
+        break;
+    }
+}
+
+void PressKey(bool down, int index, const RECT* rect) {
+    bool toggle = (g_keyStates[index].flags & kFlagToggle) != 0;
+    if (toggle) {
+        if (!down) return;
+        if (g_keyStates[index].pressed) down = false;
+    }
+    KeyAction(down, index, rect);
+    if (down || toggle) return;
+    // An ordinary key was released: 2ndF lasts for one key only.
+    if (g_keyStates[kToggleKey].pressed) {
+        RECT second;
+        KeyRect(kToggleKey, &second);
+        KeyAction(false, kToggleKey, &second);
+    }
+}
+
+LRESULT KeyboardProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_PAINT: {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(hwnd, &paint);
+        DrawKeyboard(dc, &paint.rcPaint);
+        EndPaint(hwnd, &paint);
+        break;
+    }
+    case WM_LBUTTONDOWN:
+        g_pressedKey = HitTestKey(LOWORD(lParam), HIWORD(lParam), &g_pressedRect);
+        if (g_pressedKey >= 0) {
+            PressKey(true, g_pressedKey, &g_pressedRect);
+            SetCapture(hwnd);
+        }
+        return 1;
+    case WM_LBUTTONUP:
+        if (g_pressedKey >= 0) PressKey(false, g_pressedKey, &g_pressedRect);
+        g_pressedKey = -1;
+        ReleaseCapture();
+        return 1;
+    default:
+        break;
+    }
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
