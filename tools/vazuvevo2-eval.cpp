@@ -1,0 +1,202 @@
+// vazuvevo2-eval: the calculator's evaluator on the command line.
+//
+// Each expression goes the calculator window's own road: UTF-8 to UTF-16,
+// then EvaluateText (code page 437, EvaluateExpression), then SetAnswer in
+// the display base. One evaluator serves the whole run, so variables carry
+// from one expression to the next. The registry is touched only with
+// --registry, and then only read.
+//
+// Output, one line per expression, is read by other programs and so fixed:
+// the answer text, or the error text when the error code is set; with
+// --raw the 16 hex digits of the result's bits, a space and the code.
+#include <cinttypes>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "calc/calcstate.h"
+#include "eval/eval.h"
+
+namespace {
+
+constexpr const char* kProgram = "vazuvevo2-eval";
+constexpr int kMaxExpressionUnits = 511;   // the editor's limit
+
+constexpr int kExitOk = 0;
+constexpr int kExitEvalError = 1;
+constexpr int kExitUsage = 2;
+
+CalcState g_state;
+
+const char kHelp[] =
+    "Usage: vazuvevo2-eval [OPTION ...] [EXPR ...]\n"
+    "Evaluate each EXPR in order, or each line of standard input when no EXPR\n"
+    "is given, and print one line for each: the answer in the display base, or\n"
+    "the error text (\"Error:zero divide\"). Variables carry from one expression\n"
+    "to the next.\n"
+    "\n"
+    "Options:\n"
+    "  --angle rad|deg|grad   angle mode of the trigonometric functions (deg)\n"
+    "  --base bin|oct|dec|hex display base of the answer (dec)\n"
+    "  --raw                  print the result's IEEE 754 bits as 16 hex digits,\n"
+    "                         a space and the error code, e.g. \"4008000000000000 0\"\n"
+    "  --registry             start from the calculator's stored angle mode, base\n"
+    "                         and variables (never written); options override them\n"
+    "  --help                 show this text\n"
+    "  --                     end of options: what follows are expressions\n"
+    "\n"
+    "Expressions:\n"
+    "  literals   12  1.5e3  .5  #FF  $hFF  $b101  $o17\n"
+    "  variables  one letter a-z (case-insensitive), $, _;  a:=5  5=:a\n"
+    "  operators  from tightest: function call; sign -; ~ ! !^ (power);\n"
+    "             * / %; + -; << >>; = == != < > <= >= !< (larger) !> (smaller);\n"
+    "             & | ^; && ||; =: :=; , (comma); all left-associative\n"
+    "  functions  sin cos tan asin acos atan atan2 sinh cosh tanh asinh acosh\n"
+    "             atanh (also hsin ... hatan) ln log sqrt exp pow hypot ceil\n"
+    "             floor int; parentheses optional: \"sin 90 + 1\"\n"
+    "  constant   pi\n"
+    "\n"
+    "Exit status: 0 when no expression set an error code, 1 when any did or\n"
+    "an expression longer than 511 characters was refused, 2 for a usage error\n"
+    "or unreadable input.\n";
+
+int UsageError(const char* message, const char* detail) {
+    std::fprintf(stderr, "%s: %s%s\nTry '%s --help'.\n", kProgram, message, detail, kProgram);
+    return kExitUsage;
+}
+
+void PrintWide(LPCWSTR text) {
+    char out[4 * kAnswerTextSize];
+    if (WideCharToMultiByte(CP_UTF8, 0, text, -1, out, sizeof out, nullptr, nullptr) <= 0) out[0] = 0;
+    std::fputs(out, stdout);
+    std::fputc('\n', stdout);
+}
+
+// Evaluates one UTF-8 expression and prints its line; false when it set an
+// error code or was refused.
+bool EvaluateOne(const char* text, size_t length, bool raw, const char* where) {
+    if (length > static_cast<size_t>(4 * (kMaxExpressionUnits + 1))) {
+        std::fprintf(stderr, "%s: %s: expression longer than %d characters, not evaluated\n", kProgram, where,
+                     kMaxExpressionUnits);
+        return false;
+    }
+    int units = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0);
+    if (units > kMaxExpressionUnits) {
+        std::fprintf(stderr, "%s: %s: expression longer than %d characters, not evaluated\n", kProgram, where,
+                     kMaxExpressionUnits);
+        return false;
+    }
+    WCHAR wide[kMaxExpressionUnits + 1];
+    if (units > 0) MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), wide, units);
+    wide[units > 0 ? units : 0] = 0;
+
+    double value = EvaluateText(&g_state, wide);
+    int32_t code = GetEvalError();
+    if (raw) {
+        uint64_t bits;
+        std::memcpy(&bits, &value, sizeof bits);
+        std::printf("%016" PRIx64 " %" PRId32 "\n", bits, code);
+    } else {
+        SetAnswer(&g_state, value);
+        LPCWSTR error = ErrorText(&g_state);
+        PrintWide(error ? error : g_state.answerText);
+    }
+    return code == kEvalOk;
+}
+
+bool ParseAngle(const char* name, int32_t* mode) {
+    static const char* const kNames[] = {"rad", "deg", "grad"};
+    for (int32_t i = 0; i < 3; ++i) {
+        if (std::strcmp(name, kNames[i]) == 0) {
+            *mode = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ParseBase(const char* name, int32_t* base) {
+    static const char* const kNames[] = {"bin", "oct", "dec", "hex"};
+    for (int32_t i = 0; i < 4; ++i) {
+        if (std::strcmp(name, kNames[i]) == 0) {
+            *base = i;
+            return true;
+        }
+    }
+    return false;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    bool raw = false;
+    bool registry = false;
+    int32_t angle = -1;   // -1: not given
+    int32_t base = -1;
+    std::vector<const char*> expressions;
+
+    bool optionsEnded = false;
+    for (int i = 1; i < argc; ++i) {
+        const char* arg = argv[i];
+        if (optionsEnded || std::strncmp(arg, "--", 2) != 0) {
+            expressions.push_back(arg);
+            continue;
+        }
+        if (std::strcmp(arg, "--") == 0) {
+            optionsEnded = true;
+        } else if (std::strcmp(arg, "--help") == 0) {
+            std::fputs(kHelp, stdout);
+            return kExitOk;
+        } else if (std::strcmp(arg, "--raw") == 0) {
+            raw = true;
+        } else if (std::strcmp(arg, "--registry") == 0) {
+            registry = true;
+        } else if (std::strncmp(arg, "--angle", 7) == 0 && (arg[7] == 0 || arg[7] == '=')) {
+            const char* value = arg[7] == '=' ? arg + 8 : (i + 1 < argc ? argv[++i] : nullptr);
+            if (!value) return UsageError("--angle needs rad, deg or grad", "");
+            if (!ParseAngle(value, &angle)) return UsageError("--angle must be rad, deg or grad, not ", value);
+        } else if (std::strncmp(arg, "--base", 6) == 0 && (arg[6] == 0 || arg[6] == '=')) {
+            const char* value = arg[6] == '=' ? arg + 7 : (i + 1 < argc ? argv[++i] : nullptr);
+            if (!value) return UsageError("--base needs bin, oct, dec or hex", "");
+            if (!ParseBase(value, &base)) return UsageError("--base must be bin, oct, dec or hex, not ", value);
+        } else {
+            return UsageError("unknown option ", arg);
+        }
+    }
+
+    CalcStateReset(&g_state);
+    if (registry) LoadSettings(&g_state);
+    if (angle >= 0) SetAngleMode(angle);
+    if (base >= 0) g_state.displayBase = base;
+
+    bool allClean = true;
+    if (!expressions.empty()) {
+        for (size_t i = 0; i < expressions.size(); ++i) {
+            std::string where = "argument " + std::to_string(i + 1);
+            allClean &= EvaluateOne(expressions[i], std::strlen(expressions[i]), raw, where.c_str());
+        }
+    } else {
+        char* line = nullptr;
+        size_t capacity = 0;
+        ssize_t length;
+        long number = 0;
+        while ((length = getline(&line, &capacity, stdin)) >= 0) {
+            ++number;
+            if (length > 0 && line[length - 1] == '\n') --length;
+            if (length > 0 && line[length - 1] == '\r') --length;
+            std::string where = "line " + std::to_string(number);
+            allClean &= EvaluateOne(line, static_cast<size_t>(length), raw, where.c_str());
+        }
+        bool failed = std::ferror(stdin) != 0;
+        std::free(line);
+        if (failed) {
+            std::fprintf(stderr, "%s: cannot read standard input\n", kProgram);
+            std::fflush(stdout);
+            return kExitUsage;
+        }
+    }
+    if (std::fflush(stdout) != 0) return kExitUsage;
+    return allClean ? kExitOk : kExitEvalError;
+}
