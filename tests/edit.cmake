@@ -1,0 +1,13 @@
+# The edit control's text model, the clipboard, and the standard controls.
+find_package(GTest REQUIRED)
+
+# The model and the clipboard are tested on their own sources, so these
+# tests build and run without the rest of the layer.
+add_executable(edit_text_test
+  ${CMAKE_SOURCE_DIR}/tests/edit/edit_text_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/edit/edit_property_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/edit/edit_ops.cpp
+  ${CMAKE_SOURCE_DIR}/platform/edit_text.cpp)
+target_include_directories(edit_text_test PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(edit_text_test PRIVATE GTest::gtest_main)
+add_test(NAME edit_text_test COMMAND edit_text_test)
