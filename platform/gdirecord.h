@@ -1,0 +1,87 @@
+// The records behind the drawing handles, shared by gdi.cpp (contexts,
+// objects, fills and block copies), text.cpp (fonts and text) and bitmap.cpp
+// (bitmap files and icons).
+//
+// Every handle the layer gives out is a pointer to one of these records and
+// is kept in a set of live handles, so a stale or foreign handle is refused
+// instead of followed. Pixels are 0x00RRGGBB everywhere inside; COLORREF
+// (0x00BBGGRR) appears only at the calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "internal.h"
+
+enum GdiKind { kGdiBrush = 1, kGdiPen, kGdiFont, kGdiBitmap };
+
+struct GdiObject {
+    int kind;
+    bool stock;           // never freed; DeleteObject does nothing
+    int selections;       // contexts that hold it selected; it cannot be deleted meanwhile
+    COLORREF colour;      // brushes and pens
+    bool hollow;          // NULL_BRUSH, NULL_PEN
+    int width, height;    // bitmaps
+    std::vector<uint32_t> pixels;   // bitmaps, width x height, rows top to bottom
+};
+
+enum DcKind { kDcMemory = 1, kDcWindow, kDcScreen };
+
+struct DrawContext {
+    int kind;
+    HWND hwnd;            // window contexts; null once the window is gone
+    bool forPaint;
+    GdiObject* bitmap;    // memory contexts
+    GdiObject* brush;
+    GdiObject* pen;
+    GdiObject* font;
+    COLORREF textColour;
+    COLORREF bkColour;
+    int bkMode;
+    POINT position;       // MoveToEx / LineTo
+    bool drewText;
+    std::vector<std::u16string> texts;   // DrawTextW texts of this session
+    RECT changed;         // pixels touched and not yet reported (surface coordinates)
+    const uint32_t* changedPixels;       // the surface they belong to
+};
+
+// Where a context's drawing lands: the pixels, where the context's (0, 0)
+// lies on them, and the part that may be touched (surface coordinates).
+struct DrawTarget {
+    uint32_t* pixels;
+    int stride;
+    int originX, originY;
+    RECT clip;
+};
+
+constexpr COLORREF kClrInvalid = 0xFFFFFFFFu;
+
+inline uint32_t PixelOf(COLORREF c) {
+    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+inline COLORREF ColourOf(uint32_t p) {
+    return ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+}
+
+// The live record behind a handle, or null.
+DrawContext* GdiContext(HDC dc);
+GdiObject* GdiObjectOf(HGDIOBJ object, int kind);
+
+// The target of a context; false when there is nothing to draw on.
+bool GdiTarget(DrawContext* dc, DrawTarget* target);
+// The context changed these surface pixels (already clipped).
+void GdiTouched(DrawContext* dc, const DrawTarget& target, const RECT& surfaceRect);
+// A logical rectangle of the context moved onto its surface and clipped;
+// false when nothing of it is left.
+bool GdiSurfaceRect(const DrawTarget& target, const RECT& logical, RECT* out);
+
+// A new bitmap of that size (black), or null for a size out of range.
+GdiObject* GdiNewBitmap(int width, int height);
+constexpr int kMaxBitmapSide = 4096;
+
+// Copy a block of 0x00RRGGBB pixels onto a context at (x, y), clipped, with
+// one of the source operations (SRCCOPY, SRCPAINT, SRCAND, SRCINVERT,
+// NOTSRCCOPY).
+bool GdiBlitPixels(DrawContext* dc, int x, int y, int width, int height, const uint32_t* pixels, int stride,
+                   DWORD rop);
