@@ -11,3 +11,10 @@ add_executable(edit_text_test
 target_include_directories(edit_text_test PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(edit_text_test PRIVATE GTest::gtest_main)
 add_test(NAME edit_text_test COMMAND edit_text_test)
+
+add_executable(clipboard_test
+  ${CMAKE_SOURCE_DIR}/tests/edit/clipboard_test.cpp
+  ${CMAKE_SOURCE_DIR}/platform/clipboard.cpp)
+target_include_directories(clipboard_test PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(clipboard_test PRIVATE GTest::gtest_main)
+add_test(NAME clipboard_test COMMAND clipboard_test)
