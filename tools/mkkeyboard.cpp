@@ -53,7 +53,12 @@ enum LegendShape {
 struct Legend {
     LegendShape shape;
     const char* text;   // UTF-8, for kText
+    int size = 0;       // pixel size to start from; 0: the usual one
 };
+
+// The point and the comma are drawn larger than the other glyphs: at the
+// usual size they are a pixel or two of ink.
+constexpr int kMarkSize = 24;
 
 // The legends of both layers, by key index (row x 7 + column).
 static const Legend kLegends[2][kColumns * kRows] = {
@@ -62,8 +67,8 @@ static const Legend kLegends[2][kColumns * kRows] = {
         {kText, "BS"}, {kText, "CL"},
         {kText, "Copy"}, {kText, "("}, {kText, ")"}, {kText, "7"}, {kText, "8"}, {kText, "9"}, {kText, "\u00f7"},
         {kText, "Cut"}, {kPower, ""}, {kText, "STO>"}, {kText, "4"}, {kText, "5"}, {kText, "6"}, {kText, "\u00d7"},
-        {kText, "Paste"}, {kText, ","}, {kText, "Lans"}, {kText, "1"}, {kText, "2"}, {kText, "3"}, {kText, "\u2212"},
-        {kText, "2-16"}, {kText, "#"}, {kText, "Exp"}, {kText, "0"}, {kText, "."}, {kText, "="}, {kText, "+"},
+        {kText, "Paste"}, {kText, ",", kMarkSize}, {kText, "Lans"}, {kText, "1"}, {kText, "2"}, {kText, "3"}, {kText, "\u2212"},
+        {kText, "2-16"}, {kText, "#"}, {kText, "Exp"}, {kText, "0"}, {kText, ".", kMarkSize}, {kText, "="}, {kText, "+"},
         {kText, "SPC"}, {kText, "A"}, {kText, "B"}, {kText, "C"}, {kText, "D"}, {kText, "E"}, {kText, "F"},
     },
     {
@@ -307,7 +312,7 @@ static void DrawLegend(Picture& kb, const Legend& legend, int left, int top) {
         Stamp(kb, shape, left + (kCellWidth - shape.width) / 2, top + (kCellHeight - shape.height) / 2);
         return;
     }
-    int size = IsWord(legend) ? g_wordSize : kLargestSize;
+    int size = legend.size ? legend.size : IsWord(legend) ? g_wordSize : kLargestSize;
     Ink ink = RenderAt(legend, size);
     while (!Fits(ink) && size > kSmallestSize) ink = RenderAt(legend, --size);
     if (!Fits(ink)) {
@@ -316,7 +321,9 @@ static void DrawLegend(Picture& kb, const Legend& legend, int left, int top) {
     }
     // Capitals centred in the cell; lower marks sit on the same baseline,
     // and a legend that would cross the room's edge is pulled inside it.
-    int cap = CapHeight(IsWord(legend) ? g_wordFace : g_glyphFace, size);
+    // Marks drawn larger sit on the baseline of the usual glyphs.
+    int cap = IsWord(legend) ? CapHeight(g_wordFace, size)
+                             : CapHeight(g_glyphFace, legend.size ? kLargestSize : size);
     int baseline = top + (kCellHeight - cap) / 2 + cap;
     int y = baseline - ink.baseline;
     if (y < top + 2) y = top + 2;

@@ -1,0 +1,68 @@
+# Installs the build into a fresh prefix and checks that everything a user
+# needs lands in its standard place.
+#   cmake -DBUILD_DIR=... -DPREFIX=... -P install_check.cmake
+file(REMOVE_RECURSE ${PREFIX})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix ${PREFIX}
+                RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed (${status}):\n${out}\n${err}")
+endif()
+
+set(device "${PREFIX}/share/vazuvevo2/device/Program Files/vazuvevo2")
+set(expected
+  "${PREFIX}/bin/vazuvevo2"
+  "${PREFIX}/bin/vazuvevo2-eval"
+  "${PREFIX}/share/man/man1/vazuvevo2-eval.1"
+  "${device}/vazuvevo2.txt"
+  "${device}/vazuvevo2.html"
+  "${PREFIX}/share/applications/vazuvevo2.desktop")
+foreach(size 16 32 48 64 128 256)
+  list(APPEND expected "${PREFIX}/share/icons/hicolor/${size}x${size}/apps/vazuvevo2.png")
+endforeach()
+set(missing)
+foreach(path IN LISTS expected)
+  if(NOT EXISTS "${path}")
+    list(APPEND missing "${path}")
+  endif()
+endforeach()
+if(missing)
+  string(REPLACE ";" "\n  " missing "${missing}")
+  message(FATAL_ERROR "not installed:\n  ${missing}")
+endif()
+
+foreach(program vazuvevo2 vazuvevo2-eval)
+  execute_process(COMMAND test -x "${PREFIX}/bin/${program}" RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${program} is not executable")
+  endif()
+endforeach()
+
+# The desktop entry starts the installed program and names the themed icon.
+file(STRINGS "${PREFIX}/share/applications/vazuvevo2.desktop" entry)
+foreach(line "[Desktop Entry]" "Type=Application" "Exec=vazuvevo2" "Icon=vazuvevo2")
+  list(FIND entry "${line}" at)
+  if(at LESS 0)
+    message(FATAL_ERROR "the desktop entry lacks \"${line}\"")
+  endif()
+endforeach()
+
+# Each icon is a PNG of its own size: the IHDR width and height.
+foreach(size 16 32 48 64 128 256)
+  file(READ "${PREFIX}/share/icons/hicolor/${size}x${size}/apps/vazuvevo2.png" head LIMIT 24 HEX)
+  string(SUBSTRING "${head}" 0 16 magic)
+  string(SUBSTRING "${head}" 32 8 w)
+  string(SUBSTRING "${head}" 40 8 h)
+  math(EXPR w "0x${w}")
+  math(EXPR h "0x${h}")
+  if(NOT magic STREQUAL "89504e470d0a1a0a" OR NOT w EQUAL size OR NOT h EQUAL size)
+    message(FATAL_ERROR "icon ${size}: not a ${size}x${size} PNG (${magic} ${w}x${h})")
+  endif()
+endforeach()
+
+# The manual that Help > Manual opens is the one in the source tree.
+file(READ "${device}/vazuvevo2.txt" manual)
+string(FIND "${manual}" "registry.reg" at)
+if(at LESS 0)
+  message(FATAL_ERROR "the installed manual does not say where the settings are kept")
+endif()
+file(REMOVE_RECURSE ${PREFIX})
