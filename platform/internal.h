@@ -43,6 +43,19 @@ void WindowSurfaceChanged(HWND hwnd, const RECT& surfaceRect);
 // Compose the whole device screen (top bar, windows in z-order) into out,
 // kScreenWidth x kScreenHeight pixels.
 void ComposeScreen(uint32_t* out);
+// The same picture, kept by the window manager and composed again only where
+// it changed since the last call; valid until the next call.
+const uint32_t* ScreenPixels();
+
+// Window geometry: WS_BORDER (and so WS_CAPTION) gives a one-pixel black
+// frame outside the client area, drawn by the window manager; WS_VSCROLL
+// takes nothing from the client area (a control with a scroll bar draws it
+// inside its client area). A child's drawing is clipped to its own client
+// area and its ancestors', not by its siblings or children: a parent paints
+// before its children, and invalidating a parent invalidates the children
+// over that part. WindowDrawArea(nullptr) is the desktop under all windows
+// (the top bar lies on it); a hidden top-level window still draws into its
+// own pixels, a hidden child nowhere.
 
 // The top-level window of this process with that class and title (either
 // may be null: any), or null; and raising one above the others.
@@ -90,6 +103,18 @@ struct HostOps {
     void (*raise)();
 };
 extern const HostOps* g_host;
+
+// Starting a host makes it g_host; false (with the reason on stderr) when it
+// cannot run. main() picks one by $VAZUVEVO2_HOST.
+bool HeadlessHostStart();
+bool SdlHostStart();
+void SdlHostStop();
+
+// Timers: a host that fires them calls TimersFire when it looks for input
+// (WM_TIMER is posted for each timer due) and waits at most
+// TimerMillisecondsToNext (-1: no timer).
+void TimersFire();
+int TimerMillisecondsToNext();
 
 // Input from the host, in device screen pixels. They post the messages the
 // handheld would post (to the capturing window, or the enabled window under
