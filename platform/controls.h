@@ -1,0 +1,10 @@
+// The window procedures of the standard controls, for controls.cpp to
+// register: "EDIT" (edit.cpp), "STATIC" (static.cpp), "BUTTON" (button.cpp).
+// Each keeps its per-window state in the class's cbWndExtra bytes.
+#pragma once
+
+#include "platform/winapi.h"
+
+LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+LRESULT ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
