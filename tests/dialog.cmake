@@ -1,0 +1,27 @@
+# Dialogs, the menu bar, the shell and the single-instance rule.
+find_package(GTest REQUIRED)
+include(GoogleTest)
+
+# The shell and the single-instance rule are tested on their own sources
+# (with the code pages), so they build without the rest of the layer.
+add_executable(shell_test
+  ${CMAKE_SOURCE_DIR}/tests/dialog/shell_test.cpp
+  ${CMAKE_SOURCE_DIR}/platform/shell.cpp
+  ${CMAKE_SOURCE_DIR}/platform/codepage.cpp)
+target_include_directories(shell_test PRIVATE ${CMAKE_SOURCE_DIR})
+target_compile_definitions(shell_test PRIVATE VZ_DEVICE_DIR="${VZ_DEVICE_DIR}"
+                           VZ_FAKE_OPENER="${CMAKE_SOURCE_DIR}/tests/dialog/fake-opener.sh")
+target_link_libraries(shell_test PRIVATE GTest::gtest_main)
+gtest_discover_tests(shell_test)
+
+add_executable(instance_probe
+  ${CMAKE_SOURCE_DIR}/tests/dialog/instance_probe.cpp
+  ${CMAKE_SOURCE_DIR}/platform/instance.cpp
+  ${CMAKE_SOURCE_DIR}/platform/codepage.cpp)
+target_include_directories(instance_probe PRIVATE ${CMAKE_SOURCE_DIR})
+
+add_executable(instance_test ${CMAKE_SOURCE_DIR}/tests/dialog/instance_test.cpp)
+target_compile_definitions(instance_test PRIVATE VZ_INSTANCE_PROBE="$<TARGET_FILE:instance_probe>")
+target_link_libraries(instance_test PRIVATE GTest::gtest_main)
+add_dependencies(instance_test instance_probe)
+gtest_discover_tests(instance_test)
