@@ -42,6 +42,7 @@ uint32_t ReadLe(const BYTE* p, int bytes) {
 bool PlausibleHeader(const BYTE* bytes, size_t size) {
     if (size < 26 || bytes[0] != 'B' || bytes[1] != 'M') return false;
     uint32_t headerSize = ReadLe(bytes + 14, 4);
+    if (headerSize > size - 14) return false;
     int64_t width, height;
     if (headerSize == 12) {
         width = ReadLe(bytes + 18, 2);
