@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "gdirecord.h"
 #include "windowrecord.h"
 
 namespace {
@@ -31,10 +32,13 @@ void PrepareDesktop() {
     ScreenDirtyAll();
 }
 
+// The bar is drawn on a bitmap with the layer's own calls and copied onto
+// the desktop.
 void DrawTopBar() {
     g_topBarDirty = false;
-    HDC dc = GetDC(nullptr);
-    if (!dc) return;
+    HDC dc = CreateCompatibleDC(nullptr);
+    HBITMAP bitmap = CreateCompatibleBitmap(dc, kScreenWidth, kTopBarHeight);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
     RECT bar{0, 0, kScreenWidth, kTopBarHeight};
     HBRUSH brush = CreateSolidBrush(kTopBarColour);
     FillRect(dc, &bar, brush);
@@ -45,9 +49,14 @@ void DrawTopBar() {
         RECT text{6, 0, kScreenWidth - 6, kTopBarHeight};
         DrawTextW(dc, w->text.c_str(), (int)w->text.size(), &text, DT_SINGLELINE | DT_VCENTER | DT_LEFT | DT_NOPREFIX);
     }
-    ReleaseDC(nullptr, dc);
-    RECT r{0, 0, kScreenWidth, kTopBarHeight};
-    ScreenDirty(r);
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+    if (GdiObject* b = GdiObjectOf(bitmap, kGdiBitmap)) {
+        if (b->width == kScreenWidth && (int)b->pixels.size() >= kScreenWidth * kTopBarHeight)
+            std::memcpy(g_desktop, b->pixels.data(), sizeof(uint32_t) * kScreenWidth * kTopBarHeight);
+    }
+    DeleteObject(bitmap);
+    ScreenDirty(bar);
 }
 
 void ComposeRect(const RECT& area) {
