@@ -18,3 +18,9 @@ add_executable(clipboard_test
 target_include_directories(clipboard_test PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(clipboard_test PRIVATE GTest::gtest_main)
 add_test(NAME clipboard_test COMMAND clipboard_test)
+
+# The controls in the real layer, driven without a host.
+add_executable(controls_test ${CMAKE_SOURCE_DIR}/tests/edit/controls_test.cpp)
+target_include_directories(controls_test PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(controls_test PRIVATE vz_platform GTest::gtest_main)
+add_test(NAME controls_test COMMAND controls_test)
