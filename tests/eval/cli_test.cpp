@@ -1,0 +1,258 @@
+// vazuvevo2-eval as other programs use it: its output lines, --raw, the
+// options, the exit statuses, standard input, the 511-character limit and
+// the registry. Each test runs the built binary in its own temporary
+// folder, which also holds its registry file.
+#include <gtest/gtest.h>
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+std::string Quote(const std::string& arg) {
+    std::string out = "'";
+    for (char c : arg) {
+        if (c == '\'') out += "'\\''";
+        else out += c;
+    }
+    return out + "'";
+}
+
+std::string ReadFile(const std::string& path) {
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+void WriteFile(const std::string& path, const std::string& text) {
+    std::ofstream out(path, std::ios::binary);
+    out << text;
+}
+
+struct Outcome {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+class CliTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char dir[] = "/tmp/vz_eval_cli_XXXXXX";
+        ASSERT_NE(mkdtemp(dir), nullptr);
+        folder = dir;
+        registry = folder + "/registry.reg";
+    }
+    void TearDown() override { std::system(("rm -rf " + Quote(folder)).c_str()); }
+
+    // Runs the program with these arguments; stdin from the file "input"
+    // when stdinText is given, else from /dev/null.
+    Outcome Start(const std::vector<std::string>& args, const std::string* stdinText = nullptr,
+              const std::string& stdinPath = "") {
+        std::string command = "cd " + Quote(folder) + " && VAZUVEVO2_REGISTRY=" + Quote(registry) +
+                              " XDG_CONFIG_HOME=" + Quote(folder) + " XDG_RUNTIME_DIR=" + Quote(folder) + " " +
+                              Quote(VZ_EVAL_CLI);
+        for (const std::string& arg : args) command += " " + Quote(arg);
+        if (!stdinPath.empty()) {
+            command += " < " + Quote(stdinPath);
+        } else if (stdinText) {
+            WriteFile(folder + "/input", *stdinText);
+            command += " < input";
+        } else {
+            command += " < /dev/null";
+        }
+        command += " > out 2> err";
+        int raw = std::system(command.c_str());
+        Outcome run;
+        run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+        run.out = ReadFile(folder + "/out");
+        run.err = ReadFile(folder + "/err");
+        return run;
+    }
+    Outcome Stdin(const std::vector<std::string>& args, const std::string& text) { return Start(args, &text); }
+
+    std::string folder;
+    std::string registry;
+};
+
+TEST_F(CliTest, OneLinePerExpression) {
+    const struct {
+        std::vector<std::string> args;
+        const char* out;
+        int status;
+    } cases[] = {
+        {{"1+2"}, "3\n", 0},
+        {{"1+2*3", "sin 90", "0.1+0.2"}, "7\n1\n0.3\n", 0},
+        {{"a:=5", "a*2"}, "5\n10\n", 0},   // variables carry
+        {{"1/0"}, "Error:zero divide\n", 1},
+        {{"1/0", "2"}, "Error:zero divide\n2\n", 1},
+        {{"zz", "1+#", "1;2", "5=:3", "3:=5", std::string(40, '(')},
+         "Error:unknown symbol\n1\nError:unknown operator\nError:variable\nError:variable\nError:too complex\n", 1},
+        {{"-2!^2"}, "4\n", 0},
+        {{"--", "--2", "-1"}, "-2\n-1\n", 0},   // the second sign reduces the first
+        {{"2+(3"}, "5\n", 0},
+        {{"\xc3\xbc"}, "Error:unknown operator\n", 1},   // ü, byte 0x81 in code page 437
+        {{"1+\xe2\x82\xac"}, "Error:unknown operator\n", 1},
+        {{"1+\xff"}, "Error:unknown operator\n", 1},   // malformed UTF-8
+        {{""}, "0\n", 0},
+        {{"exp 1000", "-exp 1000", "sqrt(-1)"}, "inf\n-inf\nnan\n", 0},
+        {{"--base", "hex", "255", "-1", "4294967296"}, "#FF\n#FFFFFFFF\n#0\n", 0},
+        {{"--base=bin", "5"}, "$b101\n", 0},
+        {{"--base", "oct", "8"}, "$o10\n", 0},
+        {{"--base", "dec", "10.75"}, "10.75\n", 0},
+        {{"--angle", "rad", "acos(-1)"}, "3.14159265358979\n", 0},
+        {{"--angle=grad", "sin 50", "acos(-1)"}, "1\n100\n", 0},
+        {{"acos(-1)", "--angle", "deg"}, "180\n", 0},
+    };
+    for (const auto& c : cases) {
+        Outcome run = Start(c.args);
+        std::string joined;
+        for (const auto& a : c.args) joined += a + " ";
+        EXPECT_EQ(run.out, c.out) << joined;
+        EXPECT_EQ(run.status, c.status) << joined;
+        EXPECT_EQ(run.err, "") << joined;
+    }
+}
+
+TEST_F(CliTest, RawBitsAndCode) {
+    Outcome run = Start({"--raw", "1+2", "7/0+5", "zz", "-0", "0.3"});
+    EXPECT_EQ(run.out,
+              "4008000000000000 0\n"
+              "4014000000000000 1\n"
+              "0000000000000000 4\n"
+              "8000000000000000 0\n"
+              "3fd3333333333334 0\n");
+    EXPECT_EQ(run.status, 1);
+    Outcome clean = Start({"--raw", "--base", "hex", "255"});
+    EXPECT_EQ(clean.out, "406fe00000000000 0\n");
+    EXPECT_EQ(clean.status, 0);
+}
+
+TEST_F(CliTest, UsageErrors) {
+    const std::vector<std::string> cases[] = {
+        {"--bogus"}, {"--angle"}, {"--angle", "turns", "1"}, {"--base", "dozen", "1"}, {"--base"},
+        {"1", "--raw=yes"}, {"--angle=", "1"},
+    };
+    for (const auto& args : cases) {
+        Outcome run = Start(args);
+        EXPECT_EQ(run.status, 2) << args[0];
+        EXPECT_EQ(run.out, "") << args[0];
+        EXPECT_NE(run.err, "") << args[0];
+    }
+}
+
+TEST_F(CliTest, Help) {
+    Outcome run = Start({"--help"});
+    EXPECT_EQ(run.status, 0);
+    for (const char* word : {"--angle", "--base", "--raw", "--registry", "$b101", "!^", "atan2"})
+        EXPECT_NE(run.out.find(word), std::string::npos) << word;
+}
+
+TEST_F(CliTest, StandardInputLines) {
+    Outcome run = Stdin({}, "1+2\r\n\na:=4\n\ta*a \r\n2*3");
+    EXPECT_EQ(run.out, "3\n0\n4\n16\n6\n");
+    EXPECT_EQ(run.status, 0);
+
+    Outcome errors = Stdin({"--base", "hex"}, "7/0+5\n255\n");
+    EXPECT_EQ(errors.out, "Error:zero divide\n#FF\n");
+    EXPECT_EQ(errors.status, 1);
+
+    Outcome raw = Stdin({"--raw"}, "1+2\n");
+    EXPECT_EQ(raw.out, "4008000000000000 0\n");
+
+    Outcome empty = Stdin({}, "");
+    EXPECT_EQ(empty.out, "");
+    EXPECT_EQ(empty.status, 0);
+
+    // Arguments, when given, are the expressions: stdin is not read.
+    Outcome args = Stdin({"5"}, "6\n");
+    EXPECT_EQ(args.out, "5\n");
+}
+
+TEST_F(CliTest, UnreadableInput) {
+    Outcome run = Start({}, nullptr, folder);   // a folder as standard input
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err, "");
+}
+
+// 511 characters are evaluated; a longer expression is refused with one
+// line on stderr, prints nothing, and the run goes on.
+TEST_F(CliTest, LongestExpression) {
+    std::string longest = "1";
+    for (int i = 0; i < 255; ++i) longest += "+1";
+    ASSERT_EQ(longest.size(), 511u);
+    std::string tooLong = longest + " ";
+
+    Outcome run = Start({longest, tooLong, "2"});
+    EXPECT_EQ(run.out, "256\n2\n");
+    EXPECT_EQ(run.status, 1);
+    EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
+    EXPECT_NE(run.err.find("511"), std::string::npos);
+
+    Outcome lines = Stdin({}, longest + "\n" + tooLong + "\r\n" + std::string(5000, '1') + "\n3\n");
+    EXPECT_EQ(lines.out, "256\n3\n");
+    EXPECT_EQ(lines.status, 1);
+    EXPECT_EQ(std::count(lines.err.begin(), lines.err.end(), '\n'), 2);
+
+    // The limit counts characters, not bytes: 511 two-byte ü fit.
+    std::string umlauts;
+    for (int i = 0; i < 511; ++i) umlauts += "\xc3\xbc";
+    Outcome wide = Start({umlauts, umlauts + "\xc3\xbc"});
+    EXPECT_EQ(wide.out, "Error:unknown operator\n");
+    EXPECT_EQ(std::count(wide.err.begin(), wide.err.end(), '\n'), 1);
+}
+
+const char kStoredSettings[] =
+    "Windows Registry Editor Version 5.00\r\n"
+    "\r\n"
+    "[HKEY_CURRENT_USER\\Software\\ZNT\\VazuVevo2]\r\n"
+    "\"DRG\"=dword:00000000\r\n"
+    "\"BASE\"=dword:00000003\r\n"
+    "\"Var\"=hex:00,00,00,00,00,00,04,40,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,\\\r\n"
+    "  00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,\\\r\n"
+    "  00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,\\\r\n"
+    "  00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,\\\r\n"
+    "  00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,\\\r\n"
+    "  00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,\\\r\n"
+    "  00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,\\\r\n"
+    "  00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00,00\r\n";
+
+// --registry starts from the stored angle mode (radians here), base (hex)
+// and variables (a = 2.5); options override them; nothing is written.
+TEST_F(CliTest, RegistryIsReadOnlyWhenAsked) {
+    WriteFile(registry, kStoredSettings);
+    Outcome loaded = Start({"--registry", "a", "acos(-1)", "a:=7"});
+    EXPECT_EQ(loaded.out, "#2\n#3\n#7\n");
+    EXPECT_EQ(loaded.status, 0);
+    EXPECT_EQ(loaded.err, "");
+
+    Outcome overridden = Start({"--registry", "--base", "dec", "a", "acos(-1)"});
+    EXPECT_EQ(overridden.out, "2.5\n3.14159265358979\n");
+    Outcome angle = Start({"--angle", "deg", "--registry", "acos(-1)"});
+    EXPECT_EQ(angle.out, "#B4\n");
+
+    EXPECT_EQ(ReadFile(registry), kStoredSettings);   // never written
+}
+
+TEST_F(CliTest, RegistryIsNotTouchedWithoutTheOption) {
+    WriteFile(registry, kStoredSettings);
+    Outcome run = Start({"a", "acos(-1)"});
+    EXPECT_EQ(run.out, "0\n180\n");
+    EXPECT_EQ(ReadFile(registry), kStoredSettings);
+
+    std::remove(registry.c_str());
+    Start({"a:=1"});
+    Start({"--registry", "a:=1"});
+    EXPECT_NE(access(registry.c_str(), F_OK), 0);   // no key: nothing created
+}
+
+}  // namespace
