@@ -11,6 +11,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <unordered_map>
 
 namespace {
 
@@ -220,6 +221,88 @@ bool StartsWithNoCase(std::u16string_view s, const char* prefix) {
     return true;
 }
 
+// Lookups of the tree being read, so that large exports read in linear
+// time: each listed key by its folded path, the first spelling of every key
+// path and every path above one, and each key's values by folded name.
+std::u16string Folded(std::u16string_view s) {
+    std::u16string out(s);
+    for (char16_t& c : out) c = Fold(c);
+    return out;
+}
+
+struct ParseIndex {
+    std::unordered_map<std::u16string, size_t> keys;
+    std::unordered_map<std::u16string, std::u16string> spelling;
+    std::vector<std::unordered_map<std::u16string, size_t>> values;
+
+    // Every path above a listed one is spelt; the first spelling stays.
+    void NoteSpelling(const std::u16string& path) {
+        std::u16string folded = Folded(path);
+        for (size_t n = path.size(); n != std::u16string::npos; n = path.rfind(u'\\', n - 1))
+            if (!spelling.emplace(folded.substr(0, n), path.substr(0, n)).second) break;
+    }
+
+    void Rebuild(const Hive& hive) {
+        keys.clear();
+        spelling.clear();
+        values.clear();
+        for (size_t i = 0; i < hive.keys.size(); i++) {
+            keys.emplace(Folded(hive.keys[i].path), i);
+            NoteSpelling(hive.keys[i].path);
+            values.emplace_back();
+            for (size_t j = 0; j < hive.keys[i].values.size(); j++)
+                values.back().emplace(Folded(hive.keys[i].values[j].name), j);
+        }
+    }
+
+    // The listed key's index, appending it with the spelling of the paths
+    // that already exist.
+    size_t AddKey(Hive* hive, const std::u16string& path) {
+        std::u16string folded = Folded(path);
+        auto found = keys.find(folded);
+        if (found != keys.end()) return found->second;
+        std::u16string spelt = path;
+        for (size_t n = path.size(); n != std::u16string::npos; n = path.rfind(u'\\', n - 1)) {
+            auto known = spelling.find(folded.substr(0, n));
+            if (known != spelling.end()) {
+                spelt.replace(0, n, known->second);
+                break;
+            }
+        }
+        hive->keys.push_back(HiveKey{spelt, {}});
+        keys.emplace(folded, hive->keys.size() - 1);
+        values.emplace_back();
+        NoteSpelling(spelt);
+        return hive->keys.size() - 1;
+    }
+
+    void SetValue(Hive* hive, size_t key, const std::u16string& name, DWORD type, std::vector<uint8_t>* data) {
+        HiveKey& k = hive->keys[key];
+        auto inserted = values[key].emplace(Folded(name), k.values.size());
+        if (inserted.second) {
+            k.values.push_back(HiveValue{name, type, std::move(*data)});
+        } else {
+            HiveValue& v = k.values[inserted.first->second];
+            v.type = type;
+            v.data = std::move(*data);
+        }
+    }
+
+    void DeleteValue(Hive* hive, size_t key, const std::u16string& name) {
+        if (values[key].count(Folded(name)) == 0) return;
+        HiveDeleteValue(&hive->keys[key], name);
+        values[key].clear();
+        for (size_t j = 0; j < hive->keys[key].values.size(); j++)
+            values[key].emplace(Folded(hive->keys[key].values[j].name), j);
+    }
+
+    void DeleteKey(Hive* hive, const std::u16string& path) {
+        size_t before = hive->keys.size();
+        HiveDeleteKey(hive, path);
+        if (hive->keys.size() != before) Rebuild(*hive);
+    }
+};
+
 struct Lines {
     const std::u16string& text;
     size_t pos = 0;
@@ -240,8 +323,10 @@ struct Lines {
 struct Parser {
     Lines lines;
     Hive* hive;
+    ParseIndex index = {};
     bool regedit4 = false;
-    HiveKey* key = nullptr;      // the section the values go to; null: none
+    static constexpr size_t kNoKey = (size_t)-1;
+    size_t key = kNoKey;         // the section the values go to
     const char* what = nullptr;
 
     bool Fail(const char* reason) {
@@ -304,16 +389,16 @@ struct Parser {
         std::u16string path;
         if (!CanonicalRoot(inner, &path)) return Fail("a key name that is not valid");
         if (remove) {
-            HiveDeleteKey(hive, path);
-            key = nullptr;
+            index.DeleteKey(hive, path);
+            key = kNoKey;
         } else {
-            key = HiveAddKey(hive, path);
+            key = index.AddKey(hive, path);
         }
         return true;
     }
 
     bool ValueLine(std::u16string_view line) {
-        if (key == nullptr) return Fail("a value outside any key");
+        if (key == kNoKey) return Fail("a value outside any key");
         std::u16string name;
         std::u16string_view rest;
         if (line[0] == u'@') {
@@ -330,7 +415,7 @@ struct Parser {
         std::vector<uint8_t> data;
         if (!rest.empty() && rest[0] == u'-') {
             if (!TrimLeft(rest.substr(1)).empty()) return Fail("text behind a value deletion");
-            HiveDeleteValue(key, name);
+            index.DeleteValue(hive, key, name);
             return true;
         } else if (!rest.empty() && rest[0] == u'"') {
             std::u16string text;
@@ -370,7 +455,7 @@ struct Parser {
         } else {
             return Fail("a value of unknown form");
         }
-        HiveSetValue(key, name, type, data.data(), data.size());
+        index.SetValue(hive, key, name, type, &data);
         return true;
     }
 

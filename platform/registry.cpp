@@ -11,7 +11,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <pwd.h>
 #include <string>
 #include <sys/stat.h>
@@ -201,6 +203,23 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
+// New files that writers killed halfway left behind: those whose process
+// is gone. A live writer's file is never touched.
+void RemoveStaleNewFiles(const std::string& folder, const std::string& file) {
+    std::string prefix = file.substr(file.rfind('/') + 1) + ".new-";
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (struct dirent* entry = readdir(dir)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+        char* end = nullptr;
+        long pid = std::strtol(entry->d_name + prefix.size(), &end, 10);
+        if (*end != 0 || pid <= 0 || pid == (long)getpid()) continue;
+        if (kill((pid_t)pid, 0) == 0 || errno != ESRCH) continue;
+        unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+    closedir(dir);
+}
+
 void Save() {
     Registry& r = g_registry;
     if (!r.dirty || !r.canSave) return;
@@ -234,6 +253,7 @@ void Save() {
     }
     r.dirty = false;
     r.stamp = StampOfPath(r.file);
+    RemoveStaleNewFiles(folder, r.file);
 }
 
 bool IsOpenHandle(HKEY key) {

@@ -311,6 +311,14 @@ TEST(Registry, AKillDuringSavesNeverLeavesADamagedFile) {
         EXPECT_FALSE(FileExists(reg.file + ".bad"));
     }
     EXPECT_GT(last, 0u);
+    // The next save clears away what the killed writers left half-written.
+    key = OpenCalcKey();
+    SetDword(key, u"Counter", 0);
+    RegCloseKey(key);
+    std::vector<std::string> left;
+    for (const auto& e : std::filesystem::directory_iterator(reg.dir + "/config"))
+        left.push_back(e.path().filename().string());
+    EXPECT_EQ(left, std::vector<std::string>{"registry.reg"});
 }
 
 }  // namespace

@@ -223,3 +223,45 @@ INSTANTIATE_TEST_SUITE_P(
     [](const testing::TestParamInfo<ImageCase>& info) { return std::string(info.param.name); });
 
 }  // namespace
+
+namespace {
+
+// The settings as the registry editor exported them from a device, in both
+// of its forms; the foreign values next to them stay through a save.
+TEST_F(Settings, LoadFromTheEditorsUtf16Export) {
+    std::string original = ReadFileBytes(VZ_FIXTURES "/export_utf16.reg");
+    reg.Put(original);
+    Start();
+    EXPECT_EQ(GetAngleMode(), 0);
+    EXPECT_EQ(state->displayBase, 3);
+    double first = 0, last = 0;
+    std::memcpy(&first, GetVariableStore(), 8);
+    std::memcpy(&last, GetVariableStore() + 8 * 31, 8);
+    EXPECT_EQ(first, 2.5);
+    EXPECT_EQ(last, -1e300);
+    EXPECT_EQ(Entries(), std::u16string(u"1+2\0sin(x)\0\u00e9\u20ac\0", 14));
+    WCHAR path[128];
+    ReadKeyImagePath(path, 127);
+    EXPECT_EQ(std::u16string(path), u"\\Storage Card\\keys.bmp");
+
+    HistoryAdd(state.get(), u"new");
+    SaveSettings(state.get());
+    Hive before, after = reg.Parsed();
+    ASSERT_TRUE(HiveParse(original.data(), original.size(), &before, nullptr));
+    HiveKey* calc = HiveFindKey(&before, kCalcKeyPath);
+    std::string history = Utf16Bytes(std::u16string(u"1+2\0sin(x)\0\u00e9\u20ac\0new\0\0", 19));
+    HiveSetValue(calc, u"History", REG_MULTI_SZ, reinterpret_cast<const uint8_t*>(history.data()), history.size());
+    EXPECT_TRUE(HiveEqual(before, after)) << reg.Bytes();
+}
+
+TEST_F(Settings, LoadFromRegedit4) {
+    reg.Put(ReadFileBytes(VZ_FIXTURES "/regedit4.reg"));
+    Start();
+    EXPECT_EQ(GetAngleMode(), 2);
+    EXPECT_EQ(Entries(), std::u16string(u"1+2\0x\0", 6));
+    WCHAR path[128];
+    ReadKeyImagePath(path, 127);
+    EXPECT_EQ(std::u16string(path), u"\\keys\u00e9.bmp");
+}
+
+}  // namespace
