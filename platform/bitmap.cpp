@@ -29,8 +29,9 @@ namespace {
 
 constexpr size_t kMaxFileBytes = (size_t)kMaxBitmapSide * kMaxBitmapSide * 4 + (1u << 20);
 
-std::unordered_map<const void*, IconRecord*> g_iconsByResource;
-std::unordered_set<IconRecord*> g_icons;
+// Shared icons live as long as the process (never destroyed, so reachable).
+std::unordered_map<const void*, IconRecord*>& g_iconsByResource = *new std::unordered_map<const void*, IconRecord*>;
+std::unordered_set<IconRecord*>& g_icons = *new std::unordered_set<IconRecord*>;
 
 uint32_t ReadLe(const BYTE* p, int bytes) {
     uint32_t v = 0;

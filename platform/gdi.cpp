@@ -27,10 +27,13 @@
 
 namespace {
 
-std::unordered_set<DrawContext*> g_contexts;
-std::unordered_set<GdiObject*> g_objects;
-std::unordered_map<HWND, std::vector<std::u16string>> g_drawnTexts;
-std::vector<uint32_t> g_screenCopy;
+// Never destroyed: the layer's records outlive every static destructor that
+// might still draw, and stay reachable for the leak checker.
+std::unordered_set<DrawContext*>& g_contexts = *new std::unordered_set<DrawContext*>;
+std::unordered_set<GdiObject*>& g_objects = *new std::unordered_set<GdiObject*>;
+std::unordered_map<HWND, std::vector<std::u16string>>& g_drawnTexts =
+    *new std::unordered_map<HWND, std::vector<std::u16string>>;
+std::vector<uint32_t>& g_screenCopy = *new std::vector<uint32_t>;
 
 constexpr int kStockCount = SYSTEM_FONT + 1;
 GdiObject* g_stock[kStockCount];
