@@ -1,0 +1,71 @@
+// From the Enter key-down in the editor to the answer display repainted and
+// the screen composed, for typical expressions, with the calculator's windows
+// made by InitInstance inside this process (no host: nothing pumps input).
+#include <benchmark/benchmark.h>
+
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+#include "platform/internal.h"
+#include "ui/ui.h"
+
+namespace {
+
+uint32_t g_screen[kScreenWidth * kScreenHeight];
+
+// Once per process: a fresh registry and runtime folder, the state record
+// and the windows, as WinMain makes them.
+bool MakeCalculator() {
+    static bool made = false;
+    if (made) return g_editor != nullptr;
+    made = true;
+    char pattern[] = "/tmp/vz-bench-ui-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    if (dir == nullptr) return false;
+    std::string base = dir;
+    setenv("VAZUVEVO2_REGISTRY", (base + "/registry").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", base.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", base.c_str(), 1);
+    PlatformInit();
+    g_calc = (CalcState*)std::calloc(1, sizeof(CalcState));
+    CalcStateInit(g_calc);
+    return InitInstance(nullptr, SW_SHOW) && g_editor != nullptr;
+}
+
+void DrainQueue() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+    ComposeScreen(g_screen);
+}
+
+void EnterToDisplay(benchmark::State& state, LPCWSTR expression) {
+    if (!MakeCalculator()) {
+        state.SkipWithError("the calculator's windows could not be made");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        SetWindowTextW(g_editor, expression);
+        DrainQueue();
+        state.ResumeTiming();
+        SendToEdit(WM_KEYDOWN, VK_RETURN, 0);
+        ComposeScreen(g_screen);
+    }
+    benchmark::DoNotOptimize(g_screen[0]);
+}
+
+void BM_EnterToDisplayRepainted_Arithmetic(benchmark::State& state) { EnterToDisplay(state, u"(12.5+7)*3-4/8"); }
+void BM_EnterToDisplayRepainted_Functions(benchmark::State& state) { EnterToDisplay(state, u"sin(30)*2+sqrt(16)/4"); }
+void BM_EnterToDisplayRepainted_Error(benchmark::State& state) { EnterToDisplay(state, u"1/0"); }
+
+}  // namespace
+
+BENCHMARK(BM_EnterToDisplayRepainted_Arithmetic)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EnterToDisplayRepainted_Functions)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EnterToDisplayRepainted_Error)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+
+BENCHMARK_MAIN();

@@ -1,0 +1,138 @@
+// The shell's commands that need the focus on the main window itself, which
+// no script line can give it: the whole program (WinMain) runs in this
+// process over a host whose input is a list of steps, and the registry is
+// read back after WinMain has returned.
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "platform/internal.h"
+#include "ui/ui.h"
+
+namespace {
+
+std::vector<std::function<void()>> g_steps;
+size_t g_nextStep;
+bool g_closeAsked;   // the steps ran out and the host had to close the program
+
+void StepPump(bool wait) {
+    if (!wait) return;
+    if (g_nextStep < g_steps.size()) {
+        g_steps[g_nextStep++]();
+        return;
+    }
+    if (!g_closeAsked) {
+        g_closeAsked = true;
+        InputClose();
+        return;
+    }
+    PostQuitMessage(0);
+}
+
+void NoScreen() {}
+void NoRaise() {}
+const HostOps kStepHost = {"steps", StepPump, NoScreen, nullptr, nullptr, NoRaise};
+
+class UiInProcess : public testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/vz-ui-inproc-XXXXXX";
+        const char* made = mkdtemp(pattern);
+        ASSERT_NE(made, nullptr);
+        dir_ = made;
+        setenv("VAZUVEVO2_REGISTRY", (dir_ + "/registry").c_str(), 1);
+        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
+        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
+        PlatformInit();
+        g_host = &kStepHost;
+    }
+    void TearDown() override {
+        std::string command = "rm -rf '" + dir_ + "'";
+        (void)std::system(command.c_str());
+    }
+
+    int Run(std::vector<std::function<void()>> steps) {
+        g_steps = std::move(steps);
+        g_nextStep = 0;
+        g_closeAsked = false;
+        return WinMain(nullptr, nullptr, nullptr, SW_SHOW);
+    }
+
+    // The saved history, its entries joined by "|".
+    static std::u16string SavedHistory() {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\ZNT\\VazuVevo2", 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return u"(no key)";
+        WCHAR data[kHistorySize] = {};
+        DWORD type = 0, size = sizeof data - sizeof(WCHAR);
+        LONG result = RegQueryValueExW(key, u"History", nullptr, &type, (LPBYTE)data, &size);
+        RegCloseKey(key);
+        if (result != ERROR_SUCCESS) return u"(no value)";
+        std::u16string joined;
+        for (const WCHAR* p = data; *p; p += std::char_traits<char16_t>::length(p) + 1) {
+            if (!joined.empty()) joined += u'|';
+            joined += p;
+        }
+        return joined;
+    }
+
+    std::string dir_;
+};
+
+void Ctrl(UINT letter) {
+    InputKey(WM_KEYDOWN, VK_CONTROL, 0);
+    InputKey(WM_KEYDOWN, letter, 0);
+    InputKey(WM_KEYUP, letter, 0);
+    InputKey(WM_KEYUP, VK_CONTROL, 0);
+}
+
+TEST_F(UiInProcess, CtrlQOnTheMainWindowClosesAndSavesTheEditorText) {
+    int status = Run({
+        [] { TypeText(u"8*8"); },
+        [] { SetFocus(g_mainWindow); },
+        [] { Ctrl('Q'); },
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(g_closeAsked) << "Ctrl+Q did not close the program";
+    EXPECT_EQ(SavedHistory(), u"8*8");
+}
+
+TEST_F(UiInProcess, CtrlAOnTheMainWindowOpensTheAboutBox) {
+    static std::u16string aboutTitle;
+    int status = Run({
+        [] { SetFocus(g_mainWindow); },
+        [] { Ctrl('A'); },
+        [] {
+            // Inside the About box's own loop.
+            WCHAR title[64] = {};
+            GetWindowTextW(GetForegroundWindow(), title, 64);
+            aboutTitle = title;
+            SendMessageW(GetForegroundWindow(), WM_COMMAND, IDOK, 0);
+        },
+        [] { TypeText(u"2+2"); },
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(aboutTitle, u"About dolm2");
+    EXPECT_EQ(SavedHistory(), u"2+2");
+}
+
+// The panel's own "Exit" command destroys it, which takes the main window
+// and the program with it, the editor text saved on the way.
+TEST_F(UiInProcess, PanelExitCommandEndsTheProgram) {
+    int status = Run({
+        [] {
+            TypeText(u"1+1");
+            SendToEdit(WM_KEYDOWN, VK_RETURN, 0);
+            TypeText(u"3*3");
+        },
+        [] { SendMessageW(g_panel, WM_COMMAND, IDM_EXIT, 0); },
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_FALSE(g_closeAsked);
+    EXPECT_EQ(SavedHistory(), u"1+1|3*3");
+}
+
+}   // namespace

@@ -1,0 +1,87 @@
+// Running the calculator headless for the tests of its windows: script
+// pseudo-lines become taps at places the program itself reports, so the
+// tests do not depend on the dialog-unit mapping.
+#include "script_cases.h"
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <map>
+#include <sstream>
+
+#include "tests/support/headless.h"
+
+RunDir::RunDir() : path(HeadlessMakeDir()) { std::filesystem::create_directories(path + "/device"); }
+
+RunDir::~RunDir() {
+    if (!path.empty()) HeadlessRemoveDir(path);
+}
+
+static ProgramRun RunRaw(const std::string& script, const RunDir& dir) {
+    HeadlessResult r = RunHeadless(VZ_CALCULATOR_PATH, script, dir.path, {{"VAZUVEVO2_DEVICE_DIR", dir.path + "/device"}});
+    ProgramRun run;
+    run.out = r.out;
+    run.err = r.err;
+    run.status = r.status;
+    return run;
+}
+
+ScreenRect ControlRect(int id) {
+    static std::map<int, ScreenRect> known;
+    auto found = known.find(id);
+    if (found != known.end()) return found->second;
+    RunDir dir;
+    ProgramRun run = RunRaw("print rect " + std::to_string(id) + "\n", dir);
+    ScreenRect r;
+    for (const std::string& line : PrintedLines(run.out)) {
+        if (std::sscanf(line.c_str(), "rect: %d %d %d %d", &r.left, &r.top, &r.right, &r.bottom) == 4) break;
+    }
+    known[id] = r;
+    return r;
+}
+
+// A key's centre on the screen: cells of 32 x 20 pixels from x = 8.
+static std::string KeyTap(int index) {
+    ScreenRect keyboard = ControlRect(1004);
+    int x = keyboard.left + 8 + 32 * (index % 7) + 16;
+    int y = keyboard.top + 20 * (index / 7) + 10;
+    return "tap " + std::to_string(x) + " " + std::to_string(y);
+}
+
+static std::string Expand(const std::string& script) {
+    std::istringstream in(script);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        if (line.rfind("@key ", 0) == 0) {
+            line = KeyTap(std::atoi(line.c_str() + 5));
+        } else if (line == "@editor") {
+            ScreenRect e = ControlRect(1003);
+            line = "tap " + std::to_string(e.right - 20) + " " + std::to_string(e.top + 6);
+        } else if (line == "@ok") {
+            line = "tap 222 13";   // the ok button at the right end of the top bar
+        }
+        out += line + "\n";
+    }
+    return out;
+}
+
+ProgramRun RunCalculator(const std::string& script, const RunDir& dir) { return RunRaw(Expand(script), dir); }
+
+std::vector<std::string> PrintedLines(const std::string& out) {
+    static const char* const kPrefixes[] = {"text: ", "sel: ",   "display: ", "clipboard: ", "title: ",
+                                            "opened: ", "focus: ", "rect: ",    nullptr};
+    std::vector<std::string> lines;
+    std::istringstream in(out);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        for (const char* const* p = kPrefixes; *p; p++) {
+            std::string prefix = *p;
+            if (line.rfind(prefix, 0) == 0 || line == prefix.substr(0, prefix.size() - 1)) {
+                lines.push_back(line);
+                break;
+            }
+        }
+    }
+    return lines;
+}

@@ -1,0 +1,39 @@
+// Running the calculator through the headless host's script, as a user
+// works it: the tests write the lines a user would type and tap, and read
+// back what the program prints.
+#pragma once
+
+#include <string>
+#include <vector>
+
+struct ProgramRun {
+    std::string out;
+    std::string err;
+    int status = -1;
+};
+
+// A directory that lives as long as the object: one per test, shared by the
+// runs of a test that must meet the same registry file or the same lock.
+struct RunDir {
+    std::string path;
+    RunDir();
+    ~RunDir();
+    RunDir(const RunDir&) = delete;
+    RunDir& operator=(const RunDir&) = delete;
+};
+
+// Runs the calculator headless with the script, its registry, runtime and
+// configuration folders under dir. The script's "@key N" lines become taps on
+// the centre of key N of the on-screen keyboard, "@editor" a tap inside the
+// editor's first line at its right end, "@ok" a tap on the top bar's ok.
+ProgramRun RunCalculator(const std::string& script, const RunDir& dir);
+
+// The lines the program printed for the script's print verbs ("text: ...",
+// "sel: ...", ...), in order.
+std::vector<std::string> PrintedLines(const std::string& out);
+
+// Screen rectangle of a panel control, from the program itself.
+struct ScreenRect {
+    int left = 0, top = 0, right = 0, bottom = 0;
+};
+ScreenRect ControlRect(int id);

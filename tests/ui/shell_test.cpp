@@ -1,0 +1,167 @@
+// The application shell through the headless host: the menu commands, the
+// accelerators, the About box, the shell requests, shut-down saving the
+// editor text and the settings, and the single-instance rule with real
+// processes.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <thread>
+
+#include "script_cases.h"
+#include "tests/support/headless.h"
+
+namespace {
+
+using Lines = std::vector<std::string>;
+
+// Reads from fd into seen until needle appears, the other end closes or the
+// time runs out; true when the needle was seen.
+bool ReadUntil(int fd, std::string* seen, const std::string& needle, int milliseconds) {
+    auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    char buffer[256];
+    while (needle.empty() || seen->find(needle) == std::string::npos) {
+        int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                       .count();
+        if (left <= 0) return false;
+        pollfd p = {fd, POLLIN, 0};
+        if (poll(&p, 1, left) <= 0) return false;
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) return needle.empty();
+        seen->append(buffer, (size_t)n);
+    }
+    return true;
+}
+
+TEST(UiShell, ExitStoresTheUnevaluatedExpressionAsTheNewestEntry) {
+    RunDir dir;
+    ProgramRun first = RunCalculator("type 1+1\nkey RETURN\ntype 7*7\nmenu File/Exit\nprint text 1003\n", dir);
+    EXPECT_EQ(first.status, 0) << first.err;
+    EXPECT_EQ(PrintedLines(first.out), Lines{}) << "the program should have ended at Exit";
+    ProgramRun second = RunCalculator("key UP\nprint text 1003\nkey UP\nprint text 1003\n", dir);
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(PrintedLines(second.out), (Lines{"text: 7*7", "text: 1+1"})) << second.err;
+}
+
+// The end of the script closes the program as the system would (WM_CLOSE),
+// the way the desktop window's close button and SIGTERM do.
+TEST(UiShell, SystemCloseStoresTheEditorText) {
+    RunDir dir;
+    ProgramRun first = RunCalculator("type 5*5\n", dir);
+    EXPECT_EQ(first.status, 0) << first.err;
+    ProgramRun second = RunCalculator("key UP\nprint text 1003\n", dir);
+    EXPECT_EQ(PrintedLines(second.out), Lines{"text: 5*5"}) << second.err;
+}
+
+TEST(UiShell, SettingsSurviveARestart) {
+    RunDir dir;
+    // Base H, angle mode R (DRG steps back from degrees), a variable, a history.
+    ProgramRun first = RunCalculator("@key 28\n@key 0\n@key 28\ntype A:=10\nkey RETURN\nprint display 1002\n", dir);
+    EXPECT_EQ(PrintedLines(first.out), Lines{"display: #A | R H"}) << first.err;
+    // The answer text starts as "0" whatever base was stored; sin(90) in
+    // radians is below 1, so it shows as "#0".
+    ProgramRun second =
+        RunCalculator("print display 1002\ntype A*2\nkey RETURN\nprint display 1002\nkey UP\nkey UP\nprint text 1003\n"
+                      "menu Edit/Clear\ntype sin(90)\nkey RETURN\nprint display 1002\n",
+                      dir);
+    EXPECT_EQ(PrintedLines(second.out),
+              (Lines{"display: 0 | R H", "display: #14 | R H", "text: A:=10", "display: #0 | R H"}))
+        << second.err;
+}
+
+TEST(UiShell, EditMenuCommands) {
+    RunDir dir;
+    ProgramRun run = RunCalculator(
+        "type 6*7\nkey RETURN\nmenu Edit/Copy\nprint clipboard\nmenu Edit/Cut\nprint text 1003\n"
+        "menu Edit/Paste\nmenu Edit/Paste\nprint text 1003\nmenu Edit/AnsCopy\nprint clipboard\n"
+        "menu Edit/Clear\nprint text 1003\n",
+        dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(PrintedLines(run.out),
+              (Lines{"clipboard: 6*7", "text: ", "text: 6*76*7", "clipboard: 42", "text: "}))
+        << run.err;
+}
+
+TEST(UiShell, HelpOpensTheManualAndTheHomePage) {
+    RunDir dir;
+    ProgramRun run = RunCalculator("menu Help/Manual\nprint opened\nmenu Help/Web\nprint opened\n", dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string folder = dir.path + "/device/Program Files/vazuvevo2/";
+    EXPECT_EQ(PrintedLines(run.out),
+              (Lines{"opened: " + folder + "vazuvevo2.txt", "opened: " + folder + "vazuvevo2.html"}))
+        << run.err;
+}
+
+TEST(UiShell, AboutBoxOpensAndItsOkClosesIt) {
+    RunDir dir;
+    ProgramRun run =
+        RunCalculator("print title\nmenu Help/About\nprint title\n@ok\nprint title\ntype 1+1\nprint text 1003\n", dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    // Afterwards the typing goes to the editor again.
+    EXPECT_EQ(PrintedLines(run.out),
+              (Lines{"title: DolmCalculator2", "title: About dolm2", "title: DolmCalculator2", "text: 1+1"}))
+        << run.err;
+}
+
+// Accelerators go to the window the key is addressed to: with the editor
+// holding the focus, Ctrl+A and Ctrl+Q reach the edit control, not the main
+// window, and neither opens the About box nor closes, nor types a letter.
+TEST(UiShell, AcceleratorsInTheEditorStayThere) {
+    RunDir dir;
+    ProgramRun run = RunCalculator("print focus\ntype 9\nctrl A\nprint title\nctrl Q\nprint text 1003\n", dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(PrintedLines(run.out), (Lines{"focus: 1003", "title: DolmCalculator2", "text: 9"})) << run.err;
+}
+
+// A copy started while another runs brings that one forward and ends at once,
+// with status 0 and without running its script.
+TEST(UiShell, SecondCopyEndsWithoutWindows) {
+    signal(SIGPIPE, SIG_IGN);
+    RunDir dir;
+    // The first copy reads its script from a pipe that the test writes, so it
+    // runs for as long as needed.
+    std::string fifo = dir.path + "/first-script";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    HeadlessProcess first =
+        HeadlessStart(VZ_CALCULATOR_PATH, "", dir.path, {{"VAZUVEVO2_SCRIPT", fifo}});
+    ASSERT_GT(first.pid, 0);
+    int script = open(fifo.c_str(), O_RDWR);   // never blocks, whenever the reader opens
+    ASSERT_GE(script, 0);
+
+    // Wait until the first copy has its window: it answers a print.
+    const std::string ask = "type 4*4\nprint text 1003\n";
+    ASSERT_EQ(write(script, ask.data(), ask.size()), (ssize_t)ask.size());
+    std::string seen;
+    if (!ReadUntil(first.outFd, &seen, "text: 4*4\n", 20000)) {
+        kill(first.pid, SIGKILL);
+        close(script);
+        HeadlessWait(first, 5);
+        FAIL() << "the first copy did not answer: " << seen;
+    }
+
+    ProgramRun second = RunCalculator("print title\nprint text 1003\n", dir);
+    EXPECT_EQ(second.status, 0) << second.err;
+    EXPECT_EQ(PrintedLines(second.out), Lines{}) << second.out;
+
+    // The first copy is unharmed and closes normally at the end of its script.
+    const std::string more = "print text 1003\n";
+    ASSERT_EQ(write(script, more.data(), more.size()), (ssize_t)more.size());
+    close(script);
+    HeadlessResult rest = HeadlessWait(first, 30);
+    EXPECT_EQ(rest.status, 0) << rest.err;
+    EXPECT_EQ(PrintedLines(seen + rest.out), (Lines{"text: 4*4", "text: 4*4"})) << seen << rest.out;
+
+    // Its settings were saved by its own shut-down.
+    ProgramRun third = RunCalculator("key UP\nprint text 1003\n", dir);
+    EXPECT_EQ(PrintedLines(third.out), Lines{"text: 4*4"}) << third.err;
+}
+
+}   // namespace
