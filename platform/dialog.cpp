@@ -153,7 +153,7 @@ HWND BuildDialog(HINSTANCE instance, LPCDLGTEMPLATE tmpl, HWND parent, DLGPROC p
     }
     LPCWSTR caption = tmpl->caption ? tmpl->caption : u"";
     HWND dialog = CreateWindowExW(tmpl->dwExtendedStyle, kDialogClass, caption, style & ~WS_VISIBLE, x, y, width, height,
-                                  child ? parent : nullptr, nullptr, instance, nullptr);
+                                  parent, nullptr, instance, nullptr);
     if (!dialog) return nullptr;
     if (modal) modal->dialog = dialog;   // EndDialog may come from WM_INITDIALOG
 

@@ -43,6 +43,7 @@ struct MenuBar {
     int open;           // the button whose popup shows, -1 for none
     int hot;            // the highlighted item of the open popup, -1 for none
     bool closing;       // the popup is giving up the capture itself
+    bool swallowUp;     // closed by a tap elsewhere: keep the capture until its release
     HWND savedFocus;    // who had the focus before the popup took it
 };
 
@@ -104,12 +105,16 @@ int ButtonAtScreen(const MenuBar* bar, POINT screen) {
     return -1;
 }
 
-void ClosePopup(MenuBar* bar) {
+// Close the open popup. keepCapture: the stylus is down on a tap that closed
+// it; the hidden popup keeps the capture until that tap's release, so no
+// window sees half a tap.
+void ClosePopup(MenuBar* bar, bool keepCapture = false) {
     if (bar->open < 0) return;
     bar->open = -1;
     bar->hot = -1;
     bar->closing = true;
-    if (GetCapture() == bar->popup) ReleaseCapture();
+    bar->swallowUp = keepCapture && GetCapture() == bar->popup;
+    if (GetCapture() == bar->popup && !bar->swallowUp) ReleaseCapture();
     bool hadFocus = GetFocus() == bar->popup;
     ShowWindow(bar->popup, SW_HIDE);
     bar->closing = false;
@@ -150,6 +155,7 @@ void OpenPopup(MenuBar* bar, int button) {
     HWND focus = GetFocus();
     bar->savedFocus = focus != bar->popup ? focus : nullptr;
     SetFocus(bar->popup);
+    bar->swallowUp = false;
     SetCapture(bar->popup);
 }
 
@@ -267,7 +273,20 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         PaintPopup(hwnd, bar);
         return 0;
     case WM_LBUTTONDOWN: {
-        if (bar->open < 0) return 0;
+        if (bar->open < 0) {
+            if (bar->swallowUp) {
+                // The release of the closing tap never came: let go, and
+                // hand this press to the window under it.
+                bar->swallowUp = false;
+                bar->closing = true;
+                if (GetCapture() == hwnd) ReleaseCapture();
+                bar->closing = false;
+                POINT pt{x, y};
+                ClientToScreen(hwnd, &pt);
+                InputStylus(WM_LBUTTONDOWN, pt.x, pt.y);
+            }
+            return 0;
+        }
         RECT client;
         GetClientRect(hwnd, &client);
         POINT pt{x, y};
@@ -279,7 +298,7 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (button >= 0 && button != bar->open) {
                 OpenPopup(bar, button);
             } else {
-                ClosePopup(bar);
+                ClosePopup(bar, true);
             }
             return 0;
         }
@@ -290,7 +309,15 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (bar->open >= 0) SetHot(bar, ItemAt(bar, x, y));
         return 0;
     case WM_LBUTTONUP: {
-        if (bar->open < 0) return 0;
+        if (bar->open < 0) {
+            if (bar->swallowUp) {
+                bar->swallowUp = false;
+                bar->closing = true;
+                if (GetCapture() == hwnd) ReleaseCapture();
+                bar->closing = false;
+            }
+            return 0;
+        }
         int item = ItemAt(bar, x, y);
         if (item >= 0) Choose(bar, item);
         return 0;
@@ -330,7 +357,10 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case WM_CAPTURECHANGED:
         // Another window took the stylus: the menu is over.
-        if (!bar->closing && bar->open >= 0 && (HWND)lParam && (HWND)lParam != hwnd) ClosePopup(bar);
+        if (!bar->closing && (HWND)lParam && (HWND)lParam != hwnd) {
+            bar->swallowUp = false;
+            ClosePopup(bar);
+        }
         return 0;
     case WM_CANCELMODE:
         ClosePopup(bar);
@@ -385,7 +415,7 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
         DestroyWindow(hwnd);
         return FALSE;
     }
-    MenuBar* bar = new MenuBar{hwnd, info->hwndParent, popup, menu, {}, -1, -1, false, nullptr};
+    MenuBar* bar = new MenuBar{hwnd, info->hwndParent, popup, menu, {}, -1, -1, false, false, nullptr};
     int x = 0;
     for (int i = 0; i < buttons->buttonCount; i++) {
         const MENUBARBUTTONRESOURCE& r = buttons->buttons[i];

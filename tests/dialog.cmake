@@ -25,3 +25,12 @@ target_compile_definitions(instance_test PRIVATE VZ_INSTANCE_PROBE="$<TARGET_FIL
 target_link_libraries(instance_test PRIVATE GTest::gtest_main)
 add_dependencies(instance_test instance_probe)
 gtest_discover_tests(instance_test)
+
+# Dialogs and the menu bar on the whole layer, in-process with no host.
+add_executable(dialog_test
+  ${CMAKE_SOURCE_DIR}/tests/dialog/test_layer.cpp
+  ${CMAKE_SOURCE_DIR}/tests/dialog/dialog_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/dialog/menubar_test.cpp)
+target_include_directories(dialog_test PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
+target_link_libraries(dialog_test PRIVATE vz_platform GTest::gtest_main)
+gtest_discover_tests(dialog_test)
