@@ -211,54 +211,49 @@ TEST(Hive, DeletionsApplyWhileReading) {
     EXPECT_FALSE(Parse(kHead + "[-HKEY_CURRENT_USER\\Software\\T]\r\n\"a\"=dword:1\r\n", &hive));
 }
 
-TEST(Hive, ReadsTheEditorsUtf16Export) {
-    std::string bytes = ReadFileBytes(VZ_FIXTURES "/export_utf16.reg");
-    ASSERT_EQ(bytes.substr(0, 2), "\xff\xfe");
+// The fixture file as a tree; fails the test when it does not parse.
+Hive ParseFixture(const char* name) {
+    std::string bytes = ReadFileBytes(std::string(VZ_FIXTURES "/") + name);
     Hive hive;
     HiveParseError error{0, ""};
-    ASSERT_TRUE(HiveParse(bytes.data(), bytes.size(), &hive, &error)) << error.line << ": " << error.what;
+    EXPECT_TRUE(HiveParse(bytes.data(), bytes.size(), &hive, &error)) << name << " line " << error.line << ": "
+                                                                      << error.what;
+    return hive;
+}
+
+void ExpectValue(Hive& hive, const char16_t* key, const char16_t* name, DWORD type, const std::string& data) {
+    const HiveValue* v = Find(hive, key, name);
+    ASSERT_NE(v, nullptr) << "missing value";
+    EXPECT_EQ(v->type, type);
+    EXPECT_EQ(v->data, Bytes(data));
+}
+
+std::string Sz(const std::u16string& text) { return Utf16Bytes(text) + std::string(2, '\0'); }
+
+TEST(Hive, ReadsTheEditorsUtf16Export) {
+    ASSERT_EQ(ReadFileBytes(VZ_FIXTURES "/export_utf16.reg").substr(0, 2), "\xff\xfe");
+    Hive hive = ParseFixture("export_utf16.reg");
     ASSERT_EQ(hive.keys.size(), 3u);
-    const char16_t* key = kCalcKeyPath;
-    const HiveValue* history = Find(hive, key, u"History");
-    ASSERT_NE(history, nullptr);
-    EXPECT_EQ(history->type, (DWORD)REG_MULTI_SZ);
-    EXPECT_EQ(history->data, Bytes(Utf16Bytes(std::u16string(u"1+2\0sin(x)\0\u00e9\u20ac\0\0", 15))));
-    const HiveValue* image = Find(hive, key, u"Keyimage");
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->data, Bytes(Utf16Bytes(u"\\Storage Card\\keys.bmp") + std::string(2, '\0')));
-    const HiveValue* named = Find(hive, key, u"gr\u00dc\u00dfe \U0001F600");
-    ASSERT_NE(named, nullptr);
-    EXPECT_EQ(named->data, Bytes(Utf16Bytes(u"\u00dcber \u00e0 \u4e2d") + std::string(2, '\0')));
-    const HiveValue* quad = Find(hive, key, u"Quad");
-    ASSERT_NE(quad, nullptr);
-    EXPECT_EQ(quad->type, (DWORD)REG_QWORD);
-    const HiveValue* longer = Find(hive, u"HKEY_CURRENT_USER\\Software\\Other Vendor\\Tool",
-                                   u"Long binary value with a long name");
-    ASSERT_NE(longer, nullptr);
-    ASSERT_EQ(longer->data.size(), 200u);
-    EXPECT_EQ(longer->data[199], 199);
+    ExpectValue(hive, kCalcKeyPath, u"History", REG_MULTI_SZ,
+                Utf16Bytes(std::u16string(u"1+2\0sin(x)\0\u00e9\u20ac\0\0", 15)));
+    ExpectValue(hive, kCalcKeyPath, u"Keyimage", REG_SZ, Sz(u"\\Storage Card\\keys.bmp"));
+    ExpectValue(hive, kCalcKeyPath, u"gr\u00dc\u00dfe \U0001F600", REG_SZ, Sz(u"\u00dcber \u00e0 \u4e2d"));
+    ExpectValue(hive, kCalcKeyPath, u"Quad", REG_QWORD, std::string("\xef\xcd\xab\x89\x67\x45\x23\x01", 8));
+    std::string counting;
+    for (int i = 0; i < 200; i++) counting.push_back((char)i);
+    ExpectValue(hive, u"HKEY_CURRENT_USER\\Software\\Other Vendor\\Tool", u"Long binary value with a long name",
+                REG_BINARY, counting);
     // The same tree comes back from the UTF-8 form we write.
     Hive again;
-    std::string text = HiveFormat(hive);
-    ASSERT_TRUE(Parse(text, &again));
+    ASSERT_TRUE(Parse(HiveFormat(hive), &again));
     EXPECT_TRUE(HiveEqual(hive, again));
 }
 
 TEST(Hive, ReadsRegedit4WithItsEightBitTexts) {
-    std::string bytes = ReadFileBytes(VZ_FIXTURES "/regedit4.reg");
-    Hive hive;
-    HiveParseError error{0, ""};
-    ASSERT_TRUE(HiveParse(bytes.data(), bytes.size(), &hive, &error)) << error.line << ": " << error.what;
-    const HiveValue* history = Find(hive, kCalcKeyPath, u"History");
-    ASSERT_NE(history, nullptr);
-    EXPECT_EQ(history->data, Bytes(Utf16Bytes(std::u16string(u"1+2\0x\0\0", 7))));
-    const HiveValue* image = Find(hive, kCalcKeyPath, u"Keyimage");
-    ASSERT_NE(image, nullptr);
-    EXPECT_EQ(image->data, Bytes(Utf16Bytes(u"\\keys\u00e9.bmp") + std::string(2, '\0')));
-    const HiveValue* path = Find(hive, kCalcKeyPath, u"Path");
-    ASSERT_NE(path, nullptr);
-    EXPECT_EQ(path->type, (DWORD)REG_EXPAND_SZ);
-    EXPECT_EQ(path->data, Bytes(Utf16Bytes(u"%TEMP%") + std::string(2, '\0')));
+    Hive hive = ParseFixture("regedit4.reg");
+    ExpectValue(hive, kCalcKeyPath, u"History", REG_MULTI_SZ, Utf16Bytes(std::u16string(u"1+2\0x\0\0", 7)));
+    ExpectValue(hive, kCalcKeyPath, u"Keyimage", REG_SZ, Sz(u"\\keys\u00e9.bmp"));
+    ExpectValue(hive, kCalcKeyPath, u"Path", REG_EXPAND_SZ, Sz(u"%TEMP%"));
 }
 
 TEST(Hive, ReadsUtf8WithByteOrderMarkAndBigEndianUtf16) {
