@@ -34,3 +34,12 @@ add_executable(dialog_test
 target_include_directories(dialog_test PRIVATE ${CMAKE_SOURCE_DIR} ${CMAKE_SOURCE_DIR}/tests)
 target_link_libraries(dialog_test PRIVATE vz_platform GTest::gtest_main)
 gtest_discover_tests(dialog_test)
+
+# Single instance with the calculator itself in the headless host.
+if(TARGET vazuvevo2)
+  add_executable(instance_program_test ${CMAKE_SOURCE_DIR}/tests/dialog/instance_program_test.cpp)
+  target_compile_definitions(instance_program_test PRIVATE VZ_CALCULATOR_PATH="$<TARGET_FILE:vazuvevo2>")
+  target_link_libraries(instance_program_test PRIVATE GTest::gtest_main)
+  add_dependencies(instance_program_test vazuvevo2)
+  gtest_discover_tests(instance_program_test PROPERTIES TIMEOUT 120)
+endif()
