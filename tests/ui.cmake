@@ -13,6 +13,14 @@ if(TARGET vazuvevo2 AND TARGET vz_test_headless)
   add_dependencies(ui_test vazuvevo2)
   gtest_discover_tests(ui_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 
+  # The desktop window in a virtual X display, typed at with xdotool.
+  add_executable(ui_desktop_test ui/script_cases.cpp ui/desktop_test.cpp)
+  target_compile_definitions(ui_desktop_test PRIVATE VZ_CALCULATOR_PATH="$<TARGET_FILE:vazuvevo2>")
+  target_link_libraries(ui_desktop_test PRIVATE vz_test_headless GTest::gtest_main)
+  add_dependencies(ui_desktop_test vazuvevo2)
+  add_test(NAME ui_desktop_test COMMAND xvfb-run -a -s "-screen 0 800x800x24" $<TARGET_FILE:ui_desktop_test>)
+  set_tests_properties(ui_desktop_test PROPERTIES LABELS xvfb TIMEOUT 120)
+
   add_executable(ui_inprocess_test ui/inprocess_test.cpp $<TARGET_OBJECTS:vz_res>)
   target_link_libraries(ui_inprocess_test PRIVATE vz_ui GTest::gtest_main)
   gtest_discover_tests(ui_inprocess_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 60)

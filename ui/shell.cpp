@@ -112,8 +112,6 @@ BOOL InitInstance(HINSTANCE instance, int showCommand) {
     UpdateWindow(g_mainWindow);
     ShowWindow(g_panel, showCommand);
     UpdateWindow(g_panel);
-    // What the user types from the start goes into the editor.
-    if (g_editor != nullptr && GetFocus() != g_editor) SetFocus(g_editor);
     return TRUE;
 }
 
@@ -187,7 +185,7 @@ INT_PTR PanelDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         g_editor = GetDlgItem(dialog, IDC_EDITOR);
         g_display = GetDlgItem(dialog, IDC_DISPLAY);
         g_keyboard = GetDlgItem(dialog, IDC_KEYBOARD);
-        return TRUE;   // the focus goes to the first tab stop: the editor
+        return TRUE;   // the focus goes to the first tab stop, the editor: typing goes there from the start
     }
     case WM_COMMAND:
         if (LOWORD(wParam) != IDM_EXIT) return FALSE;
