@@ -8,10 +8,10 @@
 
 namespace {
 
-std::string ToOem(const std::u16string& text, bool* usedDefault = nullptr) {
+std::string ToOem(const std::u16string& text, BOOL* usedDefault = nullptr) {
     char out[64];
     int n = WideCharToMultiByte(CP_OEMCP, 0, text.data(), static_cast<int>(text.size()), out, sizeof out, nullptr,
-                                reinterpret_cast<BOOL*>(usedDefault));
+                                usedDefault);
     return std::string(out, n > 0 ? n : 0);
 }
 
@@ -41,7 +41,7 @@ TEST(CodePageTest, Oem437Characters) {
     };
     for (const auto& c : cases) EXPECT_EQ(ToOem(c.wide), c.oem);
 
-    bool used = false;
+    BOOL used = TRUE;
     ToOem(u"1+2", &used);
     EXPECT_FALSE(used);
     ToOem(u"1+\u20ac", &used);
