@@ -145,17 +145,22 @@ bool FillLogical(DrawContext* dc, const RECT& logical, COLORREF colour) {
     return true;
 }
 
-void PlotLogical(DrawContext* dc, const DrawTarget& t, int x, int y, uint32_t pixel, RECT* touched) {
-    int sx = x + t.originX, sy = y + t.originY;
+RECT BlockRect(int x, int y, int width, int height) {
+    return {GdiClamped(x), GdiClamped(y), GdiClamped((int64_t)x + width), GdiClamped((int64_t)y + height)};
+}
+
+void PlotLogical(DrawContext* dc, const DrawTarget& t, int64_t x, int64_t y, uint32_t pixel, RECT* touched) {
+    int64_t sx = x + t.originX, sy = y + t.originY;
     if (sx < t.clip.left || sx >= t.clip.right || sy < t.clip.top || sy >= t.clip.bottom) return;
     t.pixels[(size_t)sy * t.stride + sx] = pixel;
-    RECT one = {sx, sy, sx + 1, sy + 1};
+    RECT one = {(LONG)sx, (LONG)sy, (LONG)sx + 1, (LONG)sy + 1};
     UnionRect(touched, touched, &one);
 }
 
 // A one-pixel line of the edge drawing; the corners are shared, the later
 // line wins.
-void EdgeLines(DrawContext* dc, const RECT& r, UINT flags, COLORREF topLeft, COLORREF bottomRight) {
+void EdgeLines(DrawContext* dc, const RECT& given, UINT flags, COLORREF topLeft, COLORREF bottomRight) {
+    RECT r = {GdiClamped(given.left), GdiClamped(given.top), GdiClamped(given.right), GdiClamped(given.bottom)};
     if (flags & BF_LEFT) FillLogical(dc, {r.left, r.top, r.left + 1, r.bottom}, topLeft);
     if (flags & BF_TOP) FillLogical(dc, {r.left, r.top, r.right, r.top + 1}, topLeft);
     if (flags & BF_RIGHT) FillLogical(dc, {r.right - 1, r.top, r.right, r.bottom}, bottomRight);
@@ -225,10 +230,8 @@ void GdiTouched(DrawContext* dc, const DrawTarget& t, const RECT& r) {
 }
 
 bool GdiSurfaceRect(const DrawTarget& t, const RECT& logical, RECT* out) {
-    // Logical coordinates come from the program; keep the sums in range.
-    auto clampAdd = [](LONG v, int d) { return (LONG)std::clamp((int64_t)v + d, (int64_t)-(1 << 28), (int64_t)(1 << 28)); };
-    RECT moved = {clampAdd(logical.left, t.originX), clampAdd(logical.top, t.originY),
-                  clampAdd(logical.right, t.originX), clampAdd(logical.bottom, t.originY)};
+    RECT moved = {GdiClamped((int64_t)logical.left + t.originX), GdiClamped((int64_t)logical.top + t.originY),
+                  GdiClamped((int64_t)logical.right + t.originX), GdiClamped((int64_t)logical.bottom + t.originY)};
     return IntersectRect(out, &moved, &t.clip);
 }
 
@@ -245,8 +248,8 @@ bool GdiBlitPixels(DrawContext* dc, int x, int y, int width, int height, const u
     DrawTarget t;
     if (!GdiTarget(dc, &t)) return false;
     RECT r;
-    if (!GdiSurfaceRect(t, {x, y, x + width, y + height}, &r)) return true;
-    int dx = r.left - (x + t.originX), dy = r.top - (y + t.originY);
+    if (!GdiSurfaceRect(t, BlockRect(x, y, width, height), &r)) return true;
+    int dx = (int)(r.left - ((int64_t)x + t.originX)), dy = (int)(r.top - ((int64_t)y + t.originY));
     int w = r.right - r.left;
     for (int row = 0; row < r.bottom - r.top; row++) {
         const uint32_t* s = src + (size_t)(dy + row) * stride + dx;
@@ -424,7 +427,7 @@ BOOL PatBlt(HDC handle, int x, int y, int width, int height, DWORD rop) {
     DrawTarget t;
     RECT r;
     if (!GdiTarget(dc, &t)) return FALSE;
-    if (!GdiSurfaceRect(t, {x, y, x + width, y + height}, &r)) return TRUE;
+    if (!GdiSurfaceRect(t, BlockRect(x, y, width, height), &r)) return TRUE;
     switch (rop) {
     case PATCOPY:
         if (dc->brush->hollow) return TRUE;
@@ -452,8 +455,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
     // Only the part of the block that lies inside the source is copied;
     // the rest of the destination stays as it was.
     RECT from;
-    if (!GdiSurfaceRect(st, {sx, sy, sx + width, sy + height}, &from)) return TRUE;
-    int shiftX = from.left - (sx + st.originX), shiftY = from.top - (sy + st.originY);
+    if (!GdiSurfaceRect(st, BlockRect(sx, sy, width, height), &from)) return TRUE;
+    int shiftX = (int)(from.left - ((int64_t)sx + st.originX)), shiftY = (int)(from.top - ((int64_t)sy + st.originY));
     int w = from.right - from.left, h = from.bottom - from.top;
     const uint32_t* pixels = st.pixels + (size_t)from.top * st.stride + from.left;
     int stride = st.stride;
@@ -466,13 +469,13 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
         pixels = copy.data();
         stride = w;
     }
-    return GdiBlitPixels(d, x + shiftX, y + shiftY, w, h, pixels, stride, rop);
+    return GdiBlitPixels(d, GdiClamped((int64_t)x + shiftX), GdiClamped((int64_t)y + shiftY), w, h, pixels, stride, rop);
 }
 
 BOOL DrawEdge(HDC handle, LPRECT rect, UINT edge, UINT flags) {
     DrawContext* dc = GdiContext(handle);
     if (!dc || !rect) return FALSE;
-    RECT r = *rect;
+    RECT r = {GdiClamped(rect->left), GdiClamped(rect->top), GdiClamped(rect->right), GdiClamped(rect->bottom)};
     UINT outer = edge & (BDR_RAISEDOUTER | BDR_SUNKENOUTER);
     UINT inner = edge & (BDR_RAISEDINNER | BDR_SUNKENINNER);
     COLORREF face = GetSysColor(COLOR_BTNFACE);
@@ -509,23 +512,23 @@ BOOL DrawFocusRect(HDC handle, LPCRECT rect) {
     RECT touched = {};
     // A dotted frame, drawn by inverting every other pixel, so a second call
     // takes it away again.
-    auto invert = [&](int x, int y) {
-        int sx = x + t.originX, sy = y + t.originY;
+    auto invert = [&](int64_t x, int64_t y) {
+        int64_t sx = x + t.originX, sy = y + t.originY;
         if (sx < t.clip.left || sx >= t.clip.right || sy < t.clip.top || sy >= t.clip.bottom) return;
         t.pixels[(size_t)sy * t.stride + sx] ^= 0x00FFFFFFu;
-        RECT one = {sx, sy, sx + 1, sy + 1};
+        RECT one = {(LONG)sx, (LONG)sy, (LONG)sx + 1, (LONG)sy + 1};
         UnionRect(&touched, &touched, &one);
     };
-    LONG l = rect->left, tp = rect->top, r = rect->right - 1, b = rect->bottom - 1;
+    int64_t l = rect->left, tp = rect->top, r = (int64_t)rect->right - 1, b = (int64_t)rect->bottom - 1;
     if (r < l || b < tp || r - l > kMaxBitmapSide * 4 || b - tp > kMaxBitmapSide * 4) return TRUE;
-    auto dot = [&](LONG x, LONG y) {
+    auto dot = [&](int64_t x, int64_t y) {
         if (((x - l) + (y - tp)) % 2 == 0) invert(x, y);
     };
-    for (LONG x = l; x <= r; x++) {
+    for (int64_t x = l; x <= r; x++) {
         dot(x, tp);
         if (b != tp) dot(x, b);
     }
-    for (LONG y = tp + 1; y < b; y++) {
+    for (int64_t y = tp + 1; y < b; y++) {
         dot(l, y);
         if (r != l) dot(r, y);
     }
@@ -538,7 +541,7 @@ BOOL Rectangle(HDC handle, int left, int top, int right, int bottom) {
     if (!dc) return FALSE;
     if (right < left) std::swap(left, right);
     if (bottom < top) std::swap(top, bottom);
-    RECT inside = {left, top, right, bottom};
+    RECT inside = {GdiClamped(left), GdiClamped(top), GdiClamped(right), GdiClamped(bottom)};
     if (!dc->pen->hollow) {
         RECT frame = inside;
         EdgeLines(dc, frame, BF_RECT, dc->pen->colour, dc->pen->colour);
@@ -591,7 +594,7 @@ BOOL LineTo(HDC handle, int x, int y) {
     uint32_t pixel = PixelOf(dc->pen->colour);
     RECT touched = {};
     for (int64_t n = std::max(ddx, ddy), i = 0; i < n && i < 4 * kMaxBitmapSide; i++) {
-        PlotLogical(dc, t, (int)x0, (int)y0, pixel, &touched);
+        PlotLogical(dc, t, x0, y0, pixel, &touched);
         int64_t e2 = 2 * err;
         if (e2 > -ddy) { err -= ddy; x0 += stepX; }
         if (e2 < ddx) { err += ddx; y0 += stepY; }

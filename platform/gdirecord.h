@@ -57,6 +57,14 @@ struct DrawTarget {
 
 constexpr COLORREF kClrInvalid = 0xFFFFFFFFu;
 
+// Program coordinates are held within this range before any sum with an
+// origin, a size or a text width, so no sum overflows; everything beyond
+// lies far outside any surface anyway.
+constexpr int64_t kCoordinateLimit = 1 << 28;
+inline LONG GdiClamped(int64_t v) {
+    return (LONG)(v < -kCoordinateLimit ? -kCoordinateLimit : v > kCoordinateLimit ? kCoordinateLimit : v);
+}
+
 inline uint32_t PixelOf(COLORREF c) {
     return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
 }

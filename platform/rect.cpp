@@ -1,10 +1,18 @@
 // Rectangle arithmetic. Rectangles are right- and bottom-exclusive; one
 // whose right is not beyond its left, or whose bottom is not below its
 // top, is empty and meets nothing. Every call accepts its output aliasing
-// an input, and refuses a null rectangle.
+// an input, and refuses a null rectangle. Moving and growing wrap around
+// at the ends of the 32-bit range rather than overflow.
 #include <algorithm>
 
 #include "winapi.h"
+
+namespace {
+
+LONG Add(LONG a, int b) { return (LONG)((uint32_t)a + (uint32_t)b); }
+LONG Sub(LONG a, int b) { return (LONG)((uint32_t)a - (uint32_t)b); }
+
+}  // namespace
 
 BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom) {
     if (!rect) return FALSE;
@@ -18,19 +26,19 @@ BOOL IsRectEmpty(LPCRECT rect) { return !rect || rect->right <= rect->left || re
 
 BOOL InflateRect(LPRECT rect, int dx, int dy) {
     if (!rect) return FALSE;
-    rect->left -= dx;
-    rect->right += dx;
-    rect->top -= dy;
-    rect->bottom += dy;
+    rect->left = Sub(rect->left, dx);
+    rect->right = Add(rect->right, dx);
+    rect->top = Sub(rect->top, dy);
+    rect->bottom = Add(rect->bottom, dy);
     return TRUE;
 }
 
 BOOL OffsetRect(LPRECT rect, int dx, int dy) {
     if (!rect) return FALSE;
-    rect->left += dx;
-    rect->right += dx;
-    rect->top += dy;
-    rect->bottom += dy;
+    rect->left = Add(rect->left, dx);
+    rect->right = Add(rect->right, dx);
+    rect->top = Add(rect->top, dy);
+    rect->bottom = Add(rect->bottom, dy);
     return TRUE;
 }
 

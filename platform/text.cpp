@@ -137,9 +137,9 @@ char32_t NextChar(const WCHAR* text, int length, int* i) {
 }
 
 int RunWidth(const WCHAR* text, int length) {
-    int width = 0;
+    int64_t width = 0;
     for (int i = 0; i < length;) width += GlyphOf(NextChar(text, length, &i)).advance;
-    return width;
+    return (int)std::min<int64_t>(width, kCoordinateLimit);
 }
 
 inline uint32_t Blend(uint32_t fg, uint32_t bg, unsigned a) {
@@ -158,30 +158,32 @@ inline uint32_t Blend(uint32_t fg, uint32_t bg, unsigned a) {
 void DrawRun(DrawContext* dc, const DrawTarget& t, int x, int y, const WCHAR* text, int length, const int* dx,
              const RECT& clip, int underline) {
     Font& f = TheFont();
-    int width = 0;
+    int64_t width = 0;
     if (dx) {
         for (int i = 0; i < length; i++) width += dx[i];
     } else {
         width = RunWidth(text, length);
     }
-    int sx = x + t.originX, sy = y + t.originY;
-    RECT cell = {sx, sy, sx + width, sy + f.height}, touched = {};
+    int64_t sx = GdiClamped((int64_t)x + t.originX), sy = GdiClamped((int64_t)y + t.originY);
+    RECT cell = {(LONG)sx, (LONG)sy, GdiClamped(sx + width), (LONG)sy + f.height}, touched = {};
     if (dc->bkMode == OPAQUE && IntersectRect(&cell, &cell, &clip)) {
         for (int row = cell.top; row < cell.bottom; row++)
             std::fill_n(t.pixels + (size_t)row * t.stride + cell.left, cell.right - cell.left, PixelOf(dc->bkColour));
         touched = cell;
     }
     uint32_t ink = PixelOf(dc->textColour);
-    int pen = sx, baseline = sy + f.ascent;
+    int64_t pen = sx;
+    LONG baseline = (LONG)sy + f.ascent;
     for (int i = 0; i < length;) {
         int start = i;
         const Glyph& g = GlyphOf(NextChar(text, length, &i));
-        int advance = g.advance;
+        int64_t advance = g.advance;
         if (dx) {
             advance = 0;
             for (int k = start; k < i; k++) advance += dx[k];
         }
-        RECT box = {pen + g.left, baseline - g.top, pen + g.left + g.width, baseline - g.top + g.rows};
+        LONG left = GdiClamped(pen + g.left);
+        RECT box = {left, baseline - g.top, left + g.width, baseline - g.top + g.rows};
         RECT visible;
         if (IntersectRect(&visible, &box, &clip)) {
             for (int row = visible.top; row < visible.bottom; row++) {
@@ -195,7 +197,7 @@ void DrawRun(DrawContext* dc, const DrawTarget& t, int x, int y, const WCHAR* te
             UnionRect(&touched, &touched, &visible);
         }
         if (start <= underline && underline < i) {
-            RECT line = {pen, baseline + 1, pen + advance, baseline + 2};
+            RECT line = {GdiClamped(pen), baseline + 1, GdiClamped(pen + advance), baseline + 2};
             if (IntersectRect(&line, &line, &clip)) {
                 for (int col = line.left; col < line.right; col++) t.pixels[(size_t)line.top * t.stride + col] = ink;
                 UnionRect(&touched, &touched, &line);
@@ -290,31 +292,33 @@ int DrawTextW(HDC handle, LPCWSTR text, int length, LPRECT rect, UINT format) {
     }
     int total = (int)lines.size() * f.height;
     if (calc) {
-        rect->right = rect->left + widest;
-        rect->bottom = rect->top + total;
+        rect->right = (LONG)std::min<int64_t>((int64_t)rect->left + widest, INT32_MAX);
+        rect->bottom = (LONG)std::min<int64_t>((int64_t)rect->top + total, INT32_MAX);
         return total;
     }
-    int y = rect->top;
+    int64_t y = rect->top;
     if (format & DT_SINGLELINE) {
         if (format & DT_VCENTER) {
             int64_t room = (int64_t)rect->bottom - rect->top - f.height;
-            y = (int)(rect->top + (room >= 0 ? room / 2 : -((-room + 1) / 2)));
+            y = rect->top + (room >= 0 ? room / 2 : -((-room + 1) / 2));
         } else if (format & DT_BOTTOM) {
-            y = rect->bottom - f.height;
+            y = (int64_t)rect->bottom - f.height;
         }
     }
-    int result = (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM)) ? y + f.height - rect->top : total;
+    int result = (format & DT_SINGLELINE) && (format & (DT_VCENTER | DT_BOTTOM))
+                     ? (int)std::clamp<int64_t>(y + f.height - rect->top, INT32_MIN, INT32_MAX)
+                     : total;
     DrawTarget t;
     if (!GdiTarget(dc, &t)) return result;
     RECT clip = t.clip;
     if (!(format & DT_NOCLIP) && !GdiSurfaceRect(t, *rect, &clip)) return result;
     for (size_t i = 0; i < lines.size(); i++, y += f.height) {
-        int x = rect->left;
-        if (format & DT_RIGHT) x = rect->right - widths[i];
-        else if (format & DT_CENTER) x = rect->left + (int)(((int64_t)rect->right - rect->left - widths[i]) / 2);
+        int64_t x = rect->left;
+        if (format & DT_RIGHT) x = (int64_t)rect->right - widths[i];
+        else if (format & DT_CENTER) x = rect->left + ((int64_t)rect->right - rect->left - widths[i]) / 2;
         const Line& l = lines[i];
         int mark = underline >= l.start && underline < l.start + l.length ? underline - l.start : -1;
-        DrawRun(dc, t, x, y, shown.data() + l.start, l.length, nullptr, clip, mark);
+        DrawRun(dc, t, GdiClamped(x), GdiClamped(y), shown.data() + l.start, l.length, nullptr, clip, mark);
     }
     return result;
 }

@@ -3,6 +3,8 @@
 // clip, reports of changed pixels, the log of drawn texts).
 #include <gtest/gtest.h>
 
+#include <cstdint>
+
 #include "tests/gdi/canvas.h"
 #include "tests/gdi/lone_layer.h"
 
@@ -155,6 +157,33 @@ TEST(Shapes, RectangleLineAndFocusRect) {
     EXPECT_EQ(f.Ink(), r);
     DrawFocusRect(f.dc, &r);
     EXPECT_EQ(f.Ink(), (RECT{0, 0, 0, 0}));
+}
+
+// Coordinates at the ends of the 32-bit range are clipped like any other.
+TEST(Shapes, ExtremeCoordinatesClipWithoutOverflow) {
+    constexpr int kMin = INT32_MIN, kMax = INT32_MAX;
+    Canvas src(4, 4), c(8, 8);
+    RECT huge = {kMin, kMin, kMax, kMax};
+    FillRect(c.dc, &huge, (HBRUSH)GetStockObject(BLACK_BRUSH));
+    EXPECT_EQ(c.Ink(), (RECT{0, 0, 8, 8}));
+    FillRect(c.dc, &huge, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    EXPECT_TRUE(BitBlt(c.dc, kMax, kMax, kMax, kMax, src.dc, kMin, kMin, SRCCOPY));
+    EXPECT_TRUE(BitBlt(c.dc, kMin, kMin, kMax, kMax, src.dc, kMax, kMin, SRCCOPY));
+    EXPECT_TRUE(PatBlt(c.dc, kMax, kMin, kMax, kMax, DSTINVERT));
+    DrawEdge(c.dc, &huge, EDGE_RAISED, BF_RECT | BF_MIDDLE | BF_ADJUST);
+    DrawFocusRect(c.dc, &huge);
+    Rectangle(c.dc, kMin, kMin, kMax, kMax);
+    MoveToEx(c.dc, kMin, kMin, nullptr);
+    LineTo(c.dc, kMax, kMax);
+    EXPECT_EQ(SetPixel(c.dc, kMax, kMin, 0), 0xFFFFFFFFu);
+    EXPECT_EQ(GetPixel(c.dc, kMin, kMax), 0xFFFFFFFFu);
+    RECT r = huge;
+    DrawTextW(c.dc, u"x", 1, &r, DT_SINGLELINE | DT_VCENTER | DT_CENTER);
+    ExtTextOutW(c.dc, kMax, kMin, 0x0002, &huge, u"x", 1, nullptr);
+    RECT g = {kMax, kMin, kMin, kMax};
+    InflateRect(&g, kMax, kMin);
+    OffsetRect(&g, kMin, kMax);
+    SUCCEED();
 }
 
 TEST(Objects, MemoryContextStartsWithOneByOneBitmapAndSelectReturnsThePrevious) {
