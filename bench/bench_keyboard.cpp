@@ -1,0 +1,137 @@
+// The on-screen keyboard's speed: from a stylus-down on a key to its cell
+// drawn inverted and the screen composed (an ordinary key redraws its own
+// 32 x 20 cell, 2ndF the whole keyboard), in-process with the windows that
+// InitInstance makes; and the start of the program, in the headless host,
+// to its first complete frame (the host runs the script's first line only
+// once the start-up paints are done and the queue is empty).
+#include <benchmark/benchmark.h>
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "platform/internal.h"
+#include "tests/support/headless.h"
+#include "ui/ui.h"
+
+namespace {
+
+uint32_t g_screen[kScreenWidth * kScreenHeight];
+
+bool MakeCalculator() {
+    static bool made = false;
+    if (made) return g_keyboard != nullptr;
+    made = true;
+    char pattern[] = "/tmp/vz-bench-kbd-XXXXXX";
+    const char* dir = mkdtemp(pattern);
+    if (dir == nullptr) return false;
+    std::string base = dir;
+    setenv("VAZUVEVO2_REGISTRY", (base + "/registry").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", base.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", base.c_str(), 1);
+    PlatformInit();
+    g_calc = (CalcState*)std::calloc(1, sizeof(CalcState));
+    CalcStateInit(g_calc);
+    return InitInstance(nullptr, SW_SHOW) && g_keyboard != nullptr;
+}
+
+void DrainQueue() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.hwnd == g_editor && EditPreHandler(msg.hwnd, msg.message, msg.wParam, msg.lParam)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+// Screen point of the centre of a key.
+POINT KeyPoint(int index) {
+    POINT p = {8 + 32 * (index % 7) + 16, 20 * (index / 7) + 10};
+    ClientToScreen(g_keyboard, &p);
+    return p;
+}
+
+// Down timed (delivered, drawn, composed); the release and its work not.
+void PressTimed(benchmark::State& state, int index) {
+    if (!MakeCalculator()) {
+        state.SkipWithError("the calculator's windows could not be made");
+        return;
+    }
+    POINT p = KeyPoint(index);
+    DrainQueue();
+    for (auto _ : state) {
+        InputStylus(WM_LBUTTONDOWN, p.x, p.y);
+        DrainQueue();
+        ComposeScreen(g_screen);
+        state.PauseTiming();
+        InputStylus(WM_LBUTTONUP, p.x, p.y);
+        DrainQueue();
+        state.ResumeTiming();
+    }
+    benchmark::DoNotOptimize(g_screen[0]);
+}
+
+// Key 2 (Down): with no history browsing its command returns at once, so
+// the figure is the press and its cell's redraw.
+void BM_StylusDownToCellDrawn_OrdinaryKey(benchmark::State& state) { PressTimed(state, 2); }
+
+// Key 10 ("7"): the cell's redraw and the character typed into the editor.
+void BM_StylusDownToCellDrawn_DigitTyped(benchmark::State& state) {
+    PressTimed(state, 10);
+    SendMessageW(g_editor, WM_SETTEXT, 0, (LPARAM)u"");
+}
+
+// 2ndF: every press switches the layer and redraws the whole keyboard.
+void BM_StylusDownToKeyboardDrawn_SecondFunction(benchmark::State& state) { PressTimed(state, 0); }
+
+// Spawn to the first line of output, over several runs: the median is
+// reported as the time of the repetition.
+void BM_StartToFirstFrame_Headless(benchmark::State& state) {
+    std::string dir = HeadlessMakeDir();
+    if (dir.empty()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    for (auto _ : state) {
+        auto start = std::chrono::steady_clock::now();
+        HeadlessProcess process = HeadlessStart(VZ_CALCULATOR_PATH, "print rect 1004\n", dir);
+        char c = 0;
+        bool got = false;
+        pollfd fd = {process.outFd, POLLIN, 0};
+        while (poll(&fd, 1, 10000) > 0) {
+            ssize_t n = read(process.outFd, &c, 1);
+            if (n <= 0) break;
+            if (c == '\n') {
+                got = true;
+                break;
+            }
+        }
+        auto frame = std::chrono::steady_clock::now();
+        HeadlessResult result = HeadlessWait(process, 30);
+        if (!got || result.status != 0) {
+            state.SkipWithError("the program did not start");
+            break;
+        }
+        state.SetIterationTime(std::chrono::duration<double>(frame - start).count());
+    }
+    HeadlessRemoveDir(dir);
+}
+
+}  // namespace
+
+BENCHMARK(BM_StylusDownToCellDrawn_OrdinaryKey)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StylusDownToCellDrawn_DigitTyped)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StylusDownToKeyboardDrawn_SecondFunction)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StartToFirstFrame_Headless)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(5)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+BENCHMARK_MAIN();
