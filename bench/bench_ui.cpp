@@ -56,6 +56,10 @@ void EnterToDisplay(benchmark::State& state, LPCWSTR expression) {
         ComposeScreen(g_screen);
     }
     benchmark::DoNotOptimize(g_screen[0]);
+    // What was timed must have been the real paint of the new answer.
+    LPCWSTR shown = ErrorText(g_calc);
+    std::u16string expected = std::u16string(shown ? shown : g_calc->answerText) + u" | D D";
+    if (GdiDrawnTexts(g_display, u" | ") != expected) state.SkipWithError("the display did not show the answer");
 }
 
 void BM_EnterToDisplayRepainted_Arithmetic(benchmark::State& state) { EnterToDisplay(state, u"(12.5+7)*3-4/8"); }
