@@ -24,7 +24,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "internal.h"
+#include "hosttext.h"
 
 namespace {
 
@@ -48,14 +48,7 @@ std::vector<FoundCopy> g_found;    // other copies FindWindowW reported
 bool g_signalInstalled = false;
 
 std::string ToUtf8(LPCWSTR text) {
-    std::string out;
-    if (!text) return out;
-    int size = WideCharToMultiByte(CP_UTF8, 0, text, -1, nullptr, 0, nullptr, nullptr);
-    if (size <= 1) return out;
-    out.resize((size_t)size);
-    WideCharToMultiByte(CP_UTF8, 0, text, -1, out.data(), size, nullptr, nullptr);
-    out.pop_back();   // the terminator
-    return out;
+    return text ? Utf8FromUtf16(text) : std::string();
 }
 
 // A folder that exists, is a real folder (not a link) and belongs to us,

@@ -19,7 +19,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "internal.h"
+#include "hosttext.h"
 
 #ifndef VZ_DEVICE_DIR
 #define VZ_DEVICE_DIR ""
@@ -30,24 +30,6 @@ namespace {
 const char kOpener[] = "xdg-open";
 
 std::u16string g_lastRequest;
-
-std::string ToUtf8(const std::u16string& text) {
-    if (text.empty()) return std::string();
-    int size = WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0, nullptr, nullptr);
-    if (size <= 0) return std::string();
-    std::string out((size_t)size, '\0');
-    WideCharToMultiByte(CP_UTF8, 0, text.data(), (int)text.size(), out.data(), size, nullptr, nullptr);
-    return out;
-}
-
-std::u16string FromUtf8(const std::string& text) {
-    if (text.empty()) return std::u16string();
-    int size = MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), nullptr, 0);
-    if (size <= 0) return std::u16string();
-    std::u16string out((size_t)size, u'\0');
-    MultiByteToWideChar(CP_UTF8, 0, text.data(), (int)text.size(), out.data(), size);
-    return out;
-}
 
 bool IsOpenVerb(LPCWSTR verb) {
     if (!verb || !verb[0]) return true;
@@ -63,7 +45,7 @@ bool IsOpenVerb(LPCWSTR verb) {
 // "\Program Files\x\y.txt" -> DEVICE/Program Files/x/y.txt. Empty and "."
 // components are dropped; ".." refuses the whole path (false).
 bool ResolveDevicePath(const std::u16string& path, std::u16string* out) {
-    std::u16string result = FromUtf8(DeviceFolder());
+    std::u16string result = Utf16FromUtf8(DeviceFolder());
     while (result.size() > 1 && result.back() == u'/') result.pop_back();
     size_t i = 0;
     while (i <= path.size()) {
@@ -177,7 +159,7 @@ BOOL ShellExecuteEx(SHELLEXECUTEINFO* info) {
     }
     g_lastRequest = target;
 
-    std::string argument = ToUtf8(target);
+    std::string argument = Utf8FromUtf16(target);
     if (argument.empty()) return FALSE;
     if (onDevice) {
         struct stat found;
