@@ -224,6 +224,9 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATE tmpl, HWND ow
     }
     ShowWindow(dialog, SW_SHOW);
     WindowBringToFront(dialog);
+    // Keys belong to the dialog now, even when it has no control to take them.
+    HWND focus = GetFocus();
+    if (!focus || !IsDescendant(focus, dialog)) SetFocus(dialog);
 
     MSG msg;
     while (!frame.ended && IsWindow(dialog)) {

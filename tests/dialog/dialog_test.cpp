@@ -267,6 +267,39 @@ TEST_F(DialogTest, StylusToTheDisabledOwnerGoesNowhereWhileModal) {
     DestroyWindow(s_main);
 }
 
+TEST_F(DialogTest, ModalDialogTakesTheKeysFromItsOwner) {
+    // The owner's editor had the focus; while the dialog runs, keys go to
+    // the dialog (Enter presses IDOK there), never to the disabled owner.
+    HWND main = MakeTopLevel(u"Main");
+    HWND panel = Create(&kPanel, main);
+    ShowWindow(panel, SW_SHOW);
+    HWND editor = GetDlgItem(panel, 1003);
+    ASSERT_EQ(GetFocus(), editor);
+    g_seen = Seen{};
+    INT_PTR result = DialogBoxIndirectParamW(
+        nullptr, &kAbout, main,
+        [](HWND d, UINT m, WPARAM wParam, LPARAM) -> INT_PTR {
+            if (m == WM_INITDIALOG) {
+                InputKey(WM_KEYDOWN, 'Z', u'z');
+                InputKey(WM_KEYUP, 'Z', 0);
+                InputKey(WM_KEYDOWN, VK_RETURN, 13);
+                InputKey(WM_KEYUP, VK_RETURN, 0);
+                return TRUE;
+            }
+            if (m == WM_COMMAND) {
+                g_seen.commands.push_back(LOWORD(wParam));
+                EndDialog(d, LOWORD(wParam));
+                return TRUE;
+            }
+            return FALSE;
+        },
+        0);
+    EXPECT_EQ(result, IDOK);
+    EXPECT_EQ(TextOf(editor), u"");
+    EXPECT_EQ(GetFocus(), editor);
+    DestroyWindow(main);
+}
+
 // ---------------------------------------------------------------- IsDialogMessageW
 
 TEST_F(DialogTest, DialogKeysActOnlyOnTheirDialog) {
