@@ -134,6 +134,33 @@ TEST(Registry, ASetValueIsOnDiskAfterCloseForItsOwnerOnly) {
     EXPECT_EQ(ModeOf(reg.file), 0600u);
 }
 
+// Without VAZUVEVO2_REGISTRY the file lives in the user's configuration
+// folder: $XDG_CONFIG_HOME, else ~/.config.
+TEST(Registry, TheFileLivesInTheConfigurationFolder) {
+    TempRegistry reg;
+    unsetenv("VAZUVEVO2_REGISTRY");
+    std::string home = reg.dir + "/home", xdg = reg.dir + "/xdg";
+    const char* oldHome = getenv("HOME");
+    const char* oldXdg = getenv("XDG_CONFIG_HOME");
+    std::string savedHome = oldHome != nullptr ? oldHome : "", savedXdg = oldXdg != nullptr ? oldXdg : "";
+    setenv("HOME", home.c_str(), 1);
+    struct Where {
+        bool withXdg;
+        std::string file;
+    } cases[] = {{true, xdg + "/vazuvevo2/registry.reg"}, {false, home + "/.config/vazuvevo2/registry.reg"}};
+    for (const Where& w : cases) {
+        if (w.withXdg) setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+        else unsetenv("XDG_CONFIG_HOME");
+        HKEY key = OpenCalcKey();
+        SetDword(key, u"DRG", w.withXdg ? 0 : 2);
+        RegCloseKey(key);
+        EXPECT_TRUE(FileExists(w.file)) << w.file;
+    }
+    if (oldXdg != nullptr) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+    else unsetenv("XDG_CONFIG_HOME");
+    if (oldHome != nullptr) setenv("HOME", savedHome.c_str(), 1);
+}
+
 TEST(Registry, CreateAndDeleteChangeTheFile) {
     TempRegistry reg;
     HKEY key = nullptr;
