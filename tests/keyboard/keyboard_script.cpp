@@ -110,6 +110,20 @@ KeyboardShot ReadKeyboardShot(const std::string& png) {
     return shot;
 }
 
+KeyboardShot ShotFromScreen(const uint32_t* screen, int left, int top) {
+    KeyboardShot shot;
+    if (left < 0 || top < 0 || left + 240 > 240 || top + 120 > 320) return shot;
+    shot.ok = true;
+    shot.black.assign(240 * 120, false);
+    for (int y = 0; y < 120; y++)
+        for (int x = 0; x < 240; x++) {
+            uint32_t p = screen[(size_t)(top + y) * 240 + left + x] & 0xFFFFFF;
+            if (p != 0 && p != 0xFFFFFF) shot.ok = false;
+            shot.black[(size_t)y * 240 + x] = p == 0;
+        }
+    return shot;
+}
+
 const std::vector<bool>& BuiltInBitmap() {
     static std::vector<bool> bitmap = ReadBuiltIn();
     return bitmap;

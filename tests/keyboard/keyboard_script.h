@@ -41,6 +41,9 @@ struct KeyboardShot {
     bool Black(int x, int y) const { return black[(size_t)y * 240 + x]; }
 };
 KeyboardShot ReadKeyboardShot(const std::string& png);
+// The same from a screen of 240 x 320 pixels 0x00RRGGBB, the keyboard's
+// top-left corner at (left, top).
+KeyboardShot ShotFromScreen(const uint32_t* screen, int left, int top);
 
 // The built-in bitmap's pixels, true for black: 240 x 240.
 const std::vector<bool>& BuiltInBitmap();
