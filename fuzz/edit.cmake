@@ -1,7 +1,10 @@
-# Arbitrary bytes as a stream of edit operations on the edit control's text model.
+# Arbitrary bytes as a stream of edit operations: on the edit control's text
+# model, and as messages to a real edit window of the layer.
 add_executable(fuzz_edit
   ${CMAKE_SOURCE_DIR}/fuzz/edit.cpp
+  ${CMAKE_SOURCE_DIR}/fuzz/edit_resources.cpp
   ${CMAKE_SOURCE_DIR}/tests/edit/edit_ops.cpp
-  ${CMAKE_SOURCE_DIR}/platform/edit_text.cpp)
+  ${CMAKE_SOURCE_DIR}/tests/edit/edit_window_ops.cpp)
 target_include_directories(fuzz_edit PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(fuzz_edit PRIVATE vz_platform)
 target_link_options(fuzz_edit PRIVATE -fsanitize=fuzzer)

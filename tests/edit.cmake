@@ -20,7 +20,9 @@ target_link_libraries(clipboard_test PRIVATE GTest::gtest_main)
 add_test(NAME clipboard_test COMMAND clipboard_test)
 
 # The controls in the real layer, driven without a host.
-add_executable(controls_test ${CMAKE_SOURCE_DIR}/tests/edit/controls_test.cpp)
+add_executable(controls_test
+  ${CMAKE_SOURCE_DIR}/tests/edit/controls_test.cpp
+  ${CMAKE_SOURCE_DIR}/tests/edit/edit_window_ops.cpp)
 target_include_directories(controls_test PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(controls_test PRIVATE vz_platform GTest::gtest_main)
 add_test(NAME controls_test COMMAND controls_test)

@@ -4,9 +4,11 @@
 // control's alignment.
 #include <gtest/gtest.h>
 
+#include <random>
 #include <vector>
 
 #include "platform/internal.h"
+#include "tests/edit/edit_window_ops.h"
 
 // No resources: the controls need none.
 const RESOURCEENTRY g_resourceTable[] = {{nullptr, 0, nullptr, 0}};
@@ -333,4 +335,16 @@ TEST_F(Controls, StaticTextIsAlignedAsItsStyleSays) {
                                 top, nullptr, nullptr, nullptr);
     EXPECT_TRUE(icon) << "a missing icon is no failure";
     Idle();
+}
+
+// Seeded random message streams to a real edit window (the fuzz target runs
+// the same decoder on its input).
+TEST(EditWindowProperty, RandomMessagesKeepTheInvariants) {
+    std::mt19937 random(4242);
+    for (int run = 0; run < 300; run++) {
+        std::vector<uint8_t> bytes(1 + random() % 400);
+        for (uint8_t& b : bytes) b = (uint8_t)random();
+        std::string failure;
+        ASSERT_TRUE(EditWindowRunOps(bytes.data(), bytes.size(), &failure)) << "run " << run << ": " << failure;
+    }
 }
