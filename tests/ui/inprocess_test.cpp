@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "eval/eval.h"
 #include "platform/internal.h"
 #include "ui/ui.h"
 
@@ -133,6 +134,35 @@ TEST_F(UiInProcess, PanelExitCommandEndsTheProgram) {
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(g_closeAsked);
     EXPECT_EQ(SavedHistory(), u"1+1|3*3");
+}
+
+// Only stored settings could bring an angle mode or a base outside the
+// display's letter tables; it then shows "?" and reads nothing outside them.
+TEST_F(UiInProcess, ModesOutsideTheLetterTablesShowAQuestionMark) {
+    static std::u16string shown[3];
+    int status = Run({
+        [] {
+            g_calc->displayBase = 7;
+            SetAngleMode(-1);
+            PaintAnswerDisplay();
+            shown[0] = GdiDrawnTexts(g_display, u" | ");
+            g_calc->displayBase = kBaseHex;
+            SetAngleMode(3);
+            PaintAnswerDisplay();
+            shown[1] = GdiDrawnTexts(g_display, u" | ");
+            g_calc->displayBase = INT32_MIN;
+            SetAngleMode(2);
+            TypeText(u"12");
+            SendToEdit(WM_KEYDOWN, VK_RETURN, 0);   // a base outside 0 to 3 formats as decimal
+            shown[2] = GdiDrawnTexts(g_display, u" | ");
+            g_calc->displayBase = kBaseDecimal;
+            SetAngleMode(1);
+        },
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(shown[0], u"0 | ? ?");
+    EXPECT_EQ(shown[1], u"0 | ? H");
+    EXPECT_EQ(shown[2], u"12 | G ?");
 }
 
 }   // namespace
