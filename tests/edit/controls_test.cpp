@@ -151,6 +151,12 @@ TEST_F(Controls, TheCaretIsABarWhereTextGoesInWhileFocused) {
     Screen moved(edit);
     int x = 2 + Width(u"1");
     EXPECT_EQ(moved.DarkIn(x, 1, x + 1, 1 + lh), lh);
+    SendMessageW(edit, WM_TIMER, 1, 0);   // the blink, when the host fires timers
+    Idle();
+    EXPECT_LT(Screen(edit).DarkIn(x, 1, x + 1, 1 + lh), lh);
+    SendMessageW(edit, WM_TIMER, 1, 0);
+    Idle();
+    EXPECT_EQ(Screen(edit).DarkIn(x, 1, x + 1, 1 + lh), lh);
     SetFocus(top);
     Idle();
     EXPECT_LT(Screen(edit).DarkIn(x, 1, x + 1, 1 + lh), lh);

@@ -1,0 +1,93 @@
+// The edit control in-process: a typed character to the edit repainted
+// (at the calculator's 511-character limit and at an empty edit), and the
+// layout of a long text (30000 characters, the default limit).
+#include <benchmark/benchmark.h>
+
+#include <string>
+
+#include "platform/internal.h"
+
+const RESOURCEENTRY g_resourceTable[] = {{nullptr, 0, nullptr, 0}};
+
+namespace {
+
+void Idle() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    return DefWindowProcW(hwnd, message, wParam, lParam);
+}
+
+struct Panel {
+    HWND parent, edit;
+    Panel() {
+        PlatformInit();
+        static bool registered;
+        if (!registered) {
+            WNDCLASSW wc = {};
+            wc.lpfnWndProc = ParentProc;
+            wc.lpszClassName = u"EditBenchParent";
+            registered = RegisterClassW(&wc) != 0;
+        }
+        parent = CreateWindowExW(0, u"EditBenchParent", u"bench", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
+                                 CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
+        edit = CreateWindowExW(0, u"EDIT", u"",
+                               WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL, 3, 3, 234,
+                               78, parent, (HMENU)1003, nullptr, nullptr);
+        SetFocus(edit);
+        Idle();
+    }
+    ~Panel() {
+        DestroyWindow(parent);
+        Idle();
+    }
+};
+
+std::u16string Expression(size_t length) {
+    std::u16string text;
+    while (text.size() < length) text += u"sin(30)*2+1.5e3/7 ";
+    text.resize(length);
+    return text;
+}
+
+// Type a character and take it out again, each followed by the repaint.
+void TypeAndRepaint(benchmark::State& state, size_t length) {
+    Panel panel;
+    SendMessageW(panel.edit, EM_LIMITTEXT, 511, 0);
+    std::u16string text = Expression(length);
+    SetWindowTextW(panel.edit, text.c_str());
+    SendMessageW(panel.edit, EM_SETSEL, length, length);
+    Idle();
+    for (auto _ : state) {
+        SendMessageW(panel.edit, WM_CHAR, u'7', 0);
+        Idle();
+        SendMessageW(panel.edit, WM_CHAR, 8, 0);
+        Idle();
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+
+void BM_EditTypeEmpty(benchmark::State& state) { TypeAndRepaint(state, 0); }
+void BM_EditTypeAt510(benchmark::State& state) { TypeAndRepaint(state, 510); }
+
+void BM_EditLayoutLongText(benchmark::State& state) {
+    Panel panel;
+    SendMessageW(panel.edit, EM_LIMITTEXT, 0, 0);
+    std::u16string text = Expression(30000);
+    for (auto _ : state) {
+        SetWindowTextW(panel.edit, text.c_str());
+        benchmark::DoNotOptimize(SendMessageW(panel.edit, EM_GETLINECOUNT, 0, 0));
+    }
+}
+
+}   // namespace
+
+BENCHMARK(BM_EditTypeEmpty)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditTypeAt510)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_EditLayoutLongText)->Unit(benchmark::kMicrosecond);
+BENCHMARK_MAIN();
