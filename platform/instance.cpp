@@ -93,7 +93,7 @@ std::string LockPath(const std::string& folder, LPCWSTR className) {
 // The pid and title the owner wrote: "PID\nTITLE\n". False while the owner
 // has not finished writing them.
 bool ReadOwner(int fd, pid_t* pid, std::string* title) {
-    char buffer[1024];
+    char buffer[2048];
     ssize_t got = pread(fd, buffer, sizeof buffer - 1, 0);
     if (got <= 0) return false;
     buffer[got] = '\0';
@@ -108,12 +108,20 @@ bool ReadOwner(int fd, pid_t* pid, std::string* title) {
     return true;
 }
 
-void WriteOwner(int fd, LPCWSTR title) {
+// The title as the lock file keeps it: one line, at most kTitleBytes bytes.
+// Both the owner and the copies that compare with it use this form.
+constexpr size_t kTitleBytes = 1000;
+std::string TitleRecord(LPCWSTR title) {
     std::string text = ToUtf8(title);
     for (char& c : text) {
         if (c == '\n' || c == '\r') c = ' ';
     }
-    std::string record = std::to_string((long)getpid()) + "\n" + text + "\n";
+    if (text.size() > kTitleBytes) text.resize(kTitleBytes);
+    return text;
+}
+
+void WriteOwner(int fd, LPCWSTR title) {
+    std::string record = std::to_string((long)getpid()) + "\n" + TitleRecord(title) + "\n";
     if (ftruncate(fd, 0) != 0) return;
     ssize_t written = pwrite(fd, record.data(), record.size(), 0);
     (void)written;
@@ -190,7 +198,7 @@ HWND FindOrClaim(LPCWSTR className, LPCWSTR title) {
     }
     close(fd);
     if (!known) pid = 0;
-    if (known && title && ownerTitle != ToUtf8(title)) return nullptr;
+    if (known && title && ownerTitle != TitleRecord(title)) return nullptr;
     for (FoundCopy& found : g_found) {
         if (found.pid == pid) {
             found.lockPath = path;
