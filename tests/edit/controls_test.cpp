@@ -9,9 +9,12 @@
 
 #include "platform/internal.h"
 #include "tests/edit/edit_window_ops.h"
+#include "tests/gdi/bmp_writer.h"
 
-// No resources: the controls need none.
-const RESOURCEENTRY g_resourceTable[] = {{nullptr, 0, nullptr, 0}};
+// One resource: icon 101, an 8 x 8 picture whose every pixel is known.
+const std::vector<BYTE> kIconBytes = WriteTestBmp(24, 8, 8);
+const BITMAPRESOURCE kIcon = {kIconBytes.data(), kIconBytes.size()};
+const RESOURCEENTRY g_resourceTable[] = {{RT_ICON, 101, &kIcon, sizeof kIcon}, {nullptr, 0, nullptr, 0}};
 
 namespace {
 
@@ -48,8 +51,9 @@ struct Screen {
         ComposeScreen(pixels.data());
         ClientToScreen(hwnd, &origin);
     }
+    uint32_t Pixel(int x, int y) const { return pixels[(size_t)(origin.y + y) * kScreenWidth + origin.x + x] & 0xFFFFFF; }
     bool Dark(int x, int y) const {
-        uint32_t p = pixels[(size_t)(origin.y + y) * kScreenWidth + origin.x + x];
+        uint32_t p = Pixel(x, y);
         return ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 3 * 96;
     }
     int DarkIn(int left, int top, int right, int bottom) const {
@@ -337,9 +341,20 @@ TEST_F(Controls, StaticTextIsAlignedAsItsStyleSays) {
         EXPECT_GT(s.DarkIn(0, 0, 200, 16), 0);
         DestroyWindow(label);
     }
+}
+
+TEST_F(Controls, AnIconStaticDrawsTheIconItsTextNames) {
     HWND icon = CreateWindowExW(0, u"STATIC", MAKEINTRESOURCEW(101), WS_CHILD | WS_VISIBLE | SS_ICON, 10, 200, 21, 20,
                                 top, nullptr, nullptr, nullptr);
-    EXPECT_TRUE(icon) << "a missing icon is no failure";
+    ASSERT_TRUE(icon);
+    Idle();
+    Screen s(icon);
+    for (int y = 0; y < 8; y++)
+        for (int x = 0; x < 8; x++) EXPECT_EQ(s.Pixel(x, y), TestPixel(24, x, y)) << x << "," << y;
+    EXPECT_EQ(s.Pixel(12, 12), 0xFFFFFFu);
+    HWND missing = CreateWindowExW(0, u"STATIC", MAKEINTRESOURCEW(999), WS_CHILD | WS_VISIBLE | SS_ICON, 40, 200, 21,
+                                   20, top, nullptr, nullptr, nullptr);
+    EXPECT_TRUE(missing) << "a missing icon is no failure";
     Idle();
 }
 
