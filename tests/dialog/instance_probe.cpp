@@ -4,7 +4,8 @@
 //
 //   instance_probe HOLD_MS RAISES
 // prints "first" when it claimed the class, then waits up to HOLD_MS for
-// RAISES requests and prints "raised N"; or prints "second OK" (or
+// RAISES requests (at most half a second after the first) and prints
+// "raised N"; or prints "second OK" (or
 // "second FAIL") when it found a running copy and asked it to come forward.
 #include <csignal>
 #include <cstdio>
@@ -33,7 +34,13 @@ int main(int argc, char** argv) {
     }
     std::printf("first\n");
     std::fflush(stdout);
-    for (int waited = 0; waited < holdMs && g_raises < raises; waited += 5) usleep(5000);
+    // Requests sent together may merge into one signal: half a second after
+    // the first, the others have had their turn.
+    int sinceFirst = 0;
+    for (int waited = 0; waited < holdMs && g_raises < raises && sinceFirst < 500; waited += 5) {
+        usleep(5000);
+        if (g_raises > 0) sinceFirst += 5;
+    }
     std::printf("raised %d\n", (int)g_raises);
     return 0;
 }
