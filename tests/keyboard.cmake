@@ -35,3 +35,10 @@ if(TARGET vazuvevo2)
   add_dependencies(keyboard_test vazuvevo2)
   gtest_discover_tests(keyboard_test DISCOVERY_TIMEOUT 60 PROPERTIES TIMEOUT 120)
 endif()
+
+# The desktop host under Xvfb, clicked with xdotool and read back by a
+# screenshot against the headless host's picture of the same taps.
+if(TARGET vazuvevo2)
+  add_test(NAME keyboard_xvfb_test COMMAND ${CMAKE_CURRENT_SOURCE_DIR}/keyboard/xvfb_test.sh $<TARGET_FILE:vazuvevo2>)
+  set_tests_properties(keyboard_xvfb_test PROPERTIES LABELS xvfb TIMEOUT 120)
+endif()
