@@ -99,7 +99,9 @@ struct HostOps {
     // the clipboard lives in memory only.
     bool (*getClipboardText)(std::u16string* text);
     bool (*setClipboardText)(const std::u16string& text);
-    // Another copy of the program asked this one to come forward.
+    // Another copy of the program asked this one to come forward. Called
+    // from a signal handler (SIGUSR1, instance.cpp): it must be
+    // async-signal-safe, e.g. set a flag that pump reads and acts on.
     void (*raise)();
 };
 extern const HostOps* g_host;
