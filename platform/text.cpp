@@ -22,7 +22,10 @@
 
 namespace {
 
-constexpr int kPixelSize = 12;
+// 11 pixels: a 14-pixel line, so a line fits a 20-pixel key row and the
+// answer strip with room to spare, and a 27-character line of a dialog's
+// text fits a 93-unit (162-pixel) static, as the handheld's font does.
+constexpr int kPixelSize = 11;
 constexpr size_t kGlyphCacheLimit = 4096;   // distinct characters kept at once
 constexpr UINT kEtoOpaque = 0x0002;         // ExtTextOutW options
 constexpr UINT kEtoClipped = 0x0004;
