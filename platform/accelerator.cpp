@@ -1,7 +1,7 @@
 // Accelerator tables: LoadAcceleratorsW reads an RT_ACCELERATOR resource (an
 // array of ACCEL; its size in bytes gives the count), TranslateAcceleratorW
 // turns a matching key-down into WM_COMMAND sent to the window it is given.
-#include <vector>
+#include <deque>
 
 #include "internal.h"
 
@@ -12,11 +12,11 @@ struct AccelRecord {
 
 namespace {
 
-std::vector<AccelRecord*> g_tables;   // loaded once each, for the life of the process
+std::deque<AccelRecord> g_tables;   // loaded once each, for the life of the process
 
 bool IsLoaded(HACCEL table) {
-    for (AccelRecord* t : g_tables)
-        if (t == table) return true;
+    for (AccelRecord& t : g_tables)
+        if (&t == table) return true;
     return false;
 }
 
@@ -30,10 +30,10 @@ HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name) {
     const ACCEL* entries = (const ACCEL*)LockResource(LoadResource(instance, found));
     size_t count = SizeofResource(instance, found) / sizeof(ACCEL);
     if (!entries || !count) return nullptr;
-    for (AccelRecord* t : g_tables)
-        if (t->entries == entries) return t;
-    g_tables.push_back(new AccelRecord{entries, count});
-    return g_tables.back();
+    for (AccelRecord& t : g_tables)
+        if (t.entries == entries) return &t;
+    g_tables.push_back(AccelRecord{entries, count});
+    return &g_tables.back();
 }
 
 int TranslateAcceleratorW(HWND hwnd, HACCEL table, LPMSG msg) {

@@ -8,8 +8,9 @@
 // method) comes as packet keys (0xE7) carrying one UTF-16 unit each.
 //
 // Closing the window, SIGINT and SIGTERM ask the program to close
-// (InputClose). With $VAZUVEVO2_SHOT_ON_EXIT set, the window's picture is
-// written there as a PNG (at the window's scale) when the close is asked for.
+// (InputClose) once the input that came before has been handled. With
+// $VAZUVEVO2_SHOT_ON_EXIT set, the window's picture is written there as a
+// PNG (at the window's scale) just before the program is asked to close.
 #include <SDL.h>
 #include <signal.h>
 
@@ -151,10 +152,11 @@ void SaveShotOnExit() {
     if (!SavePng(path, pixels.data(), w, h)) std::fprintf(stderr, "sdl: cannot write %s\n", path);
 }
 
-void AskToClose() {
-    SaveShotOnExit();
-    InputClose();
-}
+// A close request waits until the program has handled the input that came
+// before it (the next time the queue runs empty).
+bool g_closeAsked;
+
+void AskToClose() { g_closeAsked = true; }
 
 void Stylus(UINT message, int x, int y) {
     InputStylus(message, std::clamp(x / g_scale, 0, kScreenWidth - 1), std::clamp(y / g_scale, 0, kScreenHeight - 1));
@@ -193,9 +195,10 @@ void Handle(const SDL_Event& e) {
 }
 
 void Pump(bool wait) {
-    if (g_signalled) {
-        g_signalled = 0;
-        AskToClose();
+    if (g_closeAsked && wait) {
+        g_closeAsked = false;
+        SaveShotOnExit();
+        InputClose();
         return;
     }
     UpdateTitle();
@@ -217,6 +220,10 @@ void Pump(bool wait) {
     }
     FlushHeldKey();
     TimersFire();
+    if (g_signalled) {
+        g_signalled = 0;
+        AskToClose();
+    }
 }
 
 void ScreenChanged() { g_needPresent = true; }
@@ -269,8 +276,10 @@ bool SdlHostStart() {
         SDL_Quit();
         return false;
     }
-    g_renderer = SDL_CreateRenderer(g_window, -1, 0);
-    if (!g_renderer) g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
+    // A 240 x 320 picture needs no graphics driver: the software renderer
+    // also keeps the process free of the drivers' own loaded libraries.
+    g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
+    if (!g_renderer) g_renderer = SDL_CreateRenderer(g_window, -1, 0);
     if (g_renderer)
         g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
                                       kScreenHeight);
@@ -296,5 +305,7 @@ void SdlHostStop() {
     g_texture = nullptr;
     g_renderer = nullptr;
     g_window = nullptr;
-    SDL_Quit();
+    // SDL_Quit is left out on purpose: it would unload the X libraries that
+    // SDL loaded itself, and the leak checker could no longer name the
+    // caches those libraries keep for the life of the process.
 }

@@ -27,7 +27,7 @@ std::string Shell(const std::string& command) {
 
 std::string WaitForWindow(const std::string& title) {
     for (int i = 0; i < 100; i++) {
-        std::string id = Shell("xdotool search --name '^" + title + "$' 2>/dev/null | head -n 1");
+        std::string id = Shell("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -n 1");
         while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
         if (!id.empty()) return id;
         usleep(100 * 1000);
@@ -50,6 +50,7 @@ TEST(SdlHost, ShowsTheProgramTakesAClickAndClosesOnSigterm) {
     EXPECT_FALSE(window.empty()) << "no window titled with the program's title";
     if (!window.empty()) {
         // Screen pixel (20, 40) is on the pad; at scale 2 it is (40, 80) in the window.
+        usleep(300 * 1000);
         Shell("xdotool mousemove --window " + window + " 40 80 click 1");
     }
     usleep(800 * 1000);

@@ -52,6 +52,10 @@ HeadlessProcess HeadlessStart(const std::string& binary, const std::string& scri
         close(out[1]);
         close(err[0]);
         close(err[1]);
+        // Under the leak checker, its list of suppressions used would end up
+        // in the program's standard error, which tests compare.
+        if (const char* lsan = std::getenv("LSAN_OPTIONS"))
+            setenv("LSAN_OPTIONS", (std::string(lsan) + ":print_suppressions=0").c_str(), 1);
         setenv("VAZUVEVO2_HOST", "headless", 1);
         setenv("VAZUVEVO2_SCRIPT", scriptPath.c_str(), 1);
         setenv("VAZUVEVO2_REGISTRY", (dir + "/registry.reg").c_str(), 1);
