@@ -42,6 +42,15 @@ void DrainQueue() {
     ComposeScreen(g_screen);
 }
 
+// What was timed must have been the real paint of the new answer.
+void CheckShown(benchmark::State& state) {
+    benchmark::DoNotOptimize(g_screen[0]);
+    LPCWSTR shown = ErrorText(g_calc);
+    std::u16string expected = std::u16string(shown ? shown : g_calc->answerText) + u" | D D";
+    if (GdiDrawnTexts(g_display, u" | ") != expected || (g_calc->flags & kFlagAnswerShown) == 0)
+        state.SkipWithError("the display did not show the answer");
+}
+
 void EnterToDisplay(benchmark::State& state, LPCWSTR expression) {
     if (!MakeCalculator()) {
         state.SkipWithError("the calculator's windows could not be made");
@@ -55,11 +64,44 @@ void EnterToDisplay(benchmark::State& state, LPCWSTR expression) {
         SendToEdit(WM_KEYDOWN, VK_RETURN, 0);
         ComposeScreen(g_screen);
     }
-    benchmark::DoNotOptimize(g_screen[0]);
-    // What was timed must have been the real paint of the new answer.
-    LPCWSTR shown = ErrorText(g_calc);
-    std::u16string expected = std::u16string(shown ? shown : g_calc->answerText) + u" | D D";
-    if (GdiDrawnTexts(g_display, u" | ") != expected) state.SkipWithError("the display did not show the answer");
+    CheckShown(state);
+}
+
+// The same Enter as input from the host: through the queue and the message
+// loop's order (the editor's pre-handler first).
+void RunLoopUntilIdle() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.hwnd == g_editor && EditPreHandler(msg.hwnd, msg.message, msg.wParam, msg.lParam)) continue;
+        if (IsDialogMessageW(msg.hwnd, &msg)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
+
+void BM_EnterThroughTheQueue(benchmark::State& state) {
+    if (!MakeCalculator()) {
+        state.SkipWithError("the calculator's windows could not be made");
+        return;
+    }
+    if (GetFocus() != g_editor) {
+        state.SkipWithError("the editor does not have the focus");
+        return;
+    }
+    for (auto _ : state) {
+        state.PauseTiming();
+        SetWindowTextW(g_editor, u"(12.5+7)*3-4/8");
+        DrainQueue();
+        state.ResumeTiming();
+        InputKey(WM_KEYDOWN, VK_RETURN, 13);
+        RunLoopUntilIdle();
+        ComposeScreen(g_screen);
+        state.PauseTiming();
+        InputKey(WM_KEYUP, VK_RETURN, 0);
+        RunLoopUntilIdle();
+        state.ResumeTiming();
+    }
+    CheckShown(state);
 }
 
 void BM_EnterToDisplayRepainted_Arithmetic(benchmark::State& state) { EnterToDisplay(state, u"(12.5+7)*3-4/8"); }
@@ -70,6 +112,7 @@ void BM_EnterToDisplayRepainted_Error(benchmark::State& state) { EnterToDisplay(
 
 BENCHMARK(BM_EnterToDisplayRepainted_Arithmetic)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EnterToDisplayRepainted_Functions)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EnterThroughTheQueue)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EnterToDisplayRepainted_Error)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 
 BENCHMARK_MAIN();
