@@ -5,8 +5,6 @@
 // BS_DEFPUSHBUTTON is drawn with a thicker border.
 //
 // The state is a few flags in the first cbWndExtra slot.
-#include <string>
-
 #include "platform/controls.h"
 
 namespace {
@@ -61,12 +59,9 @@ void Paint(HWND hwnd) {
     Frame(dc, rc, border);
     RECT inner = rc;
     InflateRect(&inner, -border, -border);
-    int length = GetWindowTextLengthW(hwnd);
-    std::u16string text((size_t)(length > 0 ? length : 0) + 1, u'\0');
-    int got = GetWindowTextW(hwnd, text.data(), (int)text.size());
-    SetBkMode(dc, TRANSPARENT);
-    SetTextColor(dc, IsWindowEnabled(hwnd) ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNSHADOW));
-    DrawTextW(dc, text.data(), got > 0 ? got : 0, &inner, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+    std::u16string text = ControlText(hwnd);
+    ControlTextColours(dc, hwnd);
+    DrawTextW(dc, text.data(), (int)text.size(), &inner, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if (flags & kPressed) {
         PatBlt(dc, inner.left, inner.top, inner.right - inner.left, inner.bottom - inner.top, DSTINVERT);
     } else if (flags & kFocused) {

@@ -1,5 +1,6 @@
 // Registers the standard control classes, "EDIT", "STATIC" and "BUTTON",
-// once at start. Each keeps one pointer-sized slot of window bytes.
+// once at start (each keeps one pointer-sized slot of window bytes), and
+// the little that the static and the button draw alike.
 #include "platform/controls.h"
 #include "platform/internal.h"
 
@@ -22,4 +23,17 @@ void RegisterStandardControls() {
         wc.lpszClassName = row->name;
         RegisterClassW(&wc);
     }
+}
+
+std::u16string ControlText(HWND hwnd) {
+    int length = GetWindowTextLengthW(hwnd);
+    std::u16string text((size_t)(length > 0 ? length : 0) + 1, u'\0');
+    int got = GetWindowTextW(hwnd, text.data(), (int)text.size());
+    text.resize((size_t)(got > 0 ? got : 0));
+    return text;
+}
+
+void ControlTextColours(HDC dc, HWND hwnd) {
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, IsWindowEnabled(hwnd) ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNSHADOW));
 }

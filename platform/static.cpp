@@ -5,8 +5,6 @@
 // The text is the window's own (DefWindowProcW keeps it); the only state is
 // the icon, in the first cbWndExtra slot. Icons from resources are shared
 // by the drawing layer, so the control never destroys one.
-#include <string>
-
 #include "platform/controls.h"
 
 namespace {
@@ -27,16 +25,13 @@ void Paint(HWND hwnd) {
     if (type == SS_ICON) {
         if (IconOf(hwnd)) DrawIcon(dc, 0, 0, IconOf(hwnd));
     } else {
-        int length = GetWindowTextLengthW(hwnd);
-        std::u16string text((size_t)(length > 0 ? length : 0) + 1, u'\0');
-        int got = GetWindowTextW(hwnd, text.data(), (int)text.size());
+        std::u16string text = ControlText(hwnd);
         UINT format = DT_WORDBREAK | DT_TOP;
         if (type == SS_CENTER) format |= DT_CENTER;
         else if (type == SS_RIGHT) format |= DT_RIGHT;
         if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
-        SetBkMode(dc, TRANSPARENT);
-        SetTextColor(dc, IsWindowEnabled(hwnd) ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNSHADOW));
-        DrawTextW(dc, text.data(), got > 0 ? got : 0, &rc, format);
+        ControlTextColours(dc, hwnd);
+        DrawTextW(dc, text.data(), (int)text.size(), &rc, format);
     }
     EndPaint(hwnd, &ps);
 }

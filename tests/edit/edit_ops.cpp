@@ -7,39 +7,9 @@
 #include <vector>
 
 #include "platform/edit_text.h"
+#include "tests/edit/op_reader.h"
 
 namespace {
-
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    bool more() const { return at < size; }
-    uint8_t byte() { return at < size ? data[at++] : 0; }
-    uint16_t word() {
-        uint16_t lo = byte();
-        return (uint16_t)(lo | (byte() << 8));
-    }
-};
-
-// Characters worth hitting often: controls the edit knows, line breaks,
-// both surrogate halves, spaces for wrapping.
-const char16_t kInteresting[] = {u'a', u'1', u' ', u'+', 8, 13, 3, 24, 22, 26, 127, 1, 9, 27, u'\r', u'\n',
-                                 0xD83D, 0xDE00, 0xDBFF, 0xDC00, 0xFFFD, 0, u'x', u' '};
-constexpr size_t kInterestingCount = sizeof kInteresting / sizeof kInteresting[0];
-
-char16_t Unit(Reader* r) {
-    uint8_t b = r->byte();
-    if (b < 0xE0) return kInteresting[b % kInterestingCount];
-    return (char16_t)r->word();
-}
-
-std::u16string Units(Reader* r) {
-    size_t n = r->byte() % 24;
-    std::u16string s;
-    for (size_t i = 0; i < n; i++) s.push_back(Unit(r));
-    return s;
-}
 
 // A font where some characters have no width, so lines can run long.
 int FakeMeasure(void*, const char16_t* unit, size_t length) {
@@ -47,27 +17,9 @@ int FakeMeasure(void*, const char16_t* unit, size_t length) {
     return (int)(unit[0] % 7);
 }
 
-bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-bool InsidePair(const std::u16string& t, size_t pos) {
-    return pos > 0 && pos < t.size() && IsHigh(t[pos - 1]) && IsLow(t[pos]);
-}
-
 bool Fail(std::string* failure, const std::string& why, size_t op) {
     *failure = "op " + std::to_string(op) + ": " + why;
     return false;
-}
-
-bool TextOk(const std::u16string& t, size_t anchor, size_t caret, std::string* why) {
-    for (size_t i = 0; i < t.size(); i++) {
-        if (t[i] == 0) return *why = "NUL in the text", false;
-        if (IsHigh(t[i]) && !(i + 1 < t.size() && IsLow(t[i + 1]))) return *why = "lone high surrogate", false;
-        if (IsLow(t[i]) && !(i > 0 && IsHigh(t[i - 1]))) return *why = "lone low surrogate", false;
-    }
-    if (anchor > t.size() || caret > t.size()) return *why = "selection outside the text", false;
-    if (InsidePair(t, anchor) || InsidePair(t, caret)) return *why = "selection splits a pair", false;
-    return true;
 }
 
 bool LayoutOk(const EditText& e, int width, std::string* why) {
@@ -79,13 +31,13 @@ bool LayoutOk(const EditText& e, int width, std::string* why) {
         if (!(l.start <= l.end && l.end <= l.next)) return *why = "line out of order", false;
         if (i + 1 < lines.size() && l.next != lines[i + 1].start) return *why = "lines leave a gap", false;
         if (i + 1 < lines.size() && l.next <= l.start) return *why = "empty wrapped line", false;
-        if (InsidePair(e.text, l.end) || InsidePair(e.text, l.next)) return *why = "line splits a pair", false;
+        if (OpInsidePair(e.text, l.end) || OpInsidePair(e.text, l.next)) return *why = "line splits a pair", false;
         if (l.next > l.end && e.text.compare(l.end, 2, u"\r\n") != 0) return *why = "hard break without CRLF", false;
         // Without its hanging spaces a line fits, unless it is one character.
         size_t stop = l.end;
         while (stop > l.start && e.text[stop - 1] == u' ') stop--;
         int w = EditXOf(e.text, {l.start, stop, stop}, stop, FakeMeasure, nullptr);
-        size_t first = l.start + (l.start < stop ? ((IsHigh(e.text[l.start]) && l.start + 1 < stop) ? 2 : 1) : 0);
+        size_t first = l.start + (l.start < stop ? ((OpIsHigh(e.text[l.start]) && l.start + 1 < stop) ? 2 : 1) : 0);
         if (w > width && stop > first) return *why = "line wider than the width", false;
     }
     if (lines.back().next != e.text.size()) return *why = "layout does not end at the text's end", false;
@@ -93,7 +45,7 @@ bool LayoutOk(const EditText& e, int width, std::string* why) {
     if (li >= lines.size()) return *why = "caret on no line", false;
     for (size_t k = 0; k < lines.size(); k += 1 + lines.size() / 8) {
         size_t p = EditPositionAt(e.text, lines, k, width / 2, FakeMeasure, nullptr);
-        if (p < lines[k].start || p > lines[k].end || InsidePair(e.text, p)) return *why = "bad point position", false;
+        if (p < lines[k].start || p > lines[k].end || OpInsidePair(e.text, p)) return *why = "bad point position", false;
     }
     return true;
 }
@@ -101,7 +53,7 @@ bool LayoutOk(const EditText& e, int width, std::string* why) {
 }   // namespace
 
 bool EditRunOps(const uint8_t* data, size_t size, std::string* failure) {
-    Reader r{data, size};
+    OpReader r{data, size};
     EditText e;
     e.multiline = (size & 1) == 0;
     std::u16string clip;
@@ -115,7 +67,7 @@ bool EditRunOps(const uint8_t* data, size_t size, std::string* failure) {
         EditAction action = kEditNothing;
         switch (r.byte() % 13) {
         case 0: {
-            char16_t c = Unit(&r);
+            char16_t c = OpUnit(&r);
             action = EditChar(&e, c);
             growthAllowed = c == 26;   // undo brings back what was there
             break;
@@ -135,14 +87,14 @@ bool EditRunOps(const uint8_t* data, size_t size, std::string* failure) {
             break;
         }
         case 3: {
-            std::u16string s = Units(&r);
+            std::u16string s = OpUnits(&r, 24, true);
             EditReplaceSelection(&e, s.data(), s.size(), r.byte() & 1);
             break;
         }
         case 4: action = kEditPaste; break;
-        case 5: clip = Units(&r); break;
+        case 5: clip = OpUnits(&r, 24, true); break;
         case 6: {
-            std::u16string s = Units(&r);
+            std::u16string s = OpUnits(&r, 24, true);
             EditSetText(&e, s.data(), (r.byte() & 1) ? s.size() : (size_t)-1);
             growthAllowed = true;
             break;
@@ -170,8 +122,8 @@ bool EditRunOps(const uint8_t* data, size_t size, std::string* failure) {
             EditReplaceSelection(&e, clip.data(), clip.size(), true);
         }
         std::string why;
-        if (!TextOk(e.text, e.anchor, e.caret, &why)) return Fail(failure, why, op);
-        if (e.canUndo && !TextOk(e.undoText, e.undoAnchor, e.undoCaret, &why)) return Fail(failure, "undo: " + why, op);
+        if (!OpTextOk(e.text, e.anchor, e.caret, &why)) return Fail(failure, why, op);
+        if (e.canUndo && !OpTextOk(e.undoText, e.undoAnchor, e.undoCaret, &why)) return Fail(failure, "undo: " + why, op);
         if (!growthAllowed && e.text.size() > before && e.text.size() > e.limit)
             return Fail(failure, "text grew past the limit", op);
         if (e.limit == 0 || e.limit > kEditMaximumLimit) return Fail(failure, "limit out of range", op);

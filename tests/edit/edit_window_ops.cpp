@@ -8,44 +8,9 @@
 #include <vector>
 
 #include "platform/internal.h"
+#include "tests/edit/op_reader.h"
 
 namespace {
-
-struct Reader {
-    const uint8_t* data;
-    size_t size;
-    size_t at = 0;
-    bool more() const { return at < size; }
-    uint8_t byte() { return at < size ? data[at++] : 0; }
-    uint16_t word() {
-        uint16_t lo = byte();
-        return (uint16_t)(lo | (byte() << 8));
-    }
-};
-
-const char16_t kInteresting[] = {u'a', u'1', u' ', u'+', 8, 13, 3, 24, 22, 26, 127, 1, 9, 27, u'\r', u'\n',
-                                 0xD83D, 0xDE00, 0xDBFF, 0xDC00, 0xFFFD, u'x', u' ', u'W'};
-constexpr size_t kInterestingCount = sizeof kInteresting / sizeof kInteresting[0];
-
-char16_t Unit(Reader* r) {
-    uint8_t b = r->byte();
-    if (b < 0xE0) return kInteresting[b % kInterestingCount];
-    return (char16_t)r->word();
-}
-
-// Text with no NUL inside (messages take NUL-terminated text).
-std::u16string Units(Reader* r) {
-    size_t n = r->byte() % 40;
-    std::u16string s;
-    for (size_t i = 0; i < n; i++) {
-        char16_t c = Unit(r);
-        if (c) s.push_back(c);
-    }
-    return s;
-}
-
-bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
 void Idle() {
     MSG msg;
@@ -91,16 +56,10 @@ bool Check(size_t before, bool growthAllowed, std::string* why) {
     LRESULT got = SendMessageW(g_edit, WM_GETTEXT, buffer.size(), (LPARAM)buffer.data());
     if (got != length) return *why = "WM_GETTEXT and WM_GETTEXTLENGTH disagree", false;
     std::u16string t(buffer.data(), (size_t)got);
-    for (size_t i = 0; i < t.size(); i++) {
-        if (t[i] == 0) return *why = "NUL in the text", false;
-        if (IsHigh(t[i]) && !(i + 1 < t.size() && IsLow(t[i + 1]))) return *why = "lone high surrogate", false;
-        if (IsLow(t[i]) && !(i > 0 && IsHigh(t[i - 1]))) return *why = "lone low surrogate", false;
-    }
     DWORD s = 0, e = 0;
     SendMessageW(g_edit, EM_GETSEL, (WPARAM)&s, (LPARAM)&e);
-    if (s > e || e > t.size()) return *why = "selection outside the text", false;
-    for (DWORD p : {s, e})
-        if (p > 0 && p < t.size() && IsHigh(t[p - 1]) && IsLow(t[p])) return *why = "selection splits a pair", false;
+    if (s > e) return *why = "selection start after its end", false;
+    if (!OpTextOk(t, s, e, why)) return false;
     size_t limit = (size_t)SendMessageW(g_edit, EM_GETLIMITTEXT, 0, 0);
     if (!growthAllowed && t.size() > before && t.size() > limit) return *why = "text grew past the limit", false;
     return true;
@@ -114,7 +73,7 @@ bool EditWindowRunOps(const uint8_t* data, size_t size, std::string* failure) {
         Close();
         return false;
     }
-    Reader r{data, size};
+    OpReader r{data, size};
     SendMessageW(g_edit, EM_LIMITTEXT, 511, 0);
     SetFocus(g_edit);
     for (size_t op = 0; r.more(); op++) {
@@ -122,7 +81,7 @@ bool EditWindowRunOps(const uint8_t* data, size_t size, std::string* failure) {
         bool growthAllowed = false;
         switch (r.byte() % 16) {
         case 0: {
-            char16_t c = Unit(&r);
+            char16_t c = OpUnit(&r);
             SendMessageW(g_edit, WM_CHAR, c, 0);
             growthAllowed = c == 26;   // undo brings back what was there
             break;
@@ -141,14 +100,14 @@ bool EditWindowRunOps(const uint8_t* data, size_t size, std::string* failure) {
         }
         case 2: SendMessageW(g_edit, EM_SETSEL, (WPARAM)(int16_t)r.word(), (LPARAM)(int16_t)r.word()); break;
         case 3: {
-            std::u16string s = Units(&r);
+            std::u16string s = OpUnits(&r, 40, false);
             SendMessageW(g_edit, EM_REPLACESEL, r.byte() & 1, (LPARAM)s.c_str());
             break;
         }
         case 4: SendMessageW(g_edit, WM_PASTE, 0, 0); break;
-        case 5: ClipboardPutText(Units(&r)); break;
+        case 5: ClipboardPutText(OpUnits(&r, 40, false)); break;
         case 6: {
-            std::u16string s = Units(&r);
+            std::u16string s = OpUnits(&r, 40, false);
             SetWindowTextW(g_edit, s.c_str());
             growthAllowed = true;
             break;
