@@ -11,9 +11,11 @@
 //   Ctrl+A:    main window title becomes "Accel"; Ctrl+P: a popup "Popup" with
 //              a child 110 that closes it on a tap; Ctrl+M: the same popup run
 //              modally (main window disabled); Ctrl+Q: the main window is destroyed.
-//   WM_CLOSE:  prints "close" before the default handling destroys the window;
+//   WM_CLOSE:  prints "close" before the default handling destroys the window
+//              (with $VAZUVEVO2_DEMO_REPORT set, first "keys: " and the key log);
 //              the first WM_TIMER prints "timer".
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "platform/winapi.h"
@@ -156,6 +158,11 @@ LRESULT MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_CLOSE:
+        if (std::getenv("VAZUVEVO2_DEMO_REPORT")) {
+            WCHAR log[2048];
+            int n = GetWindowTextW(GetDlgItem(hwnd, 101), log, 2048);
+            std::printf("keys: %s\n", std::string(log, log + n).c_str());
+        }
         std::printf("close\n");
         std::fflush(stdout);
         break;

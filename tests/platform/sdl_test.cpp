@@ -44,7 +44,8 @@ TEST(SdlHost, ShowsTheProgramTakesAClickAndClosesOnSigterm) {
                                             {{"VAZUVEVO2_HOST", "sdl"},
                                              {"VAZUVEVO2_SCALE", "2"},
                                              {"VAZUVEVO2_SHOT_ON_EXIT", shot},
-                                             {"SDL_VIDEODRIVER", "x11"}});
+                                             {"SDL_VIDEODRIVER", "x11"},
+                                             {"VAZUVEVO2_DEMO_REPORT", "1"}});
     ASSERT_GT(process.pid, 0);
     std::string window = WaitForWindow("Demo Window");
     EXPECT_FALSE(window.empty()) << "no window titled with the program's title";
@@ -52,6 +53,10 @@ TEST(SdlHost, ShowsTheProgramTakesAClickAndClosesOnSigterm) {
         // Screen pixel (20, 40) is on the pad; at scale 2 it is (40, 80) in the window.
         usleep(300 * 1000);
         Shell("xdotool mousemove --window " + window + " 40 80 click 1");
+        // Keys into the key log (screen (50, 100)), through the layout's text.
+        Shell("xdotool mousemove --window " + window + " 100 200 click 1");
+        Shell("xdotool type --window " + window + " --delay 30 'aB+'");
+        Shell("xdotool key --window " + window + " --delay 30 ctrl+c Return BackSpace");
     }
     usleep(800 * 1000);
     kill(process.pid, SIGTERM);
@@ -59,6 +64,18 @@ TEST(SdlHost, ShowsTheProgramTakesAClickAndClosesOnSigterm) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("timer\n"), std::string::npos) << r.out;
     EXPECT_NE(r.out.find("close\n"), std::string::npos) << r.out;
+    if (!window.empty()) {
+        // Each key-down carries its character; Ctrl+C gives control code 3.
+        std::string keys = r.out.substr(r.out.find("keys: "));
+        keys = keys.substr(0, keys.find('\n'));
+        size_t at = 0;
+        for (const char* part : {"f+;", "d41;c97;u41;", "d42;c66;", "dBB;c43;", "d11;d43;c3;", "dD;c13;uD;",
+                                 "d8;c8;u8;"}) {
+            size_t found = keys.find(part, at);
+            EXPECT_NE(found, std::string::npos) << part << " in " << keys;
+            if (found != std::string::npos) at = found;
+        }
+    }
 
     png_image image{};
     image.version = PNG_IMAGE_VERSION;
