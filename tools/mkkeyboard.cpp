@@ -548,6 +548,7 @@ int main(int argc, char** argv) {
         FT_Done_Face(g_glyphFace);
         FT_Done_Face(g_wordFace);
         FT_Done_FreeType(g_library);
+        FcFini();
     } else if (what == "icon" && argc == 3) {
         ok = WriteIconBmp(argv[2]);
     } else if (what == "png" && argc == 4) {

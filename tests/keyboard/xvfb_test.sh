@@ -32,9 +32,11 @@ headless() {   # headless SCRIPT: runs the calculator in the headless host, own 
 }
 
 # Where the keyboard is, and the device pixels of the centres of the keys.
-read -r _ kx ky _ _ < <(headless $'print rect 1004\n')
-[ -n "$ky" ] || fail "no keyboard rectangle"
-read -r _ dx0 dy0 dx1 dy1 < <(headless $'print rect 1002\n')
+# (Each run is over before the next starts: a copy still running would make
+# the next one step aside.)
+rects=$(headless $'print rect 1004\nprint rect 1002\n')
+read -r _ kx ky _ _ _ dx0 dy0 dx1 dy1 <<<"$(echo $rects)"
+[ -n "$dy1" ] || fail "no keyboard or display rectangle: $rects"
 centre() {   # centre INDEX: "X Y" in device pixels
   echo $((kx + 8 + 32 * ($1 % 7) + 16)) $((ky + 20 * ($1 / 7) + 10))
 }
@@ -58,7 +60,7 @@ eval "$(xdotool getwindowgeometry --shell "$wid")"
 [ "$WIDTH" -eq 480 ] && [ "$HEIGHT" -eq 640 ] || fail "window is ${WIDTH}x${HEIGHT}, not the screen twice enlarged"
 
 for k in "${keys[@]}"; do
-  read -r x y < <(centre "$k")
+  read -r x y <<<"$(centre "$k")"
   xdotool mousemove --window "$wid" $((2 * x + 1)) $((2 * y + 1)) click 1
   sleep 0.2
 done
