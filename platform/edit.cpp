@@ -444,7 +444,9 @@ LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         Layout(st);
         EditView view{&st->lines, MeasureUnit, st, (int)VisibleLines(st)};
         EditAction action = EditKey(&m, (unsigned)wParam, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, &view);
-        if (action != kEditNothing) Changed(st, Perform(st, action) && wParam == VK_DELETE);
+        bool done = Perform(st, action);
+        // Moves change only the caret; Delete, cut and paste change the text.
+        if (action != kEditNothing) Changed(st, action == kEditChanged ? wParam == VK_DELETE : done);
         return 0;
     }
     case WM_KEYUP: return 0;

@@ -10,7 +10,7 @@ namespace {
 enum EditKind { kKindNone = 0, kKindTyping = 1, kKindBackspace = 2, kKindDelete = 3 };
 
 constexpr unsigned kVkPrior = 0x21, kVkNext = 0x22, kVkEnd = 0x23, kVkHome = 0x24;
-constexpr unsigned kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28, kVkDelete = 0x2E;
+constexpr unsigned kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28, kVkInsert = 0x2D, kVkDelete = 0x2E;
 
 bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
@@ -307,6 +307,10 @@ EditAction EditKey(EditText* e, unsigned vk, bool shift, bool ctrl, const EditVi
         }
         break;
     }
+    case kVkInsert:
+        if (shift) return e->readOnly ? kEditNothing : kEditPaste;
+        if (ctrl) return EditHasSelection(*e) ? kEditCopy : kEditNothing;
+        return kEditNothing;
     case kVkDelete:
         if (e->readOnly) return kEditNothing;
         if (shift) return EditHasSelection(*e) ? kEditCut : kEditNothing;

@@ -106,6 +106,7 @@ void EditEmptyUndo(EditText* e);
 EditAction EditChar(EditText* e, char16_t ch);
 // WM_KEYDOWN of the arrows, Home, End, Page Up/Down and Delete; shift
 // extends the selection, ctrl with Home/End goes to the ends of the text.
+// Shift+Delete cuts, Shift+Insert pastes, Ctrl+Insert copies.
 EditAction EditKey(EditText* e, unsigned virtualKey, bool shift, bool ctrl, const EditView* view);
 
 // Lays the text out at width pixels (wrap false: only "\r\n" breaks).

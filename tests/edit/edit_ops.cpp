@@ -73,8 +73,8 @@ bool EditRunOps(const uint8_t* data, size_t size, std::string* failure) {
             break;
         }
         case 1: {
-            static const unsigned keys[] = {0x25, 0x27, 0x26, 0x28, 0x24, 0x23, 0x21, 0x22, 0x2E, 0x41};
-            unsigned vk = keys[r.byte() % 10];
+            static const unsigned keys[] = {0x25, 0x27, 0x26, 0x28, 0x24, 0x23, 0x21, 0x22, 0x2E, 0x2D, 0x41};
+            unsigned vk = keys[r.byte() % 11];
             uint8_t flags = r.byte();
             action = EditKey(&e, vk, flags & 1, flags & 2, (flags & 4) ? nullptr : &view);
             break;

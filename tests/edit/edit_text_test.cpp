@@ -7,6 +7,7 @@
 namespace {
 
 constexpr unsigned kLeft = 0x25, kUp = 0x26, kRight = 0x27, kDown = 0x28, kHome = 0x24, kEnd = 0x23, kDel = 0x2E;
+constexpr unsigned kInsert = 0x2D;
 
 EditText Make(const char16_t* text, bool multiline = true) {
     EditText e;
@@ -237,6 +238,20 @@ TEST(EditKey, ArrowsAndDeleteStepOverPairsAndLineBreaks) {
     EditSetSel(&e, 0, 0);
     EditKey(&e, kDel, false, false, nullptr);
     EXPECT_EQ(e.text, u"z");
+}
+
+TEST(EditKey, ShiftAndCtrlWithInsertAndDeleteAskForTheClipboard) {
+    EditText e = Make(u"abc");
+    EXPECT_EQ(EditKey(&e, kInsert, false, true, nullptr), kEditNothing);   // nothing selected to copy
+    EXPECT_EQ(EditKey(&e, kDel, true, false, nullptr), kEditNothing);
+    EXPECT_EQ(EditKey(&e, kInsert, true, false, nullptr), kEditPaste);
+    EditSetSel(&e, 0, 2);
+    EXPECT_EQ(EditKey(&e, kInsert, false, true, nullptr), kEditCopy);
+    EXPECT_EQ(EditKey(&e, kDel, true, false, nullptr), kEditCut);
+    EXPECT_EQ(e.text, u"abc");
+    e.readOnly = true;
+    EXPECT_EQ(EditKey(&e, kInsert, true, false, nullptr), kEditNothing);
+    EXPECT_EQ(EditKey(&e, kInsert, false, true, nullptr), kEditCopy);
 }
 
 TEST(EditKey, UpAndDownKeepTheColumn) {

@@ -87,14 +87,16 @@ bool EditWindowRunOps(const uint8_t* data, size_t size, std::string* failure) {
             break;
         }
         case 1: {
-            static const UINT keys[] = {VK_LEFT, VK_RIGHT, VK_UP, VK_DOWN, VK_HOME, VK_END, VK_PRIOR, VK_NEXT, VK_DELETE,
-                                        VK_BACK, VK_RETURN, 'A'};
-            UINT vk = keys[r.byte() % 12];
-            bool shift = r.byte() & 1;
-            if (shift) InputKey(WM_KEYDOWN, VK_SHIFT, 0);
+            static const UINT keys[] = {VK_LEFT, VK_RIGHT, VK_UP,     VK_DOWN, VK_HOME,   VK_END, VK_PRIOR,
+                                        VK_NEXT, VK_DELETE, VK_INSERT, VK_BACK, VK_RETURN, 'A',    'V'};
+            UINT vk = keys[r.byte() % 14];
+            uint8_t flags = r.byte();
+            if (flags & 1) InputKey(WM_KEYDOWN, VK_SHIFT, 0);
+            if (flags & 2) InputKey(WM_KEYDOWN, VK_CONTROL, 0);
             InputKey(WM_KEYDOWN, vk, 0);
             InputKey(WM_KEYUP, vk, 0);
-            if (shift) InputKey(WM_KEYUP, VK_SHIFT, 0);
+            if (flags & 2) InputKey(WM_KEYUP, VK_CONTROL, 0);
+            if (flags & 1) InputKey(WM_KEYUP, VK_SHIFT, 0);
             Idle();
             break;
         }
