@@ -89,7 +89,8 @@ void OnKeyDown(const SDL_KeyboardEvent& e) {
         InputKey(WM_KEYDOWN, vk, c);
         return;
     }
-    bool command = (e.keysym.mod & (KMOD_CTRL | KMOD_ALT)) != 0;
+    // Ctrl makes a command; Alt alone may be a layout's AltGr, whose text comes as usual.
+    bool command = (e.keysym.mod & KMOD_CTRL) != 0;
     if (command && vk >= 'A' && vk <= 'Z') {
         // No text comes with Ctrl held: the letter goes along, and
         // TranslateMessage makes its control code.
