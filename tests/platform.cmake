@@ -19,12 +19,13 @@ if(TARGET vz_platform_main)
   add_dependencies(platform_host_test vz_platform_demo)
   add_test(NAME platform_host_test COMMAND platform_host_test)
 
-  # The desktop host in a virtual X display.
+  # The desktop host in a virtual X display. Its display numbers start at 140,
+  # apart from the other areas' Xvfb tests, so parallel runs never pick the same one.
   add_executable(platform_sdl_test ${CMAKE_CURRENT_LIST_DIR}/platform/sdl_test.cpp)
   target_compile_definitions(platform_sdl_test PRIVATE VZ_DEMO_BIN="$<TARGET_FILE:vz_platform_demo>")
   target_link_libraries(platform_sdl_test PRIVATE vz_test_headless GTest::gtest_main PNG::PNG)
   add_dependencies(platform_sdl_test vz_platform_demo)
-  add_test(NAME platform_sdl_test COMMAND xvfb-run -a -s "-screen 0 800x800x24" $<TARGET_FILE:platform_sdl_test>)
+  add_test(NAME platform_sdl_test COMMAND xvfb-run -a -n 140 -s "-screen 0 800x800x24" $<TARGET_FILE:platform_sdl_test>)
   set_tests_properties(platform_sdl_test PROPERTIES LABELS xvfb)
 endif()
 
