@@ -56,8 +56,9 @@ struct Legend {
     int size = 0;       // pixel size to start from; 0: the usual one
 };
 
-// The point and the comma are drawn larger than the other glyphs: at the
-// usual size they are a pixel or two of ink.
+// The point and the comma (and, less so, the caret and the tilde) are drawn
+// larger than the other glyphs: at the usual size they are a few pixels of
+// ink.
 constexpr int kMarkSize = 24;
 
 // The legends of both layers, by key index (row x 7 + column).
@@ -77,8 +78,8 @@ static const Legend kLegends[2][kColumns * kRows] = {
         {kText, "Acp"}, {kText, "<"}, {kText, ">"}, {kText, "sin"}, {kText, "asin"}, {kText, "log"}, {kText, "%"},
         {kText, "="}, {kText, "\u221a"}, {kText, "<STO"}, {kText, "cos"}, {kText, "acos"}, {kText, "ln"},
         {kText, "&"},
-        {kText, "!"}, {kText, "$o"}, {kText, "pi"}, {kText, "tan"}, {kText, "atan"}, {kText, "exp"}, {kText, "^"},
-        {kText, "DRG"}, {kText, "$b"}, {kText, "pow"}, {kText, "h"}, {kText, "atan2"}, {kText, "~"}, {kText, "|"},
+        {kText, "!"}, {kText, "$o"}, {kText, "pi"}, {kText, "tan"}, {kText, "atan"}, {kText, "exp"}, {kText, "^", 20},
+        {kText, "DRG"}, {kText, "$b"}, {kText, "pow"}, {kText, "h"}, {kText, "atan2"}, {kText, "~", 18}, {kText, "|"},
         {kBlank, ""}, {kText, "U"}, {kText, "V"}, {kText, "W"}, {kText, "X"}, {kText, "Y"}, {kText, "Z"},
     },
 };
