@@ -1,40 +1,14 @@
-// Repaints of the keyboard that no script line can cause, in-process: the
-// whole calculator (WinMain) runs over a host whose input is a list of
-// steps. Each repaint is checked against the bitmap after the keyboard's
-// pixels were first blackened, so only what the repaint drew survives.
+// Repaints of the keyboard that no script line can cause, with the whole
+// calculator in this process (step_host.h). Each repaint is checked against
+// the bitmap after the keyboard's pixels were first blackened, so only what
+// the repaint drew survives.
 #include <gtest/gtest.h>
-
-#include <cstdlib>
-#include <functional>
-#include <string>
-#include <vector>
 
 #include "keyboard_script.h"
 #include "platform/internal.h"
-#include "ui/ui.h"
+#include "step_host.h"
 
 namespace {
-
-std::vector<std::function<void()>> g_steps;
-size_t g_nextStep;
-bool g_closeAsked;
-
-void StepPump(bool wait) {
-    if (!wait) return;
-    if (g_nextStep < g_steps.size()) {
-        g_steps[g_nextStep++]();
-        return;
-    }
-    if (!g_closeAsked) {
-        g_closeAsked = true;
-        InputClose();
-        return;
-    }
-    PostQuitMessage(0);
-}
-void NoScreen() {}
-void NoRaise() {}
-const HostOps kStepHost = {"steps", StepPump, NoScreen, nullptr, nullptr, NoRaise};
 
 uint32_t g_screen[kScreenWidth * kScreenHeight];
 
@@ -42,13 +16,6 @@ POINT KeyboardOrigin() {
     POINT p = {0, 0};
     ClientToScreen(g_keyboard, &p);
     return p;
-}
-
-void Tap(int index) {
-    POINT p = KeyboardOrigin();
-    int x = p.x + 8 + 32 * (index % 7) + 16, y = p.y + 20 * (index / 7) + 10;
-    InputStylus(WM_LBUTTONDOWN, x, y);
-    InputStylus(WM_LBUTTONUP, x, y);
 }
 
 // Blackens the keyboard window's pixels behind its back.
@@ -66,28 +33,7 @@ KeyboardShot Shot() {
     return ShotFromScreen(g_screen, p.x, p.y);
 }
 
-class KeyboardRepaint : public testing::Test {
-protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vz-kbd-repaint-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        dir_ = made;
-        setenv("VAZUVEVO2_REGISTRY", (dir_ + "/registry.reg").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-        PlatformInit();
-        g_host = &kStepHost;
-    }
-    void TearDown() override { HeadlessRemoveDir(dir_); }
-    int Run(std::vector<std::function<void()>> steps) {
-        g_steps = std::move(steps);
-        g_nextStep = 0;
-        g_closeAsked = false;
-        return WinMain(nullptr, nullptr, nullptr, SW_SHOW);
-    }
-    std::string dir_;
-};
+class KeyboardRepaint : public KeyboardInProcess {};
 
 void ExpectShows(const KeyboardShot& shot, int layer, const std::vector<int>& inverted, const char* what) {
     ASSERT_TRUE(shot.ok) << what;
@@ -100,7 +46,7 @@ void ExpectShows(const KeyboardShot& shot, int layer, const std::vector<int>& in
 TEST_F(KeyboardRepaint, SecondFunctionStaysInvertedAcrossRepaints) {
     KeyboardShot afterPaint, afterRedraw, afterPart;
     Run({
-        [] { Tap(0); },
+        [] { TapKey(0); },
         [] {
             Blacken();
             InvalidateRect(g_keyboard, nullptr, TRUE);
@@ -116,7 +62,7 @@ TEST_F(KeyboardRepaint, SecondFunctionStaysInvertedAcrossRepaints) {
         },
         [&] {
             afterPart = Shot();
-            Tap(10);   // sin(, then 2ndF goes off: the next run starts on layer 0
+            TapKey(10);   // sin(, then 2ndF goes off: the next run starts on layer 0
         },
     });
     ExpectShows(afterPaint, 1, {0}, "after WM_PAINT");

@@ -1,0 +1,62 @@
+// See step_host.h.
+#include "step_host.h"
+
+#include <cstdlib>
+
+#include "platform/internal.h"
+#include "tests/support/headless.h"
+
+namespace {
+
+std::vector<std::function<void()>> g_steps;
+size_t g_nextStep;
+bool g_closeAsked;
+
+void StepPump(bool wait) {
+    if (!wait) return;
+    if (g_nextStep < g_steps.size()) {
+        g_steps[g_nextStep++]();
+        return;
+    }
+    if (!g_closeAsked) {
+        g_closeAsked = true;
+        InputClose();
+        return;
+    }
+    PostQuitMessage(0);
+}
+void NoScreen() {}
+void NoRaise() {}
+const HostOps kStepHost = {"steps", StepPump, NoScreen, nullptr, nullptr, NoRaise};
+
+}  // namespace
+
+void KeyboardInProcess::SetUp() {
+    dir_ = HeadlessMakeDir();
+    ASSERT_FALSE(dir_.empty());
+    setenv("VAZUVEVO2_REGISTRY", (dir_ + "/registry.reg").c_str(), 1);
+    setenv("XDG_RUNTIME_DIR", (dir_ + "/run").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
+    PlatformInit();
+    g_host = &kStepHost;
+}
+
+void KeyboardInProcess::TearDown() { HeadlessRemoveDir(dir_); }
+
+int KeyboardInProcess::Run(std::vector<std::function<void()>> steps) {
+    g_steps = std::move(steps);
+    g_nextStep = 0;
+    g_closeAsked = false;
+    return WinMain(nullptr, nullptr, nullptr, SW_SHOW);
+}
+
+void PressKeyAt(int index, UINT message) {
+    POINT p = {8 + 32 * (index % 7) + 16, 20 * (index / 7) + 10};
+    ClientToScreen(g_keyboard, &p);
+    InputStylus(message, p.x, p.y);
+}
+
+void TapKey(int index) {
+    PressKeyAt(index, WM_LBUTTONDOWN);
+    PressKeyAt(index, WM_LBUTTONUP);
+}
