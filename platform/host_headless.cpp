@@ -31,18 +31,19 @@ int g_lineNumber;
 bool g_closeSent;
 std::u16string g_pendingMenuItem;   // the second half of a "menu" command
 
-[[noreturn]] void Fail(const std::string& reason) {
-    std::fflush(stdout);
-    std::fprintf(stderr, "script: line %d: %s\n", g_lineNumber, reason.c_str());
-    std::fflush(stderr);
-    _exit(2);
-}
-
-void Say(const std::string& line) {
-    std::fputs(line.c_str(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
-}
+// What a command is given and gives back: its arguments, whether it may
+// write files, the lines it prints, and the reason it was refused.
+struct Command {
+    std::string args;
+    bool allowFiles;
+    std::string* printed;
+    std::string error;
+    bool Fail(const std::string& reason) {
+        if (error.empty()) error = reason;
+        return false;
+    }
+    void Say(const std::string& line) { *printed += line + "\n"; }
+};
 
 bool ReadLine(std::string* line) {
     line->clear();
@@ -71,23 +72,24 @@ std::string Escaped(const std::u16string& text) {
     return Utf8FromUtf16(out);
 }
 
-std::u16string Unescaped(const std::string& text) {
+bool Unescaped(Command& c, const std::string& text, std::u16string* result) {
     std::string out;
     for (size_t i = 0; i < text.size(); i++) {
         if (text[i] != '\\') {
             out += text[i];
             continue;
         }
-        if (++i == text.size()) Fail("a lone \\ at the end of the text");
+        if (++i == text.size()) return c.Fail("a lone \\ at the end of the text");
         switch (text[i]) {
         case 'n': out += '\n'; break;
         case 'r': out += '\r'; break;
         case 't': out += '\t'; break;
         case '\\': out += '\\'; break;
-        default: Fail(std::string("unknown escape \\") + text[i]);
+        default: return c.Fail(std::string("unknown escape \\") + text[i]);
         }
     }
-    return Utf16FromUtf8(out);
+    *result = Utf16FromUtf8(out);
+    return true;
 }
 
 bool ParseInt(const std::string& text, int low, int high, int* value) {
@@ -115,12 +117,13 @@ std::vector<std::string> Words(const std::string& text) {
     return words;
 }
 
-POINT ScreenPoint(const std::string& args, const char* verb) {
-    std::vector<std::string> w = Words(args);
+bool ScreenPoint(Command& c, const char* verb, POINT* p) {
+    std::vector<std::string> w = Words(c.args);
     int x, y;
     if (w.size() != 2 || !ParseInt(w[0], 0, kScreenWidth - 1, &x) || !ParseInt(w[1], 0, kScreenHeight - 1, &y))
-        Fail(std::string(verb) + " needs X Y on the screen (0..239, 0..319)");
-    return POINT{x, y};
+        return c.Fail(std::string(verb) + " needs X Y on the screen (0..239, 0..319)");
+    *p = POINT{x, y};
+    return true;
 }
 
 void TapCentre(const RECT& r) {
@@ -141,15 +144,28 @@ const KeyName kKeyNames[] = {
     {"CONTROL", VK_CONTROL}, {nullptr, 0},
 };
 
-UINT KeyOfName(const std::string& name) {
-    for (const KeyName* k = kKeyNames; k->name; k++)
-        if (name == k->name) return k->virtualKey;
-    if (name.size() == 1) {
-        char c = name[0];
-        if (c >= 'a' && c <= 'z') return (UINT)(c - 32);
-        if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return (UINT)c;
+bool KeyOfName(Command& c, const std::string& name, UINT* vk) {
+    for (const KeyName* k = kKeyNames; k->name; k++) {
+        if (name == k->name) {
+            *vk = k->virtualKey;
+            return true;
+        }
     }
-    Fail("unknown key '" + name + "'");
+    if (name.size() == 1) {
+        char ch = name[0];
+        if (ch >= 'a' && ch <= 'z') ch = (char)(ch - 32);
+        if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) {
+            *vk = (UINT)ch;
+            return true;
+        }
+    }
+    return c.Fail("unknown key '" + name + "'");
+}
+
+bool OneKey(Command& c, const char* verb, UINT* vk) {
+    std::vector<std::string> w = Words(c.args);
+    if (w.size() != 1) return c.Fail(std::string(verb) + " needs one key name");
+    return KeyOfName(c, w[0], vk);
 }
 
 // The key that types an ASCII character on the usual desktop layout;
@@ -176,95 +192,110 @@ UINT KeyOfCharacter(char16_t c) {
     return 0xE7;
 }
 
-HWND WindowOfId(const std::string& text) {
+bool WindowOfId(Command& c, const std::string& text, HWND* hwnd) {
     int id;
-    if (!ParseInt(text, -32768, 65535, &id)) Fail("bad window id '" + text + "'");
-    HWND h = ChildByControlId(id);
-    if (!h) Fail("no window with id " + text);
-    return h;
+    if (!ParseInt(text, -32768, 65535, &id)) return c.Fail("bad window id '" + text + "'");
+    *hwnd = ChildByControlId(id);
+    if (!*hwnd) return c.Fail("no window with id " + text);
+    return true;
 }
 
 // ---------------------------------------------------------------- the verbs
 
-void Stylus(UINT message, const std::string& args, const char* verb) {
-    POINT p = ScreenPoint(args, verb);
+bool Stylus(Command& c, UINT message, const char* verb) {
+    POINT p;
+    if (!ScreenPoint(c, verb, &p)) return false;
     InputStylus(message, p.x, p.y);
+    return true;
 }
 
-void VerbTap(const std::string& args) {
-    POINT p = ScreenPoint(args, "tap");
+bool VerbTap(Command& c) {
+    POINT p;
+    if (!ScreenPoint(c, "tap", &p)) return false;
     InputStylus(WM_LBUTTONDOWN, p.x, p.y);
     InputStylus(WM_LBUTTONUP, p.x, p.y);
+    return true;
 }
-void VerbDown(const std::string& args) { Stylus(WM_LBUTTONDOWN, args, "down"); }
-void VerbMove(const std::string& args) { Stylus(WM_MOUSEMOVE, args, "move"); }
-void VerbUp(const std::string& args) { Stylus(WM_LBUTTONUP, args, "up"); }
+bool VerbDown(Command& c) { return Stylus(c, WM_LBUTTONDOWN, "down"); }
+bool VerbMove(Command& c) { return Stylus(c, WM_MOUSEMOVE, "move"); }
+bool VerbUp(Command& c) { return Stylus(c, WM_LBUTTONUP, "up"); }
 
-UINT OneKey(const std::string& args, const char* verb) {
-    std::vector<std::string> w = Words(args);
-    if (w.size() != 1) Fail(std::string(verb) + " needs one key name");
-    return KeyOfName(w[0]);
-}
-
-void VerbKey(const std::string& args) {
-    UINT vk = OneKey(args, "key");
+bool VerbKey(Command& c) {
+    UINT vk;
+    if (!OneKey(c, "key", &vk)) return false;
     InputKey(WM_KEYDOWN, vk, 0);
     InputKey(WM_KEYUP, vk, 0);
+    return true;
 }
-void VerbKeyDown(const std::string& args) { InputKey(WM_KEYDOWN, OneKey(args, "keydown"), 0); }
-void VerbKeyUp(const std::string& args) { InputKey(WM_KEYUP, OneKey(args, "keyup"), 0); }
 
-void VerbCtrl(const std::string& args) {
-    UINT vk = OneKey(args, "ctrl");
+bool VerbKeyDown(Command& c) {
+    UINT vk;
+    if (!OneKey(c, "keydown", &vk)) return false;
+    InputKey(WM_KEYDOWN, vk, 0);
+    return true;
+}
+
+bool VerbKeyUp(Command& c) {
+    UINT vk;
+    if (!OneKey(c, "keyup", &vk)) return false;
+    InputKey(WM_KEYUP, vk, 0);
+    return true;
+}
+
+bool VerbCtrl(Command& c) {
+    UINT vk;
+    if (!OneKey(c, "ctrl", &vk)) return false;
     InputKey(WM_KEYDOWN, VK_CONTROL, 0);
     InputKey(WM_KEYDOWN, vk, 0);
     InputKey(WM_KEYUP, vk, 0);
     InputKey(WM_KEYUP, VK_CONTROL, 0);
+    return true;
 }
 
-void VerbType(const std::string& args) {
-    if (args.empty()) Fail("type needs a text");
-    std::u16string text = Utf16FromUtf8(args);
-    for (char16_t c : text) {
-        UINT vk = KeyOfCharacter(c);
-        InputKey(WM_KEYDOWN, vk, c);
+bool VerbType(Command& c) {
+    if (c.args.empty()) return c.Fail("type needs a text");
+    for (char16_t ch : Utf16FromUtf8(c.args)) {
+        UINT vk = KeyOfCharacter(ch);
+        InputKey(WM_KEYDOWN, vk, ch);
         InputKey(WM_KEYUP, vk, 0);
     }
+    return true;
 }
 
-void VerbMenu(const std::string& args) {
-    size_t slash = args.find('/');
-    if (slash == std::string::npos || slash == 0 || slash + 1 == args.size()) Fail("menu needs CAPTION/ITEM");
-    std::u16string caption = Utf16FromUtf8(args.substr(0, slash));
+bool VerbMenu(Command& c) {
+    size_t slash = c.args.find('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == c.args.size()) return c.Fail("menu needs CAPTION/ITEM");
     RECT r;
-    if (!MenuBarButtonRect(caption, &r)) Fail("no menu bar button '" + args.substr(0, slash) + "'");
+    if (!MenuBarButtonRect(Utf16FromUtf8(c.args.substr(0, slash)), &r))
+        return c.Fail("no menu bar button '" + c.args.substr(0, slash) + "'");
     TapCentre(r);
-    g_pendingMenuItem = Utf16FromUtf8(args.substr(slash + 1));
+    g_pendingMenuItem = Utf16FromUtf8(c.args.substr(slash + 1));
+    return true;
 }
 
-void MenuSecondHalf() {
-    std::u16string item = g_pendingMenuItem;
-    g_pendingMenuItem.clear();
-    RECT r;
-    if (!MenuPopupItemRect(item, &r)) Fail("no menu item '" + Utf8FromUtf16(item) + "'");
-    TapCentre(r);
+bool VerbClip(Command& c) {
+    std::u16string text;
+    if (!Unescaped(c, c.args, &text)) return false;
+    ClipboardPutText(text);
+    return true;
 }
 
-void VerbClip(const std::string& args) { ClipboardPutText(Unescaped(args)); }
-
-void VerbShot(const std::string& args) {
-    if (args.empty()) Fail("shot needs a file name");
-    if (!SavePng(args.c_str(), ScreenPixels(), kScreenWidth, kScreenHeight)) Fail("cannot write " + args);
+bool VerbShot(Command& c) {
+    if (c.args.empty()) return c.Fail("shot needs a file name");
+    if (!c.allowFiles) return true;
+    if (!SavePng(c.args.c_str(), ScreenPixels(), kScreenWidth, kScreenHeight)) return c.Fail("cannot write " + c.args);
+    return true;
 }
 
-void VerbPrint(const std::string& args) {
-    std::vector<std::string> w = Words(args);
-    if (w.empty()) Fail("print needs what to print");
+bool VerbPrint(Command& c) {
+    std::vector<std::string> w = Words(c.args);
+    if (w.empty()) return c.Fail("print needs what to print");
     const std::string& what = w[0];
     bool needsId = what == "text" || what == "sel" || what == "display" || what == "rect";
-    if (needsId != (w.size() == 2) || w.size() > 2) Fail("bad arguments to print " + what);
+    if (needsId != (w.size() == 2) || w.size() > 2) return c.Fail("bad arguments to print " + what);
+    HWND h = nullptr;
+    if (needsId && !WindowOfId(c, w[1], &h)) return false;
     if (what == "text") {
-        HWND h = WindowOfId(w[1]);
         LRESULT length = SendMessageW(h, WM_GETTEXTLENGTH, 0, 0);
         if (length < 0) length = 0;
         if (length > (1 << 20)) length = 1 << 20;
@@ -273,37 +304,37 @@ void VerbPrint(const std::string& args) {
         if (got < 0) got = 0;
         if (got > length) got = length;
         text.resize((size_t)got);
-        Say("text: " + Escaped(text));
+        c.Say("text: " + Escaped(text));
     } else if (what == "sel") {
-        HWND h = WindowOfId(w[1]);
         DWORD start = 0, end = 0;
         SendMessageW(h, EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
-        Say("sel: " + std::to_string(start) + " " + std::to_string(end));
+        c.Say("sel: " + std::to_string(start) + " " + std::to_string(end));
     } else if (what == "focus") {
         HWND f = GetFocus();
-        Say("focus: " + std::to_string(f ? GetDlgCtrlID(f) : 0));
+        c.Say("focus: " + std::to_string(f ? GetDlgCtrlID(f) : 0));
     } else if (what == "display") {
-        Say("display: " + Escaped(GdiDrawnTexts(WindowOfId(w[1]), u" | ")));
+        c.Say("display: " + Escaped(GdiDrawnTexts(h, u" | ")));
     } else if (what == "rect") {
         RECT r{};
-        GetWindowRect(WindowOfId(w[1]), &r);
-        Say("rect: " + std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
-            std::to_string(r.bottom));
+        GetWindowRect(h, &r);
+        c.Say("rect: " + std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+              std::to_string(r.bottom));
     } else if (what == "clipboard") {
-        Say("clipboard: " + Escaped(ClipboardPeekText()));
+        c.Say("clipboard: " + Escaped(ClipboardPeekText()));
     } else if (what == "title") {
         HWND f = ForegroundTitleWindow();
-        Say("title: " + Escaped(f ? f->text : std::u16string()));
+        c.Say("title: " + Escaped(f ? f->text : std::u16string()));
     } else if (what == "opened") {
-        Say("opened: " + Escaped(ShellLastRequest()));
+        c.Say("opened: " + Escaped(ShellLastRequest()));
     } else {
-        Fail("cannot print '" + what + "'");
+        return c.Fail("cannot print '" + what + "'");
     }
+    return true;
 }
 
 struct Verb {
     const char* name;
-    void (*run)(const std::string& args);
+    bool (*run)(Command& c);
 };
 
 const Verb kVerbs[] = {
@@ -313,23 +344,33 @@ const Verb kVerbs[] = {
     {"print", VerbPrint}, {nullptr, nullptr},
 };
 
-void Run(const std::string& line) {
-    size_t space = line.find(' ');
-    std::string verb = line.substr(0, space);
-    std::string args = space == std::string::npos ? std::string() : line.substr(space + 1);
-    for (const Verb* v = kVerbs; v->name; v++) {
-        if (verb == v->name) {
-            v->run(args);
-            return;
-        }
+void Finish(const std::string& printed, const std::string& error) {
+    std::fputs(printed.c_str(), stdout);
+    std::fflush(stdout);
+    if (error.empty()) return;
+    std::fprintf(stderr, "script: line %d: %s\n", g_lineNumber, error.c_str());
+    std::fflush(stderr);
+    _exit(2);
+}
+
+bool MenuSecondHalf(std::string* error) {
+    std::u16string item = g_pendingMenuItem;
+    g_pendingMenuItem.clear();
+    RECT r;
+    if (!MenuPopupItemRect(item, &r)) {
+        *error = "no menu item '" + Utf8FromUtf16(item) + "'";
+        return false;
     }
-    Fail("unknown command '" + verb + "'");
+    TapCentre(r);
+    return true;
 }
 
 void Pump(bool wait) {
     if (!wait) return;
+    std::string printed, error;
     if (!g_pendingMenuItem.empty()) {
-        MenuSecondHalf();
+        MenuSecondHalf(&error);
+        Finish(printed, error);
         return;
     }
     if (g_closeSent) {
@@ -343,7 +384,8 @@ void Pump(bool wait) {
         if (!line.empty() && line.back() == '\r') line.pop_back();
         size_t first = line.find_first_not_of(" \t");
         if (first == std::string::npos || line[first] == '#') continue;
-        Run(line.substr(first));
+        error = HeadlessRunCommand(line.substr(first), true, &printed);
+        Finish(printed, error);
         return;
     }
     g_closeSent = true;
@@ -356,6 +398,16 @@ void NoRaise() {}
 const HostOps kHeadlessHost = {"headless", Pump, NoScreen, nullptr, nullptr, NoRaise};
 
 }  // namespace
+
+std::string HeadlessRunCommand(const std::string& line, bool allowFiles, std::string* printed) {
+    Command c{std::string(), allowFiles, printed, std::string()};
+    size_t space = line.find(' ');
+    std::string verb = line.substr(0, space);
+    c.args = space == std::string::npos ? std::string() : line.substr(space + 1);
+    for (const Verb* v = kVerbs; v->name; v++)
+        if (verb == v->name) return v->run(c) ? std::string() : c.error;
+    return "unknown command '" + verb + "'";
+}
 
 bool HeadlessHostStart() {
     const char* path = std::getenv("VAZUVEVO2_SCRIPT");

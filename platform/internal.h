@@ -111,6 +111,11 @@ extern const HostOps* g_host;
 bool HeadlessHostStart();
 bool SdlHostStart();
 void SdlHostStop();
+// One command of the headless host's script (no comment, no line break),
+// run at once: its input is queued and what it prints is appended to
+// printed. "" when it ran, else why it was refused. "shot" writes its file
+// only when allowFiles.
+std::string HeadlessRunCommand(const std::string& line, bool allowFiles, std::string* printed);
 
 // Timers: a host that fires them calls TimersFire when it looks for input
 // (WM_TIMER is posted for each timer due) and waits at most
