@@ -25,6 +25,7 @@ HWND g_capture;
 HWND g_foreground;
 
 constexpr int kMaxWindowSide = 2048;
+constexpr int kMaxCoordinate = 32767;   // window positions stay within 16 bits, as on the device
 
 bool SameClassName(const std::u16string& a, LPCWSTR b) {
     size_t n = 0;
@@ -307,6 +308,8 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
     }
     width = std::clamp(width, 0, kMaxWindowSide);
     height = std::clamp(height, 0, kMaxWindowSide);
+    x = std::clamp(x, -kMaxCoordinate, kMaxCoordinate);
+    y = std::clamp(y, -kMaxCoordinate, kMaxCoordinate);
 
     auto record = std::make_unique<WindowRecord>();
     WindowRecord* w = record.get();
@@ -602,6 +605,8 @@ BOOL MoveWindow(HWND hwnd, int x, int y, int width, int height, BOOL repaint) {
     if (!w) return FALSE;
     width = std::clamp(width, 0, kMaxWindowSide);
     height = std::clamp(height, 0, kMaxWindowSide);
+    x = std::clamp(x, -kMaxCoordinate, kMaxCoordinate);
+    y = std::clamp(y, -kMaxCoordinate, kMaxCoordinate);
     RECT old = w->rect;
     RECT now{x, y, x + width, y + height};
     if (EqualRect(&old, &now)) return TRUE;

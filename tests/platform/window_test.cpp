@@ -410,3 +410,24 @@ TEST_F(WindowTest, MoveWindowReportsTheNewClientSize) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTest, HugeOrNegativeSizesAreClampedNotOverflowed) {
+    HWND top = Make("T", WS_VISIBLE | WS_POPUP, 0x7FFFFFF0, -0x7FFFFFF0, 0x7FFFFFFF, -5);
+    ASSERT_TRUE(top);
+    RECT r;
+    GetWindowRect(top, &r);
+    EXPECT_EQ(r.left, 32767);
+    EXPECT_EQ(r.top, -32767);
+    EXPECT_EQ(r.right - r.left, 2048);
+    EXPECT_EQ(r.bottom, r.top);
+    EXPECT_TRUE(MoveWindow(top, -0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, 0x7FFFFFFF, TRUE));
+    GetWindowRect(top, &r);
+    EXPECT_EQ(r.left, -32767);
+    EXPECT_EQ(r.bottom - r.top, 2048);
+    Drain();
+    ScreenPixels();
+}
+
+}  // namespace
