@@ -10,7 +10,8 @@ calculator=$1
 
 if [ -z "${VZ_XVFB_INNER:-}" ]; then
   export VZ_XVFB_INNER=1
-  exec xvfb-run -a -s "-screen 0 800x800x24" "$0" "$@"
+  # Display numbers from 160, apart from the other areas' Xvfb tests.
+  exec xvfb-run -a -n 160 -s "-screen 0 800x800x24" "$0" "$@"
 fi
 
 dir=$(mktemp -d /tmp/vz-kbd-xvfb-XXXXXX)
@@ -47,14 +48,14 @@ for k in "${keys[@]}"; do script+="tap $(centre "$k")"$'\n'; done
 headless "${script}shot $dir/reference.png"$'\n' >/dev/null
 
 # The desktop window.
-env -u VAZUVEVO2_HOST "$calculator" &
+env -u VAZUVEVO2_HOST "$calculator" 2>"$dir/stderr" &
 pid=$!
 wid=
-for _ in $(seq 100); do
+for _ in $(seq 300); do
   wid=$(xdotool search --name '^DolmCalculator2$' 2>/dev/null | head -n 1) && [ -n "$wid" ] && break
   sleep 0.1
 done
-[ -n "$wid" ] || fail "the calculator's window did not appear"
+[ -n "$wid" ] || fail "the calculator's window did not appear on $DISPLAY: $(cat "$dir/stderr")"
 sleep 0.5
 eval "$(xdotool getwindowgeometry --shell "$wid")"
 [ "$WIDTH" -eq 480 ] && [ "$HEIGHT" -eq 640 ] || fail "window is ${WIDTH}x${HEIGHT}, not the screen twice enlarged"
@@ -64,9 +65,6 @@ for k in "${keys[@]}"; do
   xdotool mousemove --window "$wid" $((2 * x + 1)) $((2 * y + 1)) click 1
   sleep 0.2
 done
-sleep 0.5
-import -window "$wid" "$dir/window.png"
-convert "$dir/window.png" -sample 50% "$dir/device.png"
 
 # differing DEVICE-PICTURE CROP: pixels that differ in a part of the screen
 differing() {
@@ -74,6 +72,14 @@ differing() {
 }
 display_crop="$((dx1 - dx0))x$((dy1 - dy0))+$dx0+$dy0"
 keyboard_crop="240x120+$kx+$ky"
+# The window is read until its display shows the answer (a loaded machine
+# may take a while to deliver the clicks), for ten seconds at most.
+for _ in $(seq 50); do
+  sleep 0.2
+  import -window "$wid" "$dir/window.png"
+  convert "$dir/window.png" -sample 50% "$dir/device.png"
+  [ "$(differing "$dir/device.png" "$display_crop")" = 0 ] && break
+done
 d=$(differing "$dir/device.png" "$display_crop")
 [ "$d" = 0 ] || fail "the display strip differs from the headless picture in $d pixels (expected 42 | D D)"
 d=$(differing "$dir/device.png" "$keyboard_crop")
