@@ -216,8 +216,9 @@ void PostQuitMessage(int exitCode) {
 
 LRESULT DispatchMessageW(const MSG* msg) {
     if (!msg || !WindowOf(msg->hwnd)) return 0;
+    uint32_t paints = PaintCount(msg->hwnd);
     LRESULT result = SendMessageW(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-    if (msg->message == WM_PAINT) PaintDone(msg->hwnd);
+    if (msg->message == WM_PAINT) PaintMessageDone(msg->hwnd, paints);
     return result;
 }
 

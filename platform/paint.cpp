@@ -76,9 +76,16 @@ bool NextPaintMessage(HWND filter, MSG* msg) {
     return false;
 }
 
-void PaintDone(HWND hwnd) {
-    // A procedure that ignored WM_PAINT must not be offered it for ever.
-    if (WindowRecord* w = WindowOf(hwnd)) {
+uint32_t PaintCount(HWND hwnd) {
+    WindowRecord* w = WindowOf(hwnd);
+    return w ? w->beginPaints : 0;
+}
+
+void PaintMessageDone(HWND hwnd, uint32_t countBefore) {
+    // A procedure that ignored WM_PAINT (no BeginPaint) must not be offered
+    // it for ever; one that painted keeps what it invalidated meanwhile.
+    WindowRecord* w = WindowOf(hwnd);
+    if (w && w->beginPaints == countBefore) {
         w->hasUpdate = false;
         w->erase = false;
     }
@@ -112,6 +119,7 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     WindowRecord* w = WindowOf(hwnd);
     if (!w || !paint) return nullptr;
     *paint = PAINTSTRUCT{};
+    w->beginPaints++;
     if (w->hasUpdate) paint->rcPaint = w->update;
     bool erase = w->erase;
     w->hasUpdate = false;
@@ -145,8 +153,9 @@ BOOL UpdateWindow(HWND hwnd) {
             pending->frameDirty = false;
             continue;
         }
+        uint32_t before = PaintCount(pending);
         SendMessageW(pending, WM_PAINT, 0, 0);
-        PaintDone(pending);
+        PaintMessageDone(pending, before);
     }
     return TRUE;
 }

@@ -46,6 +46,7 @@ struct WindowRecord {
     RECT update;
     bool erase;
     bool frameDirty;
+    uint32_t beginPaints;         // BeginPaint calls so far
     // Top-level windows: the window's own pixels (its whole window rect),
     // and the focus to give back when the window is active again.
     std::vector<uint32_t> pixels;
@@ -73,7 +74,8 @@ HWND ForegroundTitleWindow();
 // paint.cpp
 void InvalidateWindowArea(HWND hwnd, const RECT* clientRect, bool erase);
 bool NextPaintMessage(HWND filter, MSG* msg);         // a window waiting for WM_PAINT
-void PaintDone(HWND hwnd);                            // after WM_PAINT was dispatched
+uint32_t PaintCount(HWND hwnd);                       // BeginPaint calls on the window so far
+void PaintMessageDone(HWND hwnd, uint32_t countBefore);      // after WM_PAINT was dispatched
 void DrawWindowFrame(WindowRecord* w);
 
 // screen.cpp

@@ -431,3 +431,31 @@ TEST_F(WindowTest, HugeOrNegativeSizesAreClampedNotOverflowed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(WindowTest, PaintIgnoredEndsButInvalidationDuringPaintIsKept) {
+    HWND top = Make("T", WS_VISIBLE, 0, 26, 240, 294);
+    HWND lazy = Make("L", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, top, 1);
+    HWND again = Make("A", WS_CHILD | WS_VISIBLE, 30, 0, 20, 20, top, 2);
+    Drain();
+    int againPaints = 0;
+    g_hook = [&](HWND h, UINT m, WPARAM, LPARAM, bool* handled) -> LRESULT {
+        if (m != WM_PAINT) return 0;
+        *handled = true;
+        if (h == again) {
+            PAINTSTRUCT ps;
+            BeginPaint(h, &ps);
+            EndPaint(h, &ps);
+            if (++againPaints == 1) InvalidateRect(h, nullptr, FALSE);
+        }
+        return 0;   // the lazy one never calls BeginPaint
+    };
+    g_log.clear();
+    InvalidateRect(lazy, nullptr, FALSE);
+    InvalidateRect(again, nullptr, FALSE);
+    Drain();
+    EXPECT_EQ(Log(), "L:paint A:paint A:paint");
+}
+
+}  // namespace
