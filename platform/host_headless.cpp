@@ -13,7 +13,9 @@
 // with status 2.
 //
 // Texts given to "clip" and texts printed by "print" use the escapes \n, \r,
-// \t and \\, so every line stays one line.
+// \t and \\, so every line stays one line. "menu CAPTION/ITEM" works in two
+// steps: it taps the menu bar button, lets the program open the popup, and
+// taps the item the next time the queue is empty.
 #include <unistd.h>
 
 #include <cstdio>
