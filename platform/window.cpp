@@ -694,6 +694,8 @@ HWND SetFocus(HWND hwnd) {
     if (hwnd && !WindowOf(hwnd)) return nullptr;
     if (hwnd == old) return old;
     HWND top = TopLevelOf(hwnd);
+    // A disabled window (a modal dialog's owner) cannot take the focus.
+    if (top && (top->style & WS_DISABLED)) return nullptr;
     if (top && Activatable(top) && g_foreground != top) {
         Activate(top);
         old = g_focus;

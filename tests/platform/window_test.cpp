@@ -240,6 +240,8 @@ TEST_F(WindowTest, FocusMessagesNameTheOtherWindow) {
     EnableWindow(top, FALSE);
     EXPECT_EQ(GetFocus(), nullptr);
     EXPECT_FALSE(IsWindowEnabled(top));
+    EXPECT_EQ(SetFocus(a), nullptr);       // refused while its window is disabled
+    EXPECT_EQ(GetFocus(), nullptr);
     EXPECT_TRUE(EnableWindow(top, TRUE));   // it was disabled
     SetFocus(a);
     DestroyWindow(a);
