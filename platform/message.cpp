@@ -47,8 +47,8 @@ bool Address(const InputEvent& e, MSG* msg) {
     msg->time = GetTickCount();
     if (e.message == WM_KEYDOWN || e.message == WM_KEYUP) {
         HWND target = GetFocus();
-        if (!target) target = GetForegroundWindow();
-        if (!target) return false;
+        if (!target || !EnabledChain(target)) target = GetForegroundWindow();
+        if (!target || !EnabledChain(target)) return false;
         msg->hwnd = target;
         msg->wParam = e.virtualKey;
         msg->lParam = e.message == WM_KEYDOWN ? 1 : (LPARAM)(intptr_t)(int32_t)0xC0000001u;
