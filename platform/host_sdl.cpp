@@ -195,6 +195,20 @@ void Handle(const SDL_Event& e) {
     }
 }
 
+// The request may come from a signal handler: it is only noted here, and
+// the window is raised by the next pump.
+volatile sig_atomic_t g_raiseAsked;
+
+void Raise() { g_raiseAsked = 1; }
+
+void RaiseIfAsked() {
+    if (!g_raiseAsked || !g_window) return;
+    g_raiseAsked = 0;
+    SDL_ShowWindow(g_window);
+    SDL_RestoreWindow(g_window);
+    SDL_RaiseWindow(g_window);
+}
+
 void Pump(bool wait) {
     if (g_closeAsked && wait) {
         g_closeAsked = false;
@@ -203,6 +217,7 @@ void Pump(bool wait) {
         return;
     }
     UpdateTitle();
+    RaiseIfAsked();
     if (g_needPresent) Present();
     TimersFire();
     SDL_Event e;
@@ -241,13 +256,6 @@ bool GetClipboardText(std::u16string* text) {
 
 bool SetClipboardText(const std::u16string& text) {
     return SDL_SetClipboardText(Utf8FromUtf16(LfFromCrLf(text)).c_str()) == 0;
-}
-
-void Raise() {
-    if (!g_window) return;
-    SDL_ShowWindow(g_window);
-    SDL_RestoreWindow(g_window);
-    SDL_RaiseWindow(g_window);
 }
 
 const HostOps kSdlHost = {"sdl", Pump, ScreenChanged, GetClipboardText, SetClipboardText, Raise};
