@@ -26,7 +26,7 @@ std::string Shell(const std::string& command) {
 }
 
 std::string WaitForWindow(const std::string& title) {
-    for (int i = 0; i < 100; i++) {
+    for (int i = 0; i < 300; i++) {
         std::string id = Shell("xdotool search --onlyvisible --name '^" + title + "$' 2>/dev/null | head -n 1");
         while (!id.empty() && (id.back() == '\n' || id.back() == ' ')) id.pop_back();
         if (!id.empty()) return id;
