@@ -32,7 +32,8 @@ endif()
 add_executable(platform_window_test
   ${CMAKE_CURRENT_LIST_DIR}/platform/window_test.cpp
   ${CMAKE_CURRENT_LIST_DIR}/platform/message_test.cpp
-  ${CMAKE_CURRENT_LIST_DIR}/platform/resource_test.cpp)
+  ${CMAKE_CURRENT_LIST_DIR}/platform/resource_test.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/platform/hosttext_test.cpp)
 target_include_directories(platform_window_test PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(platform_window_test PRIVATE vz_platform GTest::gtest_main)
 add_test(NAME platform_window_test COMMAND platform_window_test)
