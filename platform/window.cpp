@@ -16,7 +16,10 @@
 namespace {
 
 std::vector<std::unique_ptr<WindowClass>> g_classes;
-std::vector<std::unique_ptr<WindowRecord>> g_records;   // every record ever made
+// Every record ever made. Never torn down, not even at exit: what window
+// procedures keep through a live window (in its extra bytes) stays
+// reachable while the process ends.
+std::vector<std::unique_ptr<WindowRecord>>& g_records = *new std::vector<std::unique_ptr<WindowRecord>>;
 std::vector<HWND> g_windows;                            // live, creation order
 std::vector<HWND> g_topLevels;                          // live top-level, bottom to top
 uint64_t g_serial;
