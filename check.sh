@@ -16,13 +16,15 @@ echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs"
 
 echo "== sanitizer build"
+# The build itself runs sanitized tools (the keyboard bitmap generator), so
+# the sanitizer options apply from here on.
+export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
+export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
+export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake -S . -B build-san -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_BUILD_TYPE=Debug -DVZ_SANITIZE=ON -DVZ_FUZZ=ON -DVZ_BENCH=OFF >/dev/null
 cmake --build build-san -j"$jobs"
 echo "== tests under sanitizers"
-export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
-export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
-export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 ctest --test-dir build-san --output-on-failure -j"$jobs" -LE nosan
 
 echo "== fuzz (${fuzz_seconds}s each)"
