@@ -214,6 +214,11 @@ bool GdiTarget(DrawContext* dc, DrawTarget* t) {
     if (!dc->hwnd || !WindowDrawArea(dc->hwnd, &s, &origin, &clip) || !s.pixels) return false;
     RECT bounds = {0, 0, s.width, s.height};
     if (!IntersectRect(&clip, &clip, &bounds)) return false;
+    if (dc->hasPaintClip) {
+        RECT paint = dc->paintClip;
+        OffsetRect(&paint, origin.x, origin.y);
+        if (!IntersectRect(&clip, &clip, &paint)) return false;
+    }
     t->pixels = s.pixels;
     t->stride = s.stride;
     t->originX = origin.x;
@@ -275,6 +280,13 @@ HDC GdiOpenWindowDC(HWND hwnd, bool forPaint) {
     dc->hwnd = hwnd;
     dc->forPaint = forPaint;
     return (HDC)dc;
+}
+
+void GdiSetPaintClip(HDC handle, const RECT& clientRect) {
+    DrawContext* dc = GdiContext(handle);
+    if (!dc || dc->kind != kDcWindow) return;
+    dc->hasPaintClip = true;
+    dc->paintClip = clientRect;
 }
 
 void GdiCloseDC(HDC handle) {

@@ -32,6 +32,8 @@ struct DrawContext {
     int kind;
     HWND hwnd;            // window contexts; null once the window is gone
     bool forPaint;
+    bool hasPaintClip;    // paint contexts: draw only inside paintClip
+    RECT paintClip;       // client coordinates
     GdiObject* bitmap;    // memory contexts
     GdiObject* brush;
     GdiObject* pen;

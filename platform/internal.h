@@ -67,6 +67,8 @@ void WindowBringToFront(HWND hwnd);
 // Contexts for a window: BeginPaint/EndPaint and GetDC/ReleaseDC use these.
 HDC GdiOpenWindowDC(HWND hwnd, bool forPaint);
 void GdiCloseDC(HDC dc);
+// A paint context touches only the area being repainted (client coordinates).
+void GdiSetPaintClip(HDC dc, const RECT& clientRect);
 // The window is going away: drop what drawing keeps about it.
 void GdiForgetWindow(HWND hwnd);
 // The texts that the last drawing session (GetDC..ReleaseDC or

@@ -120,7 +120,8 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
     if (!w || !paint) return nullptr;
     *paint = PAINTSTRUCT{};
     w->beginPaints++;
-    if (w->hasUpdate) paint->rcPaint = w->update;
+    bool hadUpdate = w->hasUpdate;
+    if (hadUpdate) paint->rcPaint = w->update;
     bool erase = w->erase;
     w->hasUpdate = false;
     w->erase = false;
@@ -130,6 +131,9 @@ HDC BeginPaint(HWND hwnd, PAINTSTRUCT* paint) {
         w->frameDirty = false;
     }
     HDC dc = GdiOpenWindowDC(hwnd, true);
+    // What lies outside the update area keeps its pixels. A WM_PAINT sent
+    // with nothing invalid may draw everywhere.
+    if (dc && hadUpdate) GdiSetPaintClip(dc, paint->rcPaint);
     paint->hdc = dc;
     if (erase && dc) paint->fErase = SendMessageW(hwnd, WM_ERASEBKGND, (WPARAM)dc, 0) ? FALSE : TRUE;
     return dc;

@@ -461,3 +461,28 @@ TEST_F(WindowTest, PaintIgnoredEndsButInvalidationDuringPaintIsKept) {
 }
 
 }  // namespace
+
+TEST_F(WindowTest, APaintTouchesOnlyTheInvalidatedPart) {
+    // The window paints its whole client area black on every WM_PAINT, the
+    // class brush erases white: only the invalidated part may change.
+    HWND top = Make("T", WS_VISIBLE, 0, 26, 240, 294);
+    Drain();
+    Fill(top, RGB(255, 0, 0));
+    g_hook = [](HWND h, UINT m, WPARAM, LPARAM, bool* handled) -> LRESULT {
+        if (m != WM_PAINT) return 0;
+        PAINTSTRUCT ps;
+        HDC dc = BeginPaint(h, &ps);
+        RECT all;
+        GetClientRect(h, &all);
+        FillRect(dc, &all, (HBRUSH)GetStockObject(BLACK_BRUSH));
+        EndPaint(h, &ps);
+        *handled = true;
+        return 0;
+    };
+    RECT part = {10, 10, 50, 30};
+    InvalidateRect(top, &part, TRUE);
+    Drain();
+    EXPECT_EQ(ScreenAt(20, 26 + 20), 0x000000u);   // inside: repainted
+    EXPECT_EQ(ScreenAt(60, 26 + 20), 0xFF0000u);   // outside: kept
+    EXPECT_EQ(ScreenAt(20, 26 + 40), 0xFF0000u);
+}
