@@ -17,28 +17,13 @@
 
 #include "platform/internal.h"
 #include "tests/support/headless.h"
+#include "tests/support/inprocess.h"
 #include "ui/ui.h"
 
 namespace {
 
 uint32_t g_screen[kScreenWidth * kScreenHeight];
 
-bool MakeCalculator() {
-    static bool made = false;
-    if (made) return g_keyboard != nullptr;
-    made = true;
-    char pattern[] = "/tmp/vz-bench-kbd-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (dir == nullptr) return false;
-    std::string base = dir;
-    setenv("VAZUVEVO2_REGISTRY", (base + "/registry").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", base.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", base.c_str(), 1);
-    PlatformInit();
-    g_calc = (CalcState*)std::calloc(1, sizeof(CalcState));
-    CalcStateInit(g_calc);
-    return InitInstance(nullptr, SW_SHOW) && g_keyboard != nullptr;
-}
 
 void DrainQueue() {
     MSG msg;
@@ -58,7 +43,7 @@ POINT KeyPoint(int index) {
 
 // Down timed (delivered, drawn, composed); the release and its work not.
 void PressTimed(benchmark::State& state, int index) {
-    if (!MakeCalculator()) {
+    if (!MakeCalculatorOnce()) {
         state.SkipWithError("the calculator's windows could not be made");
         return;
     }

@@ -8,30 +8,13 @@
 #include <unistd.h>
 
 #include "platform/internal.h"
+#include "tests/support/inprocess.h"
 #include "ui/ui.h"
 
 namespace {
 
 uint32_t g_screen[kScreenWidth * kScreenHeight];
 
-// Once per process: a fresh registry and runtime folder, the state record
-// and the windows, as WinMain makes them.
-bool MakeCalculator() {
-    static bool made = false;
-    if (made) return g_editor != nullptr;
-    made = true;
-    char pattern[] = "/tmp/vz-bench-ui-XXXXXX";
-    const char* dir = mkdtemp(pattern);
-    if (dir == nullptr) return false;
-    std::string base = dir;
-    setenv("VAZUVEVO2_REGISTRY", (base + "/registry").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", base.c_str(), 1);
-    setenv("XDG_CONFIG_HOME", base.c_str(), 1);
-    PlatformInit();
-    g_calc = (CalcState*)std::calloc(1, sizeof(CalcState));
-    CalcStateInit(g_calc);
-    return InitInstance(nullptr, SW_SHOW) && g_editor != nullptr;
-}
 
 void DrainQueue() {
     MSG msg;
@@ -52,7 +35,7 @@ void CheckShown(benchmark::State& state) {
 }
 
 void EnterToDisplay(benchmark::State& state, LPCWSTR expression) {
-    if (!MakeCalculator()) {
+    if (!MakeCalculatorOnce()) {
         state.SkipWithError("the calculator's windows could not be made");
         return;
     }
@@ -80,7 +63,7 @@ void RunLoopUntilIdle() {
 }
 
 void BM_EnterThroughTheQueue(benchmark::State& state) {
-    if (!MakeCalculator()) {
+    if (!MakeCalculatorOnce()) {
         state.SkipWithError("the calculator's windows could not be made");
         return;
     }

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "step_host.h"
+#include "tests/support/step_host.h"
 
 namespace {
 
@@ -41,7 +41,7 @@ void Record() {
 
 constexpr int kSecond = 0, kBackspace = 5, kDelete = 5, kLeft = 3, kSeven = 10, kEquals = 33;
 
-class KeyboardEditKeys : public KeyboardInProcess {};
+class KeyboardEditKeys : public CalculatorInProcess {};
 
 // 2ndF goes off only after DEL's own release, so both messages come from
 // layer 1; the next tap on the same key is BS again.

@@ -1,12 +1,12 @@
 // Repaints of the keyboard that no script line can cause, with the whole
-// calculator in this process (step_host.h). Each repaint is checked against
+// calculator in this process (tests/support/step_host.h). Each repaint is checked against
 // the bitmap after the keyboard's pixels were first blackened, so only what
 // the repaint drew survives.
 #include <gtest/gtest.h>
 
 #include "keyboard_script.h"
 #include "platform/internal.h"
-#include "step_host.h"
+#include "tests/support/step_host.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ KeyboardShot Shot() {
     return ShotFromScreen(g_screen, p.x, p.y);
 }
 
-class KeyboardRepaint : public KeyboardInProcess {};
+class KeyboardRepaint : public CalculatorInProcess {};
 
 void ExpectShows(const KeyboardShot& shot, int layer, const std::vector<int>& inverted, const char* what) {
     ASSERT_TRUE(shot.ok) << what;

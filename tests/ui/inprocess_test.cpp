@@ -4,64 +4,17 @@
 // read back after WinMain has returned.
 #include <gtest/gtest.h>
 
-#include <cstdlib>
-#include <functional>
 #include <string>
-#include <vector>
 
 #include "eval/eval.h"
 #include "platform/internal.h"
+#include "tests/support/step_host.h"
 #include "ui/ui.h"
 
 namespace {
 
-std::vector<std::function<void()>> g_steps;
-size_t g_nextStep;
-bool g_closeAsked;   // the steps ran out and the host had to close the program
-
-void StepPump(bool wait) {
-    if (!wait) return;
-    if (g_nextStep < g_steps.size()) {
-        g_steps[g_nextStep++]();
-        return;
-    }
-    if (!g_closeAsked) {
-        g_closeAsked = true;
-        InputClose();
-        return;
-    }
-    PostQuitMessage(0);
-}
-
-void NoScreen() {}
-void NoRaise() {}
-const HostOps kStepHost = {"steps", StepPump, NoScreen, nullptr, nullptr, NoRaise};
-
-class UiInProcess : public testing::Test {
+class UiInProcess : public CalculatorInProcess {
 protected:
-    void SetUp() override {
-        char pattern[] = "/tmp/vz-ui-inproc-XXXXXX";
-        const char* made = mkdtemp(pattern);
-        ASSERT_NE(made, nullptr);
-        dir_ = made;
-        setenv("VAZUVEVO2_REGISTRY", (dir_ + "/registry").c_str(), 1);
-        setenv("XDG_RUNTIME_DIR", dir_.c_str(), 1);
-        setenv("XDG_CONFIG_HOME", dir_.c_str(), 1);
-        PlatformInit();
-        g_host = &kStepHost;
-    }
-    void TearDown() override {
-        std::string command = "rm -rf '" + dir_ + "'";
-        (void)std::system(command.c_str());
-    }
-
-    int Run(std::vector<std::function<void()>> steps) {
-        g_steps = std::move(steps);
-        g_nextStep = 0;
-        g_closeAsked = false;
-        return WinMain(nullptr, nullptr, nullptr, SW_SHOW);
-    }
-
     // The saved history, its entries joined by "|".
     static std::u16string SavedHistory() {
         HKEY key = nullptr;
@@ -79,8 +32,6 @@ protected:
         }
         return joined;
     }
-
-    std::string dir_;
 };
 
 void Ctrl(UINT letter) {
@@ -97,7 +48,7 @@ TEST_F(UiInProcess, CtrlQOnTheMainWindowClosesAndSavesTheEditorText) {
         [] { Ctrl('Q'); },
     });
     EXPECT_EQ(status, 0);
-    EXPECT_FALSE(g_closeAsked) << "Ctrl+Q did not close the program";
+    EXPECT_FALSE(StepsRanOut()) << "Ctrl+Q did not close the program";
     EXPECT_EQ(SavedHistory(), u"8*8");
 }
 
@@ -132,7 +83,7 @@ TEST_F(UiInProcess, PanelExitCommandEndsTheProgram) {
         [] { SendMessageW(g_panel, WM_COMMAND, IDM_EXIT, 0); },
     });
     EXPECT_EQ(status, 0);
-    EXPECT_FALSE(g_closeAsked);
+    EXPECT_FALSE(StepsRanOut());
     EXPECT_EQ(SavedHistory(), u"1+1|3*3");
 }
 

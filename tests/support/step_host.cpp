@@ -31,19 +31,18 @@ const HostOps kStepHost = {"steps", StepPump, NoScreen, nullptr, nullptr, NoRais
 
 }  // namespace
 
-void KeyboardInProcess::SetUp() {
-    dir_ = HeadlessMakeDir();
+void CalculatorInProcess::SetUp() {
+    dir_ = UseFreshFolders();
     ASSERT_FALSE(dir_.empty());
-    setenv("VAZUVEVO2_REGISTRY", (dir_ + "/registry.reg").c_str(), 1);
-    setenv("XDG_RUNTIME_DIR", (dir_ + "/run").c_str(), 1);
-    setenv("XDG_CONFIG_HOME", (dir_ + "/config").c_str(), 1);
     PlatformInit();
     g_host = &kStepHost;
 }
 
-void KeyboardInProcess::TearDown() { HeadlessRemoveDir(dir_); }
+void CalculatorInProcess::TearDown() { HeadlessRemoveDir(dir_); }
 
-int KeyboardInProcess::Run(std::vector<std::function<void()>> steps) {
+bool CalculatorInProcess::StepsRanOut() { return g_closeAsked; }
+
+int CalculatorInProcess::Run(std::vector<std::function<void()>> steps) {
     g_steps = std::move(steps);
     g_nextStep = 0;
     g_closeAsked = false;

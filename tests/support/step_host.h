@@ -9,15 +9,18 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/inprocess.h"
 #include "ui/ui.h"
 
-// A fixture with a fresh registry and runtime folder for each test.
-class KeyboardInProcess : public testing::Test {
+// A fixture with fresh folders for each test.
+class CalculatorInProcess : public testing::Test {
 protected:
     void SetUp() override;
     void TearDown() override;
     // WinMain's result.
     int Run(std::vector<std::function<void()>> steps);
+    // True when the steps ran out and the host had to close the program.
+    static bool StepsRanOut();
     std::string dir_;
 };
 
