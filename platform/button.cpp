@@ -4,7 +4,8 @@
 // Space does the same from the keyboard, BM_CLICK from the program. A
 // BS_DEFPUSHBUTTON is drawn with a thicker border.
 //
-// The state is a few flags in the first cbWndExtra slot.
+// The state is a few flags in the first cbWndExtra slot; the font it was
+// given (controls.cpp) is in the second.
 #include "platform/controls.h"
 
 namespace {
@@ -61,6 +62,7 @@ void Paint(HWND hwnd) {
     InflateRect(&inner, -border, -border);
     std::u16string text = ControlText(hwnd);
     ControlTextColours(dc, hwnd);
+    ControlSelectFont(dc, hwnd);
     DrawTextW(dc, text.data(), (int)text.size(), &inner, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     if (flags & kPressed) {
         PatBlt(dc, inner.left, inner.top, inner.right - inner.left, inner.bottom - inner.top, DSTINVERT);
@@ -118,6 +120,8 @@ LRESULT ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(hwnd, nullptr, FALSE);
         return r;
     }
+    case WM_SETFONT:
+    case WM_GETFONT: return ControlFont(hwnd, message, wParam, lParam);
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
     case WM_ERASEBKGND: return 1;   // the paint covers the whole window
     case WM_PAINT: Paint(hwnd); return 0;

@@ -1,8 +1,15 @@
 // Registers the standard control classes, "EDIT", "STATIC" and "BUTTON",
-// once at start (each keeps one pointer-sized slot of window bytes), and
-// the little that the static and the button draw alike.
+// once at start (each keeps two pointer-sized slots of window bytes: its
+// state, and the font a static or a button was given), and the little that
+// the static and the button draw alike.
 #include "platform/controls.h"
 #include "platform/internal.h"
+
+namespace {
+
+constexpr int kFontSlot = (int)sizeof(LONG_PTR);
+
+}   // namespace
 
 void RegisterStandardControls() {
     struct Row {
@@ -18,7 +25,7 @@ void RegisterStandardControls() {
     for (const Row* row = kClasses; row->name; row++) {
         WNDCLASSW wc = {};
         wc.lpfnWndProc = row->proc;
-        wc.cbWndExtra = (int)sizeof(LONG_PTR);
+        wc.cbWndExtra = 2 * (int)sizeof(LONG_PTR);
         wc.hbrBackground = (HBRUSH)GetStockObject(WHITE_BRUSH);
         wc.lpszClassName = row->name;
         RegisterClassW(&wc);
@@ -36,4 +43,17 @@ std::u16string ControlText(HWND hwnd) {
 void ControlTextColours(HDC dc, HWND hwnd) {
     SetBkMode(dc, TRANSPARENT);
     SetTextColor(dc, IsWindowEnabled(hwnd) ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNSHADOW));
+}
+
+LRESULT ControlFont(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_GETFONT) return GetWindowLongPtrW(hwnd, kFontSlot);
+    SetWindowLongPtrW(hwnd, kFontSlot, (LONG_PTR)wParam);
+    if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, FALSE);
+    return 0;
+}
+
+void ControlSelectFont(HDC dc, HWND hwnd) {
+    HGDIOBJ font = (HGDIOBJ)GetWindowLongPtrW(hwnd, kFontSlot);
+    // A font that is gone leaves the context's own.
+    if (!font || !SelectObject(dc, font)) SelectObject(dc, GetStockObject(SYSTEM_FONT));
 }

@@ -15,3 +15,9 @@ LRESULT ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 std::u16string ControlText(HWND hwnd);
 // Text drawn over the control's own background: black, grey when disabled.
 void ControlTextColours(HDC dc, HWND hwnd);
+// The font of a static or a button, kept in its second window slot:
+// WM_SETFONT stores it (and redraws when asked), WM_GETFONT gives it back
+// (null: SYSTEM_FONT). ControlSelectFont selects it into the context the
+// control draws and measures with.
+LRESULT ControlFont(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+void ControlSelectFont(HDC dc, HWND hwnd);

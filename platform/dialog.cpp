@@ -14,6 +14,11 @@
 // Dialog units become pixels with base units 7 x 13 (x px = x*7/4,
 // y px = y*13/8, rounded to nearest): a dialog 139 units wide is 243 px and
 // so fills the 240-px screen.
+//
+// A template with DS_SETFONT names the point size of its controls' font:
+// the dialog takes the layer's font for that size (GdiFontForPointSize),
+// gives it to each control it creates with WM_SETFONT and answers
+// WM_GETFONT with it. Without DS_SETFONT the controls keep SYSTEM_FONT.
 #include <algorithm>
 #include <vector>
 
@@ -30,6 +35,7 @@ struct DialogRecord {
     HWND hwnd;
     std::vector<HWND> controls;     // created from the template, in order
     std::vector<WORD> defaultIds;   // its BUTTONs with BS_DEFPUSHBUTTON
+    HFONT font;                     // of its controls; null: SYSTEM_FONT
 };
 
 // The modal loops running, innermost first.
@@ -157,7 +163,8 @@ HWND BuildDialog(HINSTANCE instance, LPCDLGTEMPLATE tmpl, HWND parent, DLGPROC p
     if (!dialog) return nullptr;
     if (modal) modal->dialog = dialog;   // EndDialog may come from WM_INITDIALOG
 
-    DialogRecord* record = new DialogRecord{dialog, {}, {}};
+    HFONT font = (tmpl->style & DS_SETFONT) ? GdiFontForPointSize(tmpl->pointSize) : nullptr;
+    DialogRecord* record = new DialogRecord{dialog, {}, {}, font};
     g_dialogs.push_back(record);
     SetWindowLongPtrW(dialog, kRecordSlot, (LONG_PTR)record);
 
@@ -174,6 +181,10 @@ HWND BuildDialog(HINSTANCE instance, LPCDLGTEMPLATE tmpl, HWND parent, DLGPROC p
             return nullptr;
         }
         record->controls.push_back(control);
+        if (font) {
+            SendMessageW(control, WM_SETFONT, (WPARAM)font, FALSE);
+            if (!IsWindow(dialog)) return nullptr;
+        }
         if (SameName(item.className, u"BUTTON") && (item.style & 0x0F) == BS_DEFPUSHBUTTON) {
             record->defaultIds.push_back(item.id);
         }
@@ -338,6 +349,7 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             }
         }
         return 0;
+    case WM_GETFONT: return record ? (LRESULT)record->font : 0;
     case WM_SETFOCUS:
         // The dialog passes the focus on to its first control.
         if (record) {

@@ -38,6 +38,7 @@ std::vector<uint32_t>& g_screenCopy = *new std::vector<uint32_t>;
 constexpr int kStockCount = SYSTEM_FONT + 1;
 GdiObject* g_stock[kStockCount];
 GdiObject* g_defaultBitmap;
+GdiObject* g_smallFonts[kSystemFontPixels];   // by pixel size, below SYSTEM_FONT's
 constexpr int kSysColourCount = COLOR_BTNHIGHLIGHT + 1;
 GdiObject* g_sysBrush[kSysColourCount];
 
@@ -64,7 +65,10 @@ GdiObject* Stock(int which) {
     case WHITE_PEN: o = NewObject(kGdiPen, RGB(255, 255, 255), true); break;
     case BLACK_PEN: o = NewObject(kGdiPen, RGB(0, 0, 0), true); break;
     case NULL_PEN: o = NewObject(kGdiPen, 0, true); o->hollow = true; break;
-    case SYSTEM_FONT: o = NewObject(kGdiFont, 0, true); break;
+    case SYSTEM_FONT:
+        o = NewObject(kGdiFont, 0, true);
+        o->fontPixels = kSystemFontPixels;
+        break;
     default: return nullptr;
     }
     g_stock[which] = o;
@@ -379,6 +383,18 @@ BOOL DeleteObject(HGDIOBJ object) {
 }
 
 HGDIOBJ GetStockObject(int which) { return (HGDIOBJ)Stock(which); }
+
+HFONT GdiFontForPointSize(int pointSize) {
+    if (pointSize >= kSystemFontPoints) return (HFONT)Stock(SYSTEM_FONT);
+    int pixels = (kSystemFontPixels * std::max(pointSize, 0) + kSystemFontPoints / 2) / kSystemFontPoints;
+    pixels = std::clamp(pixels, kMinFontPixels, kSystemFontPixels - 1);
+    GdiObject*& font = g_smallFonts[pixels];
+    if (!font) {
+        font = NewObject(kGdiFont, 0, true);
+        font->fontPixels = pixels;
+    }
+    return (HFONT)font;
+}
 
 HBRUSH CreateSolidBrush(COLORREF colour) { return (HBRUSH)NewObject(kGdiBrush, colour & 0x00FFFFFFu, false); }
 

@@ -23,6 +23,7 @@ struct GdiObject {
     COLORREF colour;      // brushes and pens
     bool hollow;          // NULL_BRUSH, NULL_PEN
     int width, height;    // bitmaps
+    int fontPixels;       // fonts: the face's pixel size
     std::vector<uint32_t> pixels;   // bitmaps, width x height, rows top to bottom
 };
 
@@ -56,6 +57,15 @@ struct DrawTarget {
     int originX, originY;
     RECT clip;
 };
+
+// SYSTEM_FONT: 11 pixels, a 14-pixel line, so a line fits a 20-pixel key
+// row and the answer strip with room to spare, and a 27-character line of a
+// dialog's text fits a 93-unit (162-pixel) static, as the handheld's font
+// does. It stands for a 9-point dialog font; a dialog asking for fewer
+// points gets the face scaled down, down to kMinFontPixels.
+constexpr int kSystemFontPixels = 11;
+constexpr int kSystemFontPoints = 9;
+constexpr int kMinFontPixels = 8;
 
 constexpr COLORREF kClrInvalid = 0xFFFFFFFFu;
 

@@ -69,6 +69,10 @@ HDC GdiOpenWindowDC(HWND hwnd, bool forPaint);
 void GdiCloseDC(HDC dc);
 // A paint context touches only the area being repainted (client coordinates).
 void GdiSetPaintClip(HDC dc, const RECT& clientRect);
+// The font of a dialog whose template names that point size: shared and
+// never freed. 9 points and above is SYSTEM_FONT itself (11 pixels); a
+// smaller size gets that face scaled down, never below 8 pixels.
+HFONT GdiFontForPointSize(int pointSize);
 // The window is going away: drop what drawing keeps about it.
 void GdiForgetWindow(HWND hwnd);
 // The texts that the last drawing session (GetDC..ReleaseDC or

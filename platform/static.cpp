@@ -3,7 +3,8 @@
 // naming the icon resource as MAKEINTRESOURCEW(id)).
 //
 // The text is the window's own (DefWindowProcW keeps it); the only state is
-// the icon, in the first cbWndExtra slot. Icons from resources are shared
+// the icon, in the first cbWndExtra slot, and the font it was given
+// (controls.cpp), in the second. Icons from resources are shared
 // by the drawing layer, so the control never destroys one.
 #include "platform/controls.h"
 
@@ -31,6 +32,7 @@ void Paint(HWND hwnd) {
         else if (type == SS_RIGHT) format |= DT_RIGHT;
         if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
         ControlTextColours(dc, hwnd);
+        ControlSelectFont(dc, hwnd);
         DrawTextW(dc, text.data(), (int)text.size(), &rc, format);
     }
     EndPaint(hwnd, &ps);
@@ -53,6 +55,8 @@ LRESULT StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         InvalidateRect(hwnd, nullptr, FALSE);
         return r;
     }
+    case WM_SETFONT:
+    case WM_GETFONT: return ControlFont(hwnd, message, wParam, lParam);
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
     case WM_ERASEBKGND: return 1;   // the paint covers the whole window
     case WM_PAINT: Paint(hwnd); return 0;

@@ -1,11 +1,14 @@
-// Text: the one font of the device and the calls that measure and draw with
-// it (DrawTextW, ExtTextOutW, GetTextExtentPoint32W, GetTextMetricsW).
+// Text: the device's face at the sizes its font objects name, and the calls
+// that measure and draw with the font selected in a context (DrawTextW,
+// ExtTextOutW, GetTextExtentPoint32W, GetTextMetricsW).
 //
-// The face is found once with fontconfig ("DejaVu Sans") and loaded with
-// FreeType at a pixel size that fits a 20-pixel key row and the one-line
-// answer strip. Each character's grey-level glyph is rendered once and kept;
-// drawing blends it between the text colour and what lies beneath, which in
-// OPAQUE mode is the background colour filled over the text's cell first.
+// The face is found once with fontconfig ("DejaVu Sans") and loaded once
+// with FreeType; each pixel size a font object names (SYSTEM_FONT's 11, the
+// smaller dialog fonts) gets its own FreeType size of that face, its own
+// metrics and its own cache of glyphs. Each character's grey-level glyph is
+// rendered once per size and kept; drawing blends it between the text colour
+// and what lies beneath, which in OPAQUE mode is the background colour
+// filled over the text's cell first.
 // Any UTF-16 is accepted: a pair of surrogates is one character, a lone
 // surrogate draws as U+FFFD, and a character the face lacks draws as the
 // face's missing-glyph box. Without a usable face text is measured with
@@ -17,16 +20,13 @@
 #include <fontconfig/fontconfig.h>
 #include <ft2build.h>
 #include FT_FREETYPE_H
+#include FT_SIZES_H
 
 #include "gdirecord.h"
 
 namespace {
 
-// 11 pixels: a 14-pixel line, so a line fits a 20-pixel key row and the
-// answer strip with room to spare, and a 27-character line of a dialog's
-// text fits a 93-unit (162-pixel) static, as the handheld's font does.
-constexpr int kPixelSize = 11;
-constexpr size_t kGlyphCacheLimit = 4096;   // distinct characters kept at once
+constexpr size_t kGlyphCacheLimit = 4096;   // distinct characters kept at once, per size
 constexpr UINT kEtoOpaque = 0x0002;         // ExtTextOutW options
 constexpr UINT kEtoClipped = 0x0004;
 
@@ -37,16 +37,24 @@ struct Glyph {
     std::vector<uint8_t> alpha;   // width x rows grey levels
 };
 
-struct Font {
+struct Face {
     bool tried;
     FT_Library library;
-    FT_Face face;
+    FT_Face face;   // null: no usable face
+};
+
+// The face at one pixel size.
+struct Font {
+    bool tried;
+    int pixels;
+    FT_Size size;   // of the face; null without one
     int ascent, descent, height;
     int averageWidth, maxWidth;
     std::unordered_map<char32_t, Glyph> glyphs;
 };
 
-Font g_font;
+Face g_face;
+Font g_fonts[kSystemFontPixels + 1];   // by pixel size, kMinFontPixels and up
 
 std::string MatchFontFile(int* index) {
     std::string path;
@@ -66,45 +74,63 @@ std::string MatchFontFile(int* index) {
     return path;
 }
 
-Font& TheFont() {
-    Font& f = g_font;
-    if (f.tried) return f;
-    f.tried = true;
-    f.ascent = 11;
-    f.descent = 3;
-    f.height = 14;
-    f.averageWidth = 7;
-    f.maxWidth = 12;
+Face& TheFace() {
+    Face& face = g_face;
+    if (face.tried) return face;
+    face.tried = true;
     int index = 0;
     std::string path = MatchFontFile(&index);
-    if (path.empty() || FT_Init_FreeType(&f.library)) return f;
-    if (FT_New_Face(f.library, path.c_str(), index, &f.face) || FT_Set_Pixel_Sizes(f.face, 0, kPixelSize)) {
-        if (f.face) FT_Done_Face(f.face);
-        f.face = nullptr;
+    if (path.empty() || FT_Init_FreeType(&face.library)) return face;
+    if (FT_New_Face(face.library, path.c_str(), index, &face.face)) face.face = nullptr;
+    return face;
+}
+
+// The font a context draws with: its selected font object's size.
+Font& FontOf(const DrawContext* dc) {
+    int pixels = dc && dc->font ? dc->font->fontPixels : kSystemFontPixels;
+    pixels = std::clamp(pixels, kMinFontPixels, kSystemFontPixels);
+    Font& f = g_fonts[pixels];
+    if (f.tried) return f;
+    f.tried = true;
+    f.pixels = pixels;
+    // Without a face: SYSTEM_FONT's 11/3/7/12 metrics, scaled.
+    f.ascent = pixels;
+    f.descent = (3 * pixels + 5) / 11;
+    f.height = f.ascent + f.descent;
+    f.averageWidth = (7 * pixels + 5) / 11;
+    f.maxWidth = (12 * pixels + 5) / 11;
+    FT_Face face = TheFace().face;
+    if (!face || FT_New_Size(face, &f.size)) {
+        f.size = nullptr;
         return f;
     }
-    const FT_Size_Metrics& m = f.face->size->metrics;
+    if (FT_Activate_Size(f.size) || FT_Set_Pixel_Sizes(face, 0, (FT_UInt)pixels)) {
+        FT_Done_Size(f.size);
+        f.size = nullptr;
+        return f;
+    }
+    const FT_Size_Metrics& m = f.size->metrics;
     f.ascent = (int)((m.ascender + 63) >> 6);
     f.descent = (int)((-m.descender + 63) >> 6);
     f.height = f.ascent + f.descent;
     f.maxWidth = (int)((m.max_advance + 63) >> 6);
-    FT_UInt x = FT_Get_Char_Index(f.face, 'x');
-    if (x && !FT_Load_Glyph(f.face, x, FT_LOAD_DEFAULT)) f.averageWidth = (int)((f.face->glyph->advance.x + 32) >> 6);
+    FT_UInt x = FT_Get_Char_Index(face, 'x');
+    if (x && !FT_Load_Glyph(face, x, FT_LOAD_DEFAULT)) f.averageWidth = (int)((face->glyph->advance.x + 32) >> 6);
     return f;
 }
 
-const Glyph& GlyphOf(char32_t c) {
-    Font& f = TheFont();
+const Glyph& GlyphOf(Font& f, char32_t c) {
     auto it = f.glyphs.find(c);
     if (it != f.glyphs.end()) return it->second;
     if (f.glyphs.size() >= kGlyphCacheLimit) f.glyphs.clear();
     Glyph g = {};
     g.advance = f.averageWidth;
-    if (f.face) {
-        FT_UInt index = FT_Get_Char_Index(f.face, c);
-        if (!FT_Load_Glyph(f.face, index, FT_LOAD_DEFAULT | FT_LOAD_RENDER) ||
-            (index && !FT_Load_Glyph(f.face, 0, FT_LOAD_DEFAULT | FT_LOAD_RENDER))) {
-            FT_GlyphSlot slot = f.face->glyph;
+    FT_Face face = TheFace().face;
+    if (f.size && !FT_Activate_Size(f.size)) {
+        FT_UInt index = FT_Get_Char_Index(face, c);
+        if (!FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_RENDER) ||
+            (index && !FT_Load_Glyph(face, 0, FT_LOAD_DEFAULT | FT_LOAD_RENDER))) {
+            FT_GlyphSlot slot = face->glyph;
             const FT_Bitmap& b = slot->bitmap;
             g.advance = (int)((slot->advance.x + 32) >> 6);
             g.left = slot->bitmap_left;
@@ -139,9 +165,9 @@ char32_t NextChar(const WCHAR* text, int length, int* i) {
     return c;
 }
 
-int RunWidth(const WCHAR* text, int length) {
+int RunWidth(Font& f, const WCHAR* text, int length) {
     int64_t width = 0;
-    for (int i = 0; i < length;) width += GlyphOf(NextChar(text, length, &i)).advance;
+    for (int i = 0; i < length;) width += GlyphOf(f, NextChar(text, length, &i)).advance;
     return (int)std::min<int64_t>(width, kCoordinateLimit);
 }
 
@@ -160,12 +186,12 @@ inline uint32_t Blend(uint32_t fg, uint32_t bg, unsigned a) {
 // underline, or -1.
 void DrawRun(DrawContext* dc, const DrawTarget& t, int x, int y, const WCHAR* text, int length, const int* dx,
              const RECT& clip, int underline) {
-    Font& f = TheFont();
+    Font& f = FontOf(dc);
     int64_t width = 0;
     if (dx) {
         for (int i = 0; i < length; i++) width += dx[i];
     } else {
-        width = RunWidth(text, length);
+        width = RunWidth(f, text, length);
     }
     int64_t sx = GdiClamped((int64_t)x + t.originX), sy = GdiClamped((int64_t)y + t.originY);
     RECT cell = {(LONG)sx, (LONG)sy, GdiClamped(sx + width), (LONG)sy + f.height}, touched = {};
@@ -179,7 +205,7 @@ void DrawRun(DrawContext* dc, const DrawTarget& t, int x, int y, const WCHAR* te
     LONG baseline = (LONG)sy + f.ascent;
     for (int i = 0; i < length;) {
         int start = i;
-        const Glyph& g = GlyphOf(NextChar(text, length, &i));
+        const Glyph& g = GlyphOf(f, NextChar(text, length, &i));
         int64_t advance = g.advance;
         if (dx) {
             advance = 0;
@@ -220,7 +246,7 @@ bool IsBreak(WCHAR c) { return c == u'\r' || c == u'\n'; }
 // Split text into the lines DrawTextW shows: at line breaks unless single
 // line, and with word breaks at spaces to fit maxWidth. A word wider than
 // the line stays whole.
-void SplitLines(const std::u16string& text, UINT format, int maxWidth, std::vector<Line>* lines) {
+void SplitLines(Font& f, const std::u16string& text, UINT format, int maxWidth, std::vector<Line>* lines) {
     int n = (int)text.size();
     if (format & DT_SINGLELINE) {
         lines->push_back({0, n});
@@ -239,7 +265,7 @@ void SplitLines(const std::u16string& text, UINT format, int maxWidth, std::vect
                     int j = i;
                     while (j < end && text[j] == u' ') j++;
                     while (j < end && text[j] != u' ') j++;
-                    int w = RunWidth(text.data() + i, j - i);
+                    int w = RunWidth(f, text.data() + i, j - i);
                     if (lineEnd > lineStart && width + w > maxWidth) break;
                     width += w;
                     lineEnd = i = j;
@@ -264,7 +290,7 @@ int DrawTextW(HDC handle, LPCWSTR text, int length, LPRECT rect, UINT format) {
     if (!dc || !rect) return 0;
     if (!text) length = 0;
     if (length < 0) length = lstrlenW(text);
-    Font& f = TheFont();
+    Font& f = FontOf(dc);
     bool calc = format & DT_CALCRECT;
     if (!calc) {
         dc->texts.emplace_back(text ? text : u"", (size_t)length);
@@ -286,11 +312,11 @@ int DrawTextW(HDC handle, LPCWSTR text, int length, LPRECT rect, UINT format) {
         shown += text[i];
     }
     std::vector<Line> lines;
-    SplitLines(shown, format, (int)std::max<int64_t>(0, (int64_t)rect->right - rect->left), &lines);
+    SplitLines(f, shown, format, (int)std::max<int64_t>(0, (int64_t)rect->right - rect->left), &lines);
     int widest = 0;
     std::vector<int> widths(lines.size());
     for (size_t i = 0; i < lines.size(); i++) {
-        widths[i] = RunWidth(shown.data() + lines[i].start, lines[i].length);
+        widths[i] = RunWidth(f, shown.data() + lines[i].start, lines[i].length);
         widest = std::max(widest, widths[i]);
     }
     int total = (int)lines.size() * f.height;
@@ -344,19 +370,22 @@ BOOL ExtTextOutW(HDC handle, int x, int y, UINT options, LPCRECT rect, LPCWSTR t
 }
 
 BOOL GetTextExtentPoint32W(HDC handle, LPCWSTR text, int length, SIZE* size) {
-    if (!GdiContext(handle) || !size || length < 0 || (length && !text)) return FALSE;
-    size->cx = RunWidth(text, length);
-    size->cy = TheFont().height;
+    DrawContext* dc = GdiContext(handle);
+    if (!dc || !size || length < 0 || (length && !text)) return FALSE;
+    Font& f = FontOf(dc);
+    size->cx = RunWidth(f, text, length);
+    size->cy = f.height;
     return TRUE;
 }
 
 BOOL GetTextMetricsW(HDC handle, TEXTMETRICW* metrics) {
-    if (!GdiContext(handle) || !metrics) return FALSE;
-    Font& f = TheFont();
+    DrawContext* dc = GdiContext(handle);
+    if (!dc || !metrics) return FALSE;
+    Font& f = FontOf(dc);
     metrics->tmHeight = f.height;
     metrics->tmAscent = f.ascent;
     metrics->tmDescent = f.descent;
-    metrics->tmInternalLeading = std::max(0, f.height - kPixelSize);
+    metrics->tmInternalLeading = std::max(0, f.height - f.pixels);
     metrics->tmExternalLeading = 0;
     metrics->tmAveCharWidth = f.averageWidth;
     metrics->tmMaxCharWidth = f.maxWidth;

@@ -1,11 +1,14 @@
-// Dialogs on the whole layer, in-process: building from a template, the
-// modal loop, the dialog keys of IsDialogMessageW, SHInitDialog and its "ok"
-// button, driven through the host's input calls and a message pump.
+// Dialogs on the whole layer, in-process: building from a template, the font
+// its point size gives the controls, the modal loop, the dialog keys of
+// IsDialogMessageW, SHInitDialog and its "ok" button, driven through the
+// host's input calls and a message pump.
 #include <gtest/gtest.h>
 
+#include <string>
 #include <vector>
 
 #include "dialog/test_layer.h"
+#include "gdi/canvas.h"
 
 namespace {
 
@@ -46,6 +49,16 @@ const DLGTEMPLATE kAbout = {WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 0, 140, 82
                             kAboutItems};
 const DLGTEMPLATE kCaptionOk = {WS_POPUP | WS_CAPTION, WS_EX_CAPTIONOKBTN, 0, 0, 140, 82, u"Caption ok", 0, nullptr, 1,
                                 kAboutItems};
+
+// The About box's texts in statics of its sizes, in its 8-point font.
+const DLGITEMTEMPLATE kAboutTextItems[] = {
+    {kChild | SS_LEFT | SS_NOPREFIX, 0, 40, 10, 93, 8, 31, u"STATIC", u"DolmCalculator2 Version 2.0"},
+    {kChild | SS_LEFT | SS_NOPREFIX, 0, 40, 25, 82, 8, 32, u"STATIC", u"The VazuVevo2 developers"},
+    {kChild | SS_LEFT | SS_NOPREFIX, 0, 7, 48, 126, 9, 33, u"STATIC", u"\\Program Files\\vazuvevo2\\"},
+    {kChild | SS_RIGHT | SS_NOPREFIX, 0, 7, 58, 126, 8, 34, u"STATIC", u"vazuvevo2.html"},
+};
+const DLGTEMPLATE kAboutTexts = {WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 0, 140, 82, u"About texts", 8, u"System", 4,
+                                 kAboutTextItems};
 
 const DLGITEMTEMPLATE kBadItems[] = {
     {kChild, 0, 0, 0, 10, 10, 1, kProbeClass, u"fine"},
@@ -189,6 +202,79 @@ TEST_F(DialogTest, DialogUnitsMapWithBaseSevenByThirteen) {
     EXPECT_EQ(r.top, 112);
     EXPECT_EQ(r.right, 243);
     EXPECT_EQ(r.bottom, 234);
+}
+
+// ---------------------------------------------------------------- fonts
+
+HGDIOBJ FontOf(HWND window) { return (HGDIOBJ)SendMessageW(window, WM_GETFONT, 0, 0); }
+
+TEST_F(DialogTest, TemplatePointSizeChoosesTheFontOfItsControls) {
+    HGDIOBJ system = GetStockObject(SYSTEM_FONT);
+    HWND main = MakeTopLevel(u"Main");
+    // 9 points: the panel and its editor keep the system font.
+    HWND panel = Create(&kPanel, main);
+    ASSERT_NE(panel, nullptr);
+    EXPECT_EQ(FontOf(panel), system);
+    EXPECT_EQ(FontOf(GetDlgItem(panel, 1003)), system);
+    // No DS_SETFONT: no font is given, the controls draw with their own.
+    HWND keys = Create(&kKeys);
+    ASSERT_NE(keys, nullptr);
+    EXPECT_EQ(FontOf(keys), nullptr);
+    EXPECT_EQ(FontOf(GetDlgItem(keys, 15)), nullptr);
+    // 8 points: a smaller font, shared by every control and every such dialog.
+    HWND about = Create(&kAboutTexts);
+    HWND again = Create(&kAboutTexts);
+    ASSERT_NE(about, nullptr);
+    ASSERT_NE(again, nullptr);
+    HGDIOBJ small = FontOf(about);
+    ASSERT_NE(small, nullptr);
+    EXPECT_NE(small, system);
+    EXPECT_EQ(FontOf(again), small);
+    for (const DLGITEMTEMPLATE& item : kAboutTextItems) EXPECT_EQ(FontOf(GetDlgItem(about, item.id)), small);
+    Canvas c(1, 1);
+    TEXTMETRICW systemMetrics = {}, smallMetrics = {};
+    GetTextMetricsW(c.dc, &systemMetrics);
+    SelectObject(c.dc, small);
+    GetTextMetricsW(c.dc, &smallMetrics);
+    EXPECT_LT(smallMetrics.tmHeight, systemMetrics.tmHeight);
+    for (HWND d : {about, again, keys, panel, main}) DestroyWindow(d);
+}
+
+TEST_F(DialogTest, AboutBoxTextsStandWholeInTheirStatics) {
+    HWND about = Create(&kAboutTexts);
+    ASSERT_NE(about, nullptr);
+    ShowWindow(about, SW_SHOW);
+    Pump();
+    for (const DLGITEMTEMPLATE& item : kAboutTextItems) {
+        SCOPED_TRACE(std::string(item.text, item.text + std::char_traits<char16_t>::length(item.text)));
+        HWND control = GetDlgItem(about, item.id);
+        ASSERT_NE(control, nullptr);
+        RECT room;
+        GetClientRect(control, &room);
+        UINT format = DT_WORDBREAK | DT_NOPREFIX | ((item.style & 0x1F) == SS_RIGHT ? DT_RIGHT : 0);
+        // Measured with the font the static was given, the text takes one
+        // line within the static.
+        Canvas c(room.right, room.bottom);
+        HGDIOBJ font = FontOf(control);
+        if (font) SelectObject(c.dc, font);
+        RECT need = {0, 0, room.right, 0};
+        DrawTextW(c.dc, item.text, -1, &need, format | DT_CALCRECT);
+        TEXTMETRICW tm = {};
+        GetTextMetricsW(c.dc, &tm);
+        EXPECT_EQ(need.bottom, tm.tmHeight);
+        EXPECT_LE(need.bottom, room.bottom);
+        EXPECT_LE(need.right, room.right);
+        // And the static drew it with that font.
+        SetBkMode(c.dc, TRANSPARENT);
+        DrawTextW(c.dc, item.text, -1, &room, format);
+        HDC shown = GetDC(control);
+        int differing = 0;
+        for (int y = 0; y < room.bottom; y++)
+            for (int x = 0; x < room.right; x++) differing += GetPixel(shown, x, y) != c.At(x, y);
+        ReleaseDC(control, shown);
+        EXPECT_EQ(differing, 0);
+    }
+    DestroyWindow(about);
 }
 
 // ---------------------------------------------------------------- modal loop

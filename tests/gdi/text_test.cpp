@@ -1,9 +1,11 @@
 // Text read back as pixels: alignment, vertical centring, clipping,
-// measuring, background modes, line breaking, and any UTF-16 at all.
+// measuring, background modes, line breaking, the font selected in the
+// context, and any UTF-16 at all.
 #include <gtest/gtest.h>
 
 #include <string>
 
+#include "platform/internal.h"
 #include "tests/gdi/canvas.h"
 
 namespace {
@@ -28,6 +30,49 @@ TEST(Text, FontFitsAKeyRowAndTheAnswerStrip) {
     EXPECT_GE(s.cx, 5);
     EXPECT_LE(s.cx, 10);
     EXPECT_EQ(s.cy, tm.tmHeight);
+}
+
+TEST(Text, DialogFontsBelowNinePointsAreSmallerSharedAndNeverFreed) {
+    HGDIOBJ system = GetStockObject(SYSTEM_FONT);
+    for (int points : {9, 10, 12, 72}) EXPECT_EQ(GdiFontForPointSize(points), system) << points;
+    HFONT eight = GdiFontForPointSize(8);
+    ASSERT_NE(eight, nullptr);
+    EXPECT_NE(eight, system);
+    EXPECT_EQ(GdiFontForPointSize(8), eight);
+    EXPECT_TRUE(DeleteObject(eight));   // shared: stays usable
+    // Each size measures and draws with its own metrics; the smallest is
+    // still readable.
+    const WCHAR* text = u"The VazuVevo2 developers";
+    const int length = (int)std::char_traits<char16_t>::length(text);
+    int previousHeight = 1000, previousWidth = 100000;
+    for (int points : {9, 8, 7, 1, 0, -5}) {
+        SCOPED_TRACE(points);
+        Canvas c(200, 30);
+        ASSERT_NE(SelectObject(c.dc, GdiFontForPointSize(points)), nullptr);
+        TEXTMETRICW tm = {};
+        ASSERT_TRUE(GetTextMetricsW(c.dc, &tm));
+        SIZE s = {};
+        ASSERT_TRUE(GetTextExtentPoint32W(c.dc, text, length, &s));
+        EXPECT_EQ(s.cy, tm.tmHeight);
+        EXPECT_LE(tm.tmHeight, previousHeight);
+        EXPECT_LE(s.cx, previousWidth);
+        EXPECT_GE(tm.tmHeight, 9);
+        RECT r = {0, 0, 200, 30};
+        DrawTextW(c.dc, text, -1, &r, DT_SINGLELINE | DT_NOPREFIX);
+        RECT ink = c.Ink();
+        EXPECT_LE(ink.right, s.cx + 1);
+        EXPECT_GT(ink.right, s.cx - 4);
+        EXPECT_LE(ink.bottom, tm.tmHeight);
+        previousHeight = tm.tmHeight;
+        previousWidth = s.cx;
+    }
+    Canvas system11(10, 10), small(10, 10);
+    SelectObject(small.dc, eight);
+    SIZE a = {}, b = {};
+    GetTextExtentPoint32W(system11.dc, text, length, &a);
+    GetTextExtentPoint32W(small.dc, text, length, &b);
+    EXPECT_LT(b.cx, a.cx);
+    EXPECT_LT(LineHeight(small.dc), LineHeight(system11.dc));
 }
 
 TEST(Text, RightAlignedEndsAtTheRightEdgeAndLeftAlignedStartsAtTheLeft) {
