@@ -104,7 +104,9 @@ TEST_F(WindowTest, DestroySendsDestroyParentFirstAndNcDestroyChildrenFirst) {
     g_log.clear();
     g_hook = [](HWND h, UINT m, WPARAM, LPARAM, bool*) -> LRESULT {
         // While being destroyed, the window and its children are still there.
-        if (m == WM_DESTROY && g_names[h] == "P") EXPECT_TRUE(GetDlgItem(h, 1));
+        if (m == WM_DESTROY && g_names[h] == "P") {
+            EXPECT_TRUE(GetDlgItem(h, 1));
+        }
         return 0;
     };
     ASSERT_TRUE(DestroyWindow(p));
