@@ -150,12 +150,12 @@ bool EditSetSel(EditText* e, long start, long end) {
         size_t t = (end < 0 || (size_t)end > len) ? len : (size_t)end;
         if (s == t) {
             s = t = SnapDown(e->text, s);
-        } else if (s < t) {
+        } else {
+            // The smaller position is the fixed end and the caret goes to
+            // the greater, whichever order they came in.
+            if (s > t) std::swap(s, t);
             s = SnapDown(e->text, s);
             t = SnapUp(e->text, t);
-        } else {
-            s = SnapUp(e->text, s);
-            t = SnapDown(e->text, t);
         }
         e->anchor = s;
         e->caret = t;

@@ -85,8 +85,9 @@ std::u16string EditSelectedText(const EditText& e);
 void EditSetText(EditText* e, const char16_t* text, size_t length);
 // EM_SETSEL: start -1 (any negative) removes the selection and leaves the
 // caret; an end that is negative or past the text means the end of the
-// text; the caret goes to end, the anchor to start; positions inside a
-// surrogate pair widen the selection to hold the whole pair.
+// text; start above end is swapped, so the anchor is the smaller position
+// and the caret the greater; positions inside a surrogate pair widen the
+// selection to hold the whole pair.
 bool EditSetSel(EditText* e, long start, long end);
 // EM_LIMITTEXT: 0 sets kEditMaximumLimit. The text is not shortened.
 void EditSetLimit(EditText* e, size_t limit);

@@ -33,7 +33,8 @@ TEST(EditSetSel, FollowsThePlatformRules) {
         {0, -1, 0, 6},    // everything
         {-1, -1, 3, 3},   // drop the selection, keep the caret
         {-1, 0, 3, 3},
-        {4, 2, 4, 2},     // start above end: selection 2..4, caret at the end given
+        {4, 2, 2, 4},     // start above end is swapped: selection 2..4, caret at the greater
+        {6, 0, 0, 6},
         {2, 100, 2, 6},   // past the end: the end
         {5, 5, 5, 5},
         {9, 9, 6, 6},
