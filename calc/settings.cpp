@@ -80,12 +80,17 @@ void SaveSettings(CalcState* state) {
     RegSetValueExW(key, kValueVariables, 0, REG_BINARY, GetVariableStore(), kVariableBytes);
 
     // The newest entries, taken whole until they reach kHistorySaveBytes.
+    // Entries of the editor's length always leave the value within what
+    // loading reads back; a longer one stored by something else would not,
+    // and would cost the whole history at the next start, so it stays out.
     const WCHAR* h = state->history;
     uint32_t end = state->historyEnd;
     uint32_t p = end;
     while (p > 0 && (end - p) * sizeof(WCHAR) < kHistorySaveBytes) {
-        p--;
-        while (p > 0 && h[p - 1] != 0) p--;
+        uint32_t start = p - 1;
+        while (start > 0 && h[start - 1] != 0) start--;
+        if ((end - start + 1) * sizeof(WCHAR) > kHistoryReadBytes) break;
+        p = start;
     }
     RegSetValueExW(key, kValueHistory, 0, REG_MULTI_SZ, (const BYTE*)(h + p), (end - p + 1) * sizeof(WCHAR));
     RegCloseKey(key);

@@ -115,6 +115,21 @@ TEST_F(Settings, ShortAndEmptyHistoriesAreSavedWhole) {
     EXPECT_EQ(Stored(u"History"), Utf16Bytes(std::u16string(state->history, state->historyEnd + 1)));
 }
 
+// A stored entry longer than the editor allows (written by something else)
+// loads; the value saved after it must still be one the next start reads,
+// so the newest entries survive and the long one stays out.
+TEST_F(Settings, SavedHistoryStaysWithinWhatLoadingReads) {
+    std::u16string x(1500, u'x'), y(500, u'y'), z(511, u'z');
+    Set(u"History", REG_MULTI_SZ, Utf16Bytes(x + u'\0' + y + u'\0' + u'\0'));
+    Start();
+    ASSERT_EQ(Entries(), x + u'\0' + y + u'\0');
+    ASSERT_TRUE(HistoryAdd(state.get(), z.c_str()));
+    SaveSettings(state.get());
+    EXPECT_LE(Stored(u"History").size(), 4096u);
+    Start();
+    EXPECT_EQ(Entries(), y + u'\0' + z + u'\0');
+}
+
 struct ModeCase {
     const char* name;
     const char16_t* value;
