@@ -28,7 +28,7 @@ if(TARGET vazuvevo2)
   pkg_check_modules(KEYBOARD_TEST_PNG REQUIRED IMPORTED_TARGET libpng)
   add_executable(keyboard_test keyboard/keyboard_script.cpp keyboard/keys_test.cpp keyboard/pictures_test.cpp
                  support/step_host.cpp support/inprocess.cpp keyboard/repaint_test.cpp keyboard/editkeys_test.cpp
-                 keyboard/soak_test.cpp ui/png_read.cpp support/headless.cpp $<TARGET_OBJECTS:vz_res>)
+                 keyboard/soak_test.cpp keyboard/hittest_test.cpp ui/png_read.cpp support/headless.cpp $<TARGET_OBJECTS:vz_res>)
   target_include_directories(keyboard_test PRIVATE ${CMAKE_SOURCE_DIR})
   target_compile_definitions(keyboard_test PRIVATE VZ_CALCULATOR_PATH="$<TARGET_FILE:vazuvevo2>"
                              VZ_KEYBOARD_BMP="${CMAKE_SOURCE_DIR}/res/keyboard.bmp")
