@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "eval/eval.h"
 #include "platform/internal.h"
@@ -85,6 +86,44 @@ TEST_F(UiInProcess, PanelExitCommandEndsTheProgram) {
     EXPECT_EQ(status, 0);
     EXPECT_FALSE(StepsRanOut());
     EXPECT_EQ(SavedHistory(), u"1+1|3*3");
+}
+
+// The strip's pixels, in screen pixels as they are composed now.
+std::vector<uint32_t> DisplayPixels() {
+    RECT r;
+    GetWindowRect(g_display, &r);
+    const uint32_t* screen = ScreenPixels();
+    std::vector<uint32_t> pixels;
+    for (int y = r.top; y < r.bottom; y++)
+        for (int x = r.left; x < r.right; x++) pixels.push_back(screen[y * kScreenWidth + x]);
+    return pixels;
+}
+
+// A repaint the platform asks for over a corner of the strip draws the whole
+// strip from the state as it is now, not only the corner.
+TEST_F(UiInProcess, ForcedRepaintOfACornerRedrawsTheWholeStrip) {
+    static std::vector<uint32_t> drawn, before, repainted;
+    int status = Run({
+        [] {
+            SetAnswer(g_calc, 77777);
+            PaintAnswerDisplay();
+            drawn = DisplayPixels();
+            SetAnswer(g_calc, 1);
+            PaintAnswerDisplay();
+            before = DisplayPixels();
+            // The answer changes without a paint; then only a corner needs one.
+            SetAnswer(g_calc, 77777);
+            RECT corner = {0, 0, 3, 3};
+            InvalidateRect(g_display, &corner, FALSE);
+            UpdateWindow(g_display);
+            repainted = DisplayPixels();
+            SetAnswer(g_calc, 0);
+        },
+    });
+    EXPECT_EQ(status, 0);
+    ASSERT_FALSE(drawn.empty());
+    ASSERT_NE(drawn, before) << "the two answers should look different";
+    EXPECT_EQ(repainted, drawn);
 }
 
 // Only stored settings could bring an angle mode or a base outside the
