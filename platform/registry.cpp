@@ -115,6 +115,11 @@ void UseDefaultRegistry(Hive* hive) {
     if (!HiveParse(g_defaultRegistry, g_defaultRegistry_size, hive, nullptr)) hive->keys.clear();
 }
 
+// A registry file is a few kilobytes; one far larger was not written by us
+// and is not read into memory.
+constexpr off_t kMaxFileBytes = 16 << 20;
+
+// False with errno set, or with errno 0 when the file grew past the limit.
 bool ReadWholeFile(int fd, std::string* bytes) {
     bytes->clear();
     char buffer[16384];
@@ -124,6 +129,10 @@ bool ReadWholeFile(int fd, std::string* bytes) {
         if (got < 0) return false;
         if (got == 0) return true;
         bytes->append(buffer, (size_t)got);
+        if (bytes->size() > (size_t)kMaxFileBytes) {
+            errno = 0;
+            return false;
+        }
     }
 }
 
@@ -137,14 +146,18 @@ void Load(const std::string& file) {
     UseDefaultRegistry(&r.hive);
     if (file.empty()) return;
 
-    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    // Non-blocking, so a FIFO in place of the file is refused instead of
+    // waiting for a writer; reads of a regular file are not affected.
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0 && errno == ENOENT) return;
     std::string bytes;
     struct stat st;
     const char* failure = nullptr;
+    const char* tooBig = "larger than 16 MiB";
     if (fd < 0 || fstat(fd, &st) != 0) failure = std::strerror(errno);
     else if (!S_ISREG(st.st_mode)) failure = "not a regular file";
-    else if (!ReadWholeFile(fd, &bytes)) failure = std::strerror(errno);
+    else if (st.st_size > kMaxFileBytes) failure = tooBig;
+    else if (!ReadWholeFile(fd, &bytes)) failure = errno != 0 ? std::strerror(errno) : tooBig;
     if (fd >= 0) close(fd);
     if (failure != nullptr) {
         std::fprintf(stderr, "%s: cannot read the registry file %s (%s); running without saving to it\n", kTag,

@@ -291,6 +291,56 @@ TEST(Registry, AFolderInPlaceOfTheFileIsLeftAlone) {
     EXPECT_TRUE(std::filesystem::is_empty(reg.file));
 }
 
+// In a child with an alarm, so a read that waits for ever fails the test
+// instead of hanging it: a FIFO in place of the file has no writer.
+TEST(Registry, AFifoInPlaceOfTheFileIsRefusedWithoutWaiting) {
+    TempRegistry reg;
+    std::filesystem::create_directories(reg.dir + "/config");
+    ASSERT_EQ(mkfifo(reg.file.c_str(), 0600), 0);
+    std::string said = reg.dir + "/said";
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);
+        if (!freopen(said.c_str(), "w", stderr)) _exit(11);
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, kCalcKey, 0, 0, &key) != ERROR_SUCCESS) _exit(12);
+        DWORD zero = 0;
+        RegSetValueExW(key, u"DRG", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero), 4);
+        RegCloseKey(key);
+        fflush(stderr);
+        _exit(0);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    std::string message = ReadFileBytes(said);
+    EXPECT_NE(message.find("not a regular file"), std::string::npos) << message;
+    struct stat st;
+    ASSERT_EQ(lstat(reg.file.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// A file far larger than any registry (here sparse) is not read into memory:
+// it is left where it is, and nothing is saved over it.
+TEST(Registry, AHugeFileIsLeftAloneAndNotSavedOver) {
+    TempRegistry reg;
+    reg.Put("REGEDIT4\r\n");
+    const off_t size = (off_t)17 << 20;
+    ASSERT_EQ(truncate(reg.file.c_str(), size), 0);
+    testing::internal::CaptureStderr();
+    HKEY key = OpenCalcKey();
+    SetDword(key, u"DRG", 0);
+    RegCloseKey(key);
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("larger than"), std::string::npos) << said;
+    EXPECT_FALSE(FileExists(reg.file + ".bad"));
+    struct stat st;
+    ASSERT_EQ(stat(reg.file.c_str(), &st), 0);
+    EXPECT_EQ(st.st_size, size);
+}
+
 // A child saves in a loop, each save a little larger than the last; it is
 // killed at random moments. Every time the file must parse, hold the key,
 // and show a counter that never goes back and a blob that matches it.
