@@ -11,7 +11,11 @@
 //
 // Icons are shared, as the platform's resource icons are: LoadIconW gives
 // the same icon for the same resource, and DestroyIcon leaves it alive.
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
 
 #include <SDL.h>
 
@@ -90,16 +94,24 @@ const BITMAPRESOURCE* FindBmpResource(HINSTANCE instance, LPCWSTR name, LPCWSTR 
     return data && data->bytes ? data : nullptr;
 }
 
+// Opened non-blocking, so a FIFO or a device in place of the file is
+// refused by the check of its type instead of waiting in the open.
 bool ReadWholeFile(const char* path, std::vector<BYTE>* out) {
-    FILE* file = fopen(path, "rb");
-    if (!file) return false;
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
     struct stat info;
-    bool ok = fstat(fileno(file), &info) == 0 && S_ISREG(info.st_mode) && (uint64_t)info.st_size <= kMaxFileBytes;
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (uint64_t)info.st_size <= kMaxFileBytes;
     if (ok) {
         out->resize((size_t)info.st_size);
-        ok = fread(out->data(), 1, out->size(), file) == out->size();
+        size_t done = 0;
+        while (ok && done < out->size()) {
+            ssize_t got = read(fd, out->data() + done, out->size() - done);
+            if (got < 0 && errno == EINTR) continue;
+            ok = got > 0;
+            if (ok) done += (size_t)got;
+        }
     }
-    fclose(file);
+    close(fd);
     return ok;
 }
 

@@ -3,6 +3,8 @@
 // no bitmap; icons draw; PNG output reads back.
 #include <gtest/gtest.h>
 #include <png.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
@@ -155,6 +157,25 @@ TEST_F(TempDir, WhatIsNoBmpFileGivesNoBitmap) {
     EXPECT_EQ(SHLoadDIBitmap(folder.c_str()), nullptr);
     const char16_t lone[] = {u'/', 0xD800, u'x', 0};
     EXPECT_EQ(SHLoadDIBitmap(lone), nullptr);
+}
+
+// A FIFO has no writer here: the load must refuse it at once rather than
+// wait in the open (the child's alarm fails the test instead of hanging it).
+TEST_F(TempDir, AFifoGivesNoBitmapWithoutWaiting) {
+    fs::path fifo = dir / "fifo.bmp";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::u16string path(fifo.string().begin(), fifo.string().end());
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);
+        HBITMAP b = SHLoadDIBitmap(path.c_str());
+        _exit(b == nullptr ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
 }
 
 TEST_F(TempDir, PathsBeyondAsciiLoad) {
