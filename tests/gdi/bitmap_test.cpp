@@ -164,7 +164,8 @@ TEST_F(TempDir, WhatIsNoBmpFileGivesNoBitmap) {
 TEST_F(TempDir, AFifoGivesNoBitmapWithoutWaiting) {
     fs::path fifo = dir / "fifo.bmp";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    std::u16string path(fifo.string().begin(), fifo.string().end());
+    std::string narrow = fifo.string();
+    std::u16string path(narrow.begin(), narrow.end());
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
