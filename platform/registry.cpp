@@ -4,9 +4,9 @@
 // after a change. The file is never written in place: a new file beside it is
 // flushed to disk and renamed over it, so a crash at any moment leaves the
 // old file or the new one, whole. A file that does not parse is moved aside
-// (".bad") and never overwritten; one that cannot be read is left alone and
-// not saved over. Without a file the tree starts from the device's default
-// registry built into the program.
+// (".bad", or ".bad.N" when earlier ones are there) and never overwritten;
+// one that cannot be read is left alone and not saved over. Without a file
+// the tree starts from the device's default registry built into the program.
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -136,6 +136,30 @@ bool ReadWholeFile(int fd, std::string* bytes) {
     }
 }
 
+// Renames from to to unless to exists.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: look first.
+    struct stat st;
+    if (lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Moves a damaged file to FILE.bad, or to FILE.bad.1, .bad.2, ... when the
+// names before are taken, so a file moved aside earlier is never replaced.
+bool MoveAside(const std::string& file, std::string* aside) {
+    for (int n = 0; n < 100; n++) {
+        *aside = file + ".bad" + (n == 0 ? std::string() : "." + std::to_string(n));
+        if (RenameNoReplace(file, *aside)) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
 void Load(const std::string& file) {
     Registry& r = g_registry;
     r.loaded = true;
@@ -173,8 +197,8 @@ void Load(const std::string& file) {
         r.stamp = StampOf(st);
         return;
     }
-    std::string aside = file + ".bad";
-    if (rename(file.c_str(), aside.c_str()) == 0) {
+    std::string aside;
+    if (MoveAside(file, &aside)) {
         std::fprintf(stderr, "%s: the registry file %s is damaged (line %d: %s); moved it to %s and started from "
                      "the default registry\n", kTag, file.c_str(), error.line, error.what, aside.c_str());
     } else {

@@ -240,6 +240,27 @@ TEST(Registry, ADamagedFileIsMovedAsideAndNeverOverwritten) {
     EXPECT_EQ(ReadFileBytes(reg.file + ".bad"), damaged);
 }
 
+// A second damaged file finds the first one's ".bad" taken: both are kept.
+TEST(Registry, ASecondDamagedFileNeverReplacesTheFirstMovedAside) {
+    TempRegistry reg;
+    const std::string header =
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\ZNT\\VazuVevo2]\r\n";
+    std::string first = header + "\"DRG\"=dword:00000002\r\n\"Var\"=hex:00,01,0";
+    std::string second = header + "\"BASE\"=dword:00000003\r\n\"History\"=hex(7):31,0";
+    std::string third = header + "\"DRG\"=dword:";
+    testing::internal::CaptureStderr();
+    for (const std::string& damaged : {first, second, third}) {
+        reg.Put(damaged);
+        HKEY key = OpenCalcKey();
+        RegCloseKey(key);
+    }
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(ReadFileBytes(reg.file + ".bad"), first);
+    EXPECT_EQ(ReadFileBytes(reg.file + ".bad.1"), second);
+    EXPECT_EQ(ReadFileBytes(reg.file + ".bad.2"), third);
+    EXPECT_NE(said.find(reg.file + ".bad.2 "), std::string::npos) << said;
+}
+
 // Run in a child that is not root (root reads every file): its exit code
 // says which check failed, 0 for none.
 TEST(Registry, AnUnreadableFileIsLeftAloneAndNotSavedOver) {
