@@ -258,6 +258,15 @@ LRESULT BarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
 }
 
+// The release that a closing tap's capture was kept for is over (or never
+// came): let the capture go without the popup taking it as the menu's end.
+void StopSwallowing(MenuBar* bar, HWND popup) {
+    bar->swallowUp = false;
+    bar->closing = true;
+    if (GetCapture() == popup) ReleaseCapture();
+    bar->closing = false;
+}
+
 LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     MenuBar* bar = BarOf(hwnd);
     if (!bar || bar->popup != hwnd) {
@@ -277,10 +286,7 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (bar->swallowUp) {
                 // The release of the closing tap never came: let go, and
                 // hand this press to the window under it.
-                bar->swallowUp = false;
-                bar->closing = true;
-                if (GetCapture() == hwnd) ReleaseCapture();
-                bar->closing = false;
+                StopSwallowing(bar, hwnd);
                 POINT pt{x, y};
                 ClientToScreen(hwnd, &pt);
                 InputStylus(WM_LBUTTONDOWN, pt.x, pt.y);
@@ -310,12 +316,7 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_LBUTTONUP: {
         if (bar->open < 0) {
-            if (bar->swallowUp) {
-                bar->swallowUp = false;
-                bar->closing = true;
-                if (GetCapture() == hwnd) ReleaseCapture();
-                bar->closing = false;
-            }
+            if (bar->swallowUp) StopSwallowing(bar, hwnd);
             return 0;
         }
         int item = ItemAt(bar, x, y);
