@@ -26,6 +26,13 @@ mkdir "$dir/config" "$dir/headless"
 export XDG_RUNTIME_DIR=$dir/run XDG_CONFIG_HOME=$dir/config VAZUVEVO2_REGISTRY=$dir/registry.reg
 fail() { echo "xvfb_test: $*" >&2; exit 1; }
 
+# ImageMagick's tools, by their versioned names first: the plain names are
+# alternatives that something else may hold.
+magick_tool() { command -v "$1-im6.q16" || command -v "$1" || fail "ImageMagick's $1 is not installed"; }
+im_import=$(magick_tool import)
+im_convert=$(magick_tool convert)
+im_compare=$(magick_tool compare)
+
 headless() {   # headless SCRIPT: runs the calculator in the headless host, own registry and lock folder
   mkdir -p -m 700 "$dir/headless/run"
   printf '%s' "$1" | env -u VAZUVEVO2_SCRIPT VAZUVEVO2_HOST=headless VAZUVEVO2_REGISTRY=$dir/headless/registry.reg \
@@ -68,7 +75,7 @@ done
 
 # differing DEVICE-PICTURE CROP: pixels that differ in a part of the screen
 differing() {
-  compare -metric AE \( "$dir/reference.png" -crop "$2" \) \( "$1" -crop "$2" \) null: 2>&1 || true
+  "$im_compare" -metric AE \( "$dir/reference.png" -crop "$2" \) \( "$1" -crop "$2" \) null: 2>&1 || true
 }
 display_crop="$((dx1 - dx0))x$((dy1 - dy0))+$dx0+$dy0"
 keyboard_crop="240x120+$kx+$ky"
@@ -76,8 +83,8 @@ keyboard_crop="240x120+$kx+$ky"
 # may take a while to deliver the clicks), for ten seconds at most.
 for _ in $(seq 50); do
   sleep 0.2
-  import -window "$wid" "$dir/window.png"
-  convert "$dir/window.png" -sample 50% "$dir/device.png"
+  "$im_import" -window "$wid" "$dir/window.png"
+  "$im_convert" "$dir/window.png" -sample 50% "$dir/device.png"
   [ "$(differing "$dir/device.png" "$display_crop")" = 0 ] && break
 done
 d=$(differing "$dir/device.png" "$display_crop")
