@@ -261,23 +261,16 @@ TEST(Registry, ASecondDamagedFileNeverReplacesTheFirstMovedAside) {
     EXPECT_NE(said.find(reg.file + ".bad.2 "), std::string::npos) << said;
 }
 
-// Run in a child that is not root (root reads every file): its exit code
-// says which check failed, 0 for none.
-TEST(Registry, AnUnreadableFileIsLeftAloneAndNotSavedOver) {
-    TempRegistry reg;
-    std::string text = "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\ZNT\\VazuVevo2]\r\n\"DRG\"=dword:2\r\n";
-    reg.Put(text);
-    std::string said = reg.dir + "/said";
-    chmod(reg.file.c_str(), 0);
+// Saves "DRG" in a child process whose standard error goes to the file
+// said, after prepare() (which may drop rights or set an alarm) has run
+// there; the child's wait status. Exit 10: prepare failed; 11: no said
+// file; 12: the key did not open.
+template <typename Prepare>
+int SaveDrgInChild(const std::string& said, Prepare prepare) {
     pid_t child = fork();
-    ASSERT_GE(child, 0);
+    if (child < 0) return -1;
     if (child == 0) {
-        if (geteuid() == 0) {
-            const uid_t nobody = 65534;
-            if (chown(reg.dir.c_str(), nobody, nobody) != 0 || chown((reg.dir + "/config").c_str(), nobody, nobody) != 0 ||
-                setgid(nobody) != 0 || setuid(nobody) != 0)
-                _exit(10);
-        }
+        if (!prepare()) _exit(10);
         if (!freopen(said.c_str(), "w", stderr)) _exit(11);
         HKEY key = nullptr;
         if (RegOpenKeyExW(HKEY_CURRENT_USER, kCalcKey, 0, 0, &key) != ERROR_SUCCESS) _exit(12);
@@ -289,6 +282,23 @@ TEST(Registry, AnUnreadableFileIsLeftAloneAndNotSavedOver) {
     }
     int status = 0;
     waitpid(child, &status, 0);
+    return status;
+}
+
+// Run in a child that is not root (root reads every file): its exit code
+// says which check failed, 0 for none.
+TEST(Registry, AnUnreadableFileIsLeftAloneAndNotSavedOver) {
+    TempRegistry reg;
+    std::string text = "REGEDIT4\r\n[HKEY_CURRENT_USER\\Software\\ZNT\\VazuVevo2]\r\n\"DRG\"=dword:2\r\n";
+    reg.Put(text);
+    std::string said = reg.dir + "/said";
+    chmod(reg.file.c_str(), 0);
+    int status = SaveDrgInChild(said, [&] {
+        if (geteuid() != 0) return true;
+        const uid_t nobody = 65534;
+        return chown(reg.dir.c_str(), nobody, nobody) == 0 && chown((reg.dir + "/config").c_str(), nobody, nobody) == 0 &&
+               setgid(nobody) == 0 && setuid(nobody) == 0;
+    });
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
     chmod(reg.file.c_str(), 0600);
@@ -319,21 +329,10 @@ TEST(Registry, AFifoInPlaceOfTheFileIsRefusedWithoutWaiting) {
     std::filesystem::create_directories(reg.dir + "/config");
     ASSERT_EQ(mkfifo(reg.file.c_str(), 0600), 0);
     std::string said = reg.dir + "/said";
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    int status = SaveDrgInChild(said, [] {
         alarm(20);
-        if (!freopen(said.c_str(), "w", stderr)) _exit(11);
-        HKEY key = nullptr;
-        if (RegOpenKeyExW(HKEY_CURRENT_USER, kCalcKey, 0, 0, &key) != ERROR_SUCCESS) _exit(12);
-        DWORD zero = 0;
-        RegSetValueExW(key, u"DRG", 0, REG_DWORD, reinterpret_cast<const BYTE*>(&zero), 4);
-        RegCloseKey(key);
-        fflush(stderr);
-        _exit(0);
-    }
-    int status = 0;
-    waitpid(child, &status, 0);
+        return true;
+    });
     ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
     ASSERT_EQ(WEXITSTATUS(status), 0);
     std::string message = ReadFileBytes(said);
