@@ -115,16 +115,7 @@ LRESULT ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case BM_GETSTATE: return (flags & kPressed) ? BST_PUSHED : 0;
     case BM_SETSTATE: SetFlags(hwnd, wParam ? (flags | kPressed) : (flags & ~kPressed)); return 0;
     case WM_GETDLGCODE: return DLGC_BUTTON | (IsDefault(hwnd) ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
-    case WM_SETTEXT: {
-        LRESULT r = DefWindowProcW(hwnd, message, wParam, lParam);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return r;
-    }
-    case WM_SETFONT:
-    case WM_GETFONT: return ControlFont(hwnd, message, wParam, lParam);
-    case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
-    case WM_ERASEBKGND: return 1;   // the paint covers the whole window
     case WM_PAINT: Paint(hwnd); return 0;
-    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+    default: return TextControlDefault(hwnd, message, wParam, lParam);
     }
 }

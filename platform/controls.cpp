@@ -45,11 +45,22 @@ void ControlTextColours(HDC dc, HWND hwnd) {
     SetTextColor(dc, IsWindowEnabled(hwnd) ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNSHADOW));
 }
 
-LRESULT ControlFont(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if (message == WM_GETFONT) return GetWindowLongPtrW(hwnd, kFontSlot);
-    SetWindowLongPtrW(hwnd, kFontSlot, (LONG_PTR)wParam);
-    if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, FALSE);
-    return 0;
+LRESULT TextControlDefault(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_SETTEXT: {
+        LRESULT r = DefWindowProcW(hwnd, message, wParam, lParam);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return r;
+    }
+    case WM_GETFONT: return GetWindowLongPtrW(hwnd, kFontSlot);
+    case WM_SETFONT:
+        SetWindowLongPtrW(hwnd, kFontSlot, (LONG_PTR)wParam);
+        if (LOWORD(lParam)) InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
+    case WM_ERASEBKGND: return 1;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
 }
 
 void ControlSelectFont(HDC dc, HWND hwnd) {

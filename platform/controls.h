@@ -15,9 +15,11 @@ LRESULT ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 std::u16string ControlText(HWND hwnd);
 // Text drawn over the control's own background: black, grey when disabled.
 void ControlTextColours(HDC dc, HWND hwnd);
-// The font of a static or a button, kept in its second window slot:
-// WM_SETFONT stores it (and redraws when asked), WM_GETFONT gives it back
-// (null: SYSTEM_FONT). ControlSelectFont selects it into the context the
-// control draws and measures with.
-LRESULT ControlFont(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// What a static and a button do alike, for every message their own
+// procedure leaves: a new text or a change of enabling redraws; the font is
+// kept in the second window slot (WM_SETFONT stores it and redraws when
+// asked, WM_GETFONT gives it back, null: SYSTEM_FONT); the paint covers the
+// whole window, so there is no erasing; the rest goes to DefWindowProcW.
+LRESULT TextControlDefault(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
+// Selects the control's font into the context it draws and measures with.
 void ControlSelectFont(HDC dc, HWND hwnd);

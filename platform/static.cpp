@@ -50,17 +50,8 @@ LRESULT StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
-    case WM_SETTEXT: {
-        LRESULT r = DefWindowProcW(hwnd, message, wParam, lParam);
-        InvalidateRect(hwnd, nullptr, FALSE);
-        return r;
-    }
-    case WM_SETFONT:
-    case WM_GETFONT: return ControlFont(hwnd, message, wParam, lParam);
-    case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
-    case WM_ERASEBKGND: return 1;   // the paint covers the whole window
     case WM_PAINT: Paint(hwnd); return 0;
     case WM_GETDLGCODE: return DLGC_STATIC;
-    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+    default: return TextControlDefault(hwnd, message, wParam, lParam);
     }
 }
