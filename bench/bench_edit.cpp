@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "platform/internal.h"
+#include "platform/host_seam.h"
 
 const RESOURCEENTRY g_resourceTable[] = {{nullptr, 0, nullptr, 0}};
 

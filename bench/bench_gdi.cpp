@@ -1,4 +1,4 @@
-// Drawing on its own, on a stand-in window (tests/gdi/lone_layer.cpp): a
+// Drawing on its own, on a stand-in window (tests/platform/gdi/lone_layer.cpp): a
 // key's redraw (32 x 20 block copied and inverted through GetDC), the whole
 // keyboard (240 x 120), the answer strip's repaint (fill, edge, two texts),
 // and loading a 240 x 240 1-bit keyboard picture from a file.
@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/gdi/bmp_writer.h"
-#include "tests/gdi/lone_layer.h"
+#include "tests/platform/gdi/bmp_writer.h"
+#include "tests/platform/gdi/lone_layer.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/internal.h"
+#include "platform/host_seam.h"
 #include "tests/support/headless.h"
 #include "tests/support/inprocess.h"
 #include "ui/ui.h"

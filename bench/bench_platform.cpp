@@ -10,7 +10,7 @@
 #include <map>
 #include <string>
 
-#include "platform/internal.h"
+#include "platform/host_seam.h"
 
 extern const RESOURCEENTRY g_resourceTable[] = {{nullptr, 0, nullptr, 0}};
 

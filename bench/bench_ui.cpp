@@ -7,7 +7,7 @@
 #include <string>
 #include <unistd.h>
 
-#include "platform/internal.h"
+#include "platform/host_seam.h"
 #include "tests/support/inprocess.h"
 #include "ui/ui.h"
 

@@ -1,6 +1,5 @@
 # bench_edit: the edit control in-process: a typed character to the repaint,
 # empty and near the calculator's limit; laying out a 30000-character text.
-find_package(benchmark REQUIRED)
 add_executable(bench_edit ${CMAKE_CURRENT_LIST_DIR}/bench_edit.cpp)
 target_include_directories(bench_edit PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(bench_edit PRIVATE vz_platform benchmark::benchmark)

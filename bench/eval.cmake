@@ -1,6 +1,5 @@
 # bench_eval: the evaluator against muparser on one corpus of calculator
 # expressions, with a count of heap allocations per evaluation.
-find_package(benchmark REQUIRED)
 find_package(PkgConfig REQUIRED)
 pkg_check_modules(VZ_MUPARSER REQUIRED IMPORTED_TARGET muparser)
 add_executable(bench_eval ${CMAKE_CURRENT_LIST_DIR}/bench_eval.cpp)

@@ -1,8 +1,7 @@
 # The calculator's windows in-process: Enter key-down to the display repainted.
-if(TARGET vz_ui AND TARGET vz_res)
-  find_package(benchmark REQUIRED)
-  add_executable(bench_ui bench_ui.cpp ${CMAKE_SOURCE_DIR}/tests/support/inprocess.cpp
-                 ${CMAKE_SOURCE_DIR}/tests/support/headless.cpp $<TARGET_OBJECTS:vz_res>)
-  target_include_directories(bench_ui PRIVATE ${CMAKE_SOURCE_DIR})
-  target_link_libraries(bench_ui PRIVATE vz_ui benchmark::benchmark)
-endif()
+
+add_executable(bench_ui bench_ui.cpp ${CMAKE_SOURCE_DIR}/tests/support/inprocess.cpp
+               ${CMAKE_SOURCE_DIR}/tests/support/headless.cpp $<TARGET_OBJECTS:vz_res>)
+target_include_directories(bench_ui PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(bench_ui PRIVATE vz_ui benchmark::benchmark)
+

@@ -6,8 +6,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/edit/edit_ops.h"
-#include "tests/edit/edit_window_ops.h"
+#include "tests/platform/controls/edit_ops.h"
+#include "tests/support/edit_window_ops.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string failure;

@@ -7,7 +7,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "platform/internal.h"
+#include "platform/host_seam.h"
 
 extern const RESOURCEENTRY g_resourceTable[] = {{nullptr, 0, nullptr, 0}};
 

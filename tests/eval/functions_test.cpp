@@ -2,7 +2,7 @@
 // factor bits, and the variable store's bytes.
 #include <cmath>
 
-#include "eval_cases.h"
+#include "tests/eval/eval_cases.h"
 #include "eval/evalinternal.h"
 
 namespace {

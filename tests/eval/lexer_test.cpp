@@ -1,5 +1,5 @@
 // The character classes, blank skipping, the literal forms and names.
-#include "eval_cases.h"
+#include "tests/eval/eval_cases.h"
 #include "eval/evalinternal.h"
 
 namespace {

@@ -2,7 +2,7 @@
 // find no left operand above the bottom entry.
 #include <limits>
 
-#include "eval_cases.h"
+#include "tests/eval/eval_cases.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
 // The precedence parser: binding, the sign, calls without parentheses,
 // stores, errors that stop the evaluation, and the fixed stacks.
-#include "eval_cases.h"
+#include "tests/eval/eval_cases.h"
 
 namespace {
 

@@ -1,5 +1,5 @@
 // See headless.h.
-#include "headless.h"
+#include "tests/support/headless.h"
 
 #include <fcntl.h>
 #include <poll.h>

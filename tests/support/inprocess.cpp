@@ -1,9 +1,9 @@
 // See inprocess.h.
-#include "inprocess.h"
+#include "tests/support/inprocess.h"
 
 #include <cstdlib>
 
-#include "platform/internal.h"
+#include "platform/host_seam.h"
 #include "tests/support/headless.h"
 #include "ui/ui.h"
 

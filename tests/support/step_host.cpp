@@ -1,9 +1,9 @@
 // See step_host.h.
-#include "step_host.h"
+#include "tests/support/step_host.h"
 
 #include <cstdlib>
 
-#include "platform/internal.h"
+#include "platform/host_seam.h"
 #include "tests/support/headless.h"
 
 namespace {

@@ -9,7 +9,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "script_cases.h"
+#include "tests/ui/script_cases.h"
 #include "tests/support/headless.h"
 
 namespace {

@@ -3,8 +3,8 @@
 // an answer too long for the strip. Checked on the pixels of screenshots.
 #include <gtest/gtest.h>
 
-#include "png_read.h"
-#include "script_cases.h"
+#include "tests/support/png_read.h"
+#include "tests/ui/script_cases.h"
 
 namespace {
 

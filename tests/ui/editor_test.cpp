@@ -5,7 +5,7 @@
 // "@key 0" its 2ndF key, so "@key 0" then "@key 28" is DRG.
 #include <gtest/gtest.h>
 
-#include "script_cases.h"
+#include "tests/ui/script_cases.h"
 
 namespace {
 

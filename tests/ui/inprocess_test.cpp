@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "eval/eval.h"
-#include "platform/internal.h"
+#include "platform/host_seam.h"
 #include "tests/support/step_host.h"
 #include "ui/ui.h"
 

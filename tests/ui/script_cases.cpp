@@ -1,7 +1,7 @@
 // Running the calculator headless for the tests of its windows: script
 // pseudo-lines become taps at places the program itself reports, so the
 // tests do not depend on the dialog-unit mapping.
-#include "script_cases.h"
+#include "tests/ui/script_cases.h"
 
 #include <cstdio>
 #include <cstdlib>

@@ -16,7 +16,7 @@
 #include <fstream>
 #include <thread>
 
-#include "script_cases.h"
+#include "tests/ui/script_cases.h"
 #include "tests/support/headless.h"
 
 namespace {

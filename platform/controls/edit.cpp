@@ -1,0 +1,503 @@
+// The "EDIT" class: a window over the text model of edit_text.h.
+//
+// This file owns what the model cannot know: the window's geometry (lines
+// wrapped at the client width less the scroll bar, the first line shown,
+// the horizontal offset of a single-line edit), drawing (text, selection
+// inverted, a 1-pixel caret that blinks while the edit has the focus and
+// the host fires timers, a thin scroll bar when the text is taller than the
+// window), the mouse (place, drag to select, drag the scroll bar), the
+// clipboard commands, and the messages. Every message that changes what is
+// shown invalidates the window, so the next idle moment paints it.
+//
+// Per-window state lives on the heap; its address is in the first
+// cbWndExtra slot, made at WM_NCCREATE and freed at WM_NCDESTROY (a
+// message without state goes to DefWindowProcW).
+#include <cstring>
+#include <new>
+#include <unordered_map>
+
+#include "platform/controls/controls.h"
+#include "platform/controls/edit_text.h"
+
+namespace {
+
+constexpr int kMarginX = 2;        // blank columns left and right of the text
+constexpr int kMarginY = 1;        // blank rows above the first line
+constexpr int kBarWidth = 7;       // the scroll bar along the right edge
+constexpr int kMinThumb = 6;
+constexpr UINT_PTR kBlinkTimer = 1;
+constexpr UINT kBlinkMs = 500;
+
+// WM_VSCROLL requests.
+constexpr int kSbLineUp = 0, kSbLineDown = 1, kSbPageUp = 2, kSbPageDown = 3;
+constexpr int kSbThumbPosition = 4, kSbThumbTrack = 5, kSbTop = 6, kSbBottom = 7;
+
+struct EditState {
+    HWND hwnd;
+    EditText model;
+    HFONT font;                  // from WM_SETFONT, null: the context's own
+    std::vector<EditLine> lines;
+    bool layoutValid;
+    SIZE layoutSize;             // the client size the lines were made for
+    bool barShown;
+    int lineHeight;
+    size_t firstLine;            // the line at the top of the window
+    int scrollX;                 // single line: pixels scrolled off the left
+    bool focused;
+    bool caretOn;
+    bool dragging;               // selecting with the stylus
+    bool barDragging;            // moving the scroll bar's thumb
+    int asciiWidth[128];         // measured widths, -1 unknown
+    std::unordered_map<char32_t, int> otherWidth;
+};
+
+EditState* StateOf(HWND hwnd) { return reinterpret_cast<EditState*>(GetWindowLongPtrW(hwnd, 0)); }
+
+DWORD StyleOf(HWND hwnd) { return (DWORD)GetWindowLongPtrW(hwnd, GWL_STYLE); }
+
+// ---------------------------------------------------------------- measuring
+
+// Measures one character with the layer's font. Widths add up: the drawing
+// advances by each character's width, so sums here match what is drawn.
+int MeasureUnit(void* context, const char16_t* unit, size_t length) {
+    EditState* st = static_cast<EditState*>(context);
+    char32_t key = unit[0];
+    if (length == 2) key = 0x10000 + (((char32_t)unit[0] - 0xD800) << 10) + ((char32_t)unit[1] - 0xDC00);
+    if (key < 128 && st->asciiWidth[key] >= 0) return st->asciiWidth[key];
+    if (key >= 128) {
+        auto it = st->otherWidth.find(key);
+        if (it != st->otherWidth.end()) return it->second;
+    }
+    int width = 7;
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (dc) {
+        if (st->font) SelectObject(dc, st->font);
+        SIZE size;
+        if (GetTextExtentPoint32W(dc, unit, (int)length, &size)) width = size.cx;
+        DeleteDC(dc);
+    }
+    if (key < 128) {
+        st->asciiWidth[key] = width;
+    } else if (st->otherWidth.size() < 4096) {
+        st->otherWidth[key] = width;
+    }
+    return width;
+}
+
+void ForgetWidths(EditState* st) {
+    for (int& w : st->asciiWidth) w = -1;
+    st->otherWidth.clear();
+    st->lineHeight = 0;
+}
+
+int LineHeight(EditState* st) {
+    if (st->lineHeight > 0) return st->lineHeight;
+    st->lineHeight = 14;
+    HDC dc = CreateCompatibleDC(nullptr);
+    if (dc) {
+        if (st->font) SelectObject(dc, st->font);
+        TEXTMETRICW tm;
+        if (GetTextMetricsW(dc, &tm) && tm.tmHeight + tm.tmExternalLeading > 0) {
+            st->lineHeight = tm.tmHeight + tm.tmExternalLeading;
+        }
+        DeleteDC(dc);
+    }
+    return st->lineHeight;
+}
+
+// ---------------------------------------------------------------- geometry
+
+SIZE ClientSize(HWND hwnd) {
+    RECT rc = {};
+    GetClientRect(hwnd, &rc);
+    return {rc.right - rc.left, rc.bottom - rc.top};
+}
+
+size_t VisibleLines(EditState* st) {
+    int room = ClientSize(st->hwnd).cy - kMarginY;
+    int n = room / LineHeight(st);
+    return n > 1 ? (size_t)n : 1;
+}
+
+int TextRight(EditState* st) {
+    return ClientSize(st->hwnd).cx - kMarginX - (st->barShown ? kBarWidth : 0);
+}
+
+void Layout(EditState* st) {
+    SIZE size = ClientSize(st->hwnd);
+    if (st->layoutValid && size.cx == st->layoutSize.cx && size.cy == st->layoutSize.cy) return;
+    st->layoutSize = size;
+    bool wrap = st->model.multiline;
+    int width = size.cx - 2 * kMarginX;
+    EditLayout(st->model.text, width, wrap, MeasureUnit, st, &st->lines);
+    st->barShown = false;
+    if (wrap && (StyleOf(st->hwnd) & WS_VSCROLL) && st->lines.size() > VisibleLines(st)) {
+        st->barShown = true;
+        EditLayout(st->model.text, width - kBarWidth, wrap, MeasureUnit, st, &st->lines);
+    }
+    st->layoutValid = true;
+}
+
+size_t MaxFirstLine(EditState* st) {
+    size_t visible = VisibleLines(st);
+    return st->lines.size() > visible ? st->lines.size() - visible : 0;
+}
+
+void ScrollToCaret(EditState* st) {
+    Layout(st);
+    size_t line = EditLineOf(st->lines, st->model.caret);
+    size_t visible = VisibleLines(st);
+    if (line < st->firstLine) st->firstLine = line;
+    if (line >= st->firstLine + visible) st->firstLine = line - visible + 1;
+    if (st->firstLine > MaxFirstLine(st)) st->firstLine = MaxFirstLine(st);
+    if (!st->model.multiline) {
+        int x = EditXOf(st->model.text, st->lines[line], st->model.caret, MeasureUnit, st);
+        int room = TextRight(st) - kMarginX;
+        if (room < 1) room = 1;
+        if (x < st->scrollX) st->scrollX = x - room / 4 > 0 ? x - room / 4 : 0;
+        if (x - st->scrollX >= room) st->scrollX = x - room + 1 + room / 4;
+    } else {
+        st->scrollX = 0;
+    }
+}
+
+// Something changed that shows: lay out again if the text did, bring the
+// caret into view, show it solid, and repaint at the next idle moment.
+void Changed(EditState* st, bool textChanged) {
+    if (textChanged) st->layoutValid = false;
+    ScrollToCaret(st);
+    st->caretOn = true;
+    InvalidateRect(st->hwnd, nullptr, FALSE);
+}
+
+size_t PositionAtPoint(EditState* st, int x, int y) {
+    Layout(st);
+    long row = y < kMarginY ? -1 : (y - kMarginY) / LineHeight(st);
+    long line = (long)st->firstLine + row;
+    if (line < 0) line = 0;
+    if ((size_t)line >= st->lines.size()) line = (long)st->lines.size() - 1;
+    return EditPositionAt(st->model.text, st->lines, (size_t)line, x - kMarginX + st->scrollX, MeasureUnit, st);
+}
+
+void ScrollTo(EditState* st, long first) {
+    Layout(st);
+    if (first < 0) first = 0;
+    if ((size_t)first > MaxFirstLine(st)) first = (long)MaxFirstLine(st);
+    if ((size_t)first == st->firstLine) return;
+    st->firstLine = (size_t)first;
+    InvalidateRect(st->hwnd, nullptr, FALSE);
+}
+
+// The thumb follows the stylus: the point's share of the bar is the share
+// of the scrollable lines above the view.
+void ScrollToBarPoint(EditState* st, int y) {
+    int height = ClientSize(st->hwnd).cy;
+    size_t range = MaxFirstLine(st);
+    if (height <= 0 || range == 0) return;
+    long first = (long)(((long long)y * (long long)(range + 1)) / height);
+    ScrollTo(st, first);
+}
+
+// ---------------------------------------------------------------- clipboard
+
+bool CopySelection(EditState* st) {
+    if (!EditHasSelection(st->model)) return false;
+    std::u16string text = EditSelectedText(st->model);
+    if (!OpenClipboard(st->hwnd)) return false;
+    bool placed = false;
+    if (EmptyClipboard()) {
+        HLOCAL block = LocalAlloc(LMEM_MOVEABLE, (text.size() + 1) * sizeof(char16_t));
+        char16_t* data = block ? static_cast<char16_t*>(LocalLock(block)) : nullptr;
+        if (data) {
+            std::memcpy(data, text.data(), text.size() * sizeof(char16_t));
+            data[text.size()] = 0;
+            LocalUnlock(block);
+            placed = SetClipboardData(CF_UNICODETEXT, block) != nullptr;
+        }
+        if (block && !placed) LocalFree(block);
+    }
+    CloseClipboard();
+    return placed;
+}
+
+bool Paste(EditState* st) {
+    if (st->model.readOnly || !OpenClipboard(st->hwnd)) return false;
+    bool changed = false;
+    HLOCAL block = static_cast<HLOCAL>(GetClipboardData(CF_UNICODETEXT));
+    const char16_t* text = block ? static_cast<const char16_t*>(LocalLock(block)) : nullptr;
+    if (text) {
+        changed = EditReplaceSelection(&st->model, text, LocalSize(block) / sizeof(char16_t), true);
+        LocalUnlock(block);
+    }
+    CloseClipboard();
+    return changed;
+}
+
+// What a character or a key asked of the clipboard. A cut removes the
+// selection only once it is on the clipboard, so nothing is lost when the
+// clipboard is busy.
+bool Perform(EditState* st, EditAction action) {
+    switch (action) {
+    case kEditChanged: return true;
+    case kEditCopy: CopySelection(st); return false;
+    case kEditCut: return CopySelection(st) && EditClearSelection(&st->model);
+    case kEditPaste: return Paste(st);
+    default: return false;
+    }
+}
+
+// ---------------------------------------------------------------- drawing
+
+void Paint(EditState* st) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(st->hwnd, &ps);
+    if (!dc) return;
+    Layout(st);
+    if (st->firstLine > MaxFirstLine(st)) st->firstLine = MaxFirstLine(st);
+    if (st->font) SelectObject(dc, st->font);
+    SIZE size = ClientSize(st->hwnd);
+    RECT all = {0, 0, size.cx, size.cy};
+    FillRect(dc, &all, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    SetBkMode(dc, TRANSPARENT);
+    SetTextColor(dc, IsWindowEnabled(st->hwnd) ? RGB(0, 0, 0) : GetSysColor(COLOR_BTNSHADOW));
+
+    const std::u16string& text = st->model.text;
+    int lh = LineHeight(st);
+    int left = kMarginX - st->scrollX;
+    int right = TextRight(st);
+    size_t selStart = EditSelStart(st->model), selEnd = EditSelEnd(st->model);
+    size_t caretLine = EditLineOf(st->lines, st->model.caret);
+    int y = kMarginY;
+    for (size_t i = st->firstLine; i < st->lines.size() && y < size.cy; i++, y += lh) {
+        const EditLine& line = st->lines[i];
+        RECT box = {left, y, right, y + lh};
+        DrawTextW(dc, text.data() + line.start, (int)(line.end - line.start), &box,
+                  DT_SINGLELINE | DT_NOPREFIX | DT_LEFT | DT_TOP);
+        size_t s = selStart > line.start ? selStart : line.start;
+        size_t e = selEnd < line.end ? selEnd : line.end;
+        if (s < e) {
+            int x0 = left + EditXOf(text, line, s, MeasureUnit, st);
+            int x1 = left + EditXOf(text, line, e, MeasureUnit, st);
+            if (x0 < kMarginX) x0 = kMarginX;
+            if (x1 > right) x1 = right;
+            if (x1 > x0) PatBlt(dc, x0, y, x1 - x0, lh, DSTINVERT);
+        }
+        if (i == caretLine && st->focused && st->caretOn) {
+            int x = left + EditXOf(text, line, st->model.caret, MeasureUnit, st);
+            if (x > right - 1) x = right - 1;
+            if (x < 0) x = 0;
+            PatBlt(dc, x, y, 1, lh, DSTINVERT);
+        }
+    }
+
+    if (st->barShown) {
+        int x0 = size.cx - kBarWidth;
+        PatBlt(dc, x0, 0, 1, size.cy, BLACKNESS);
+        size_t total = st->lines.size(), visible = VisibleLines(st), range = MaxFirstLine(st);
+        int thumb = (int)((long long)size.cy * (long long)visible / (long long)(total ? total : 1));
+        if (thumb < kMinThumb) thumb = kMinThumb;
+        if (thumb > size.cy) thumb = size.cy;
+        int top = range ? (int)((long long)(size.cy - thumb) * (long long)st->firstLine / (long long)range) : 0;
+        PatBlt(dc, x0 + 2, top, kBarWidth - 3, thumb, BLACKNESS);
+    }
+    EndPaint(st->hwnd, &ps);
+}
+
+// ---------------------------------------------------------------- messages
+
+LRESULT GetText(EditState* st, WPARAM capacity, LPARAM buffer) {
+    char16_t* out = reinterpret_cast<char16_t*>(buffer);
+    if (!out || capacity == 0) return 0;
+    const std::u16string& text = st->model.text;
+    size_t n = text.size() < capacity - 1 ? text.size() : capacity - 1;
+    if (n > 0 && n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) n--;   // no half pair
+    std::memcpy(out, text.data(), n * sizeof(char16_t));
+    out[n] = 0;
+    return (LRESULT)n;
+}
+
+LRESULT DialogCode(EditState* st, LPARAM lParam) {
+    LRESULT code = DLGC_WANTCHARS | DLGC_HASSETSEL | DLGC_WANTARROWS;
+    // A multi-line edit keeps Enter; Tab and Escape stay with the dialog.
+    const MSG* msg = reinterpret_cast<const MSG*>(lParam);
+    if (st->model.multiline && (!msg || (msg->message == WM_KEYDOWN && msg->wParam == VK_RETURN) ||
+                                (msg->message == WM_CHAR && msg->wParam == 13))) {
+        code |= DLGC_WANTALLKEYS;
+    }
+    return code;
+}
+
+void Character(EditState* st, WPARAM wParam) {
+    bool changed;
+    if (wParam > 0xFFFF && wParam <= 0x10FFFF) {   // a whole code point: its two halves in turn
+        char32_t c = (char32_t)wParam - 0x10000;
+        changed = Perform(st, EditChar(&st->model, (char16_t)(0xD800 + (c >> 10))));
+        changed = Perform(st, EditChar(&st->model, (char16_t)(0xDC00 + (c & 0x3FF)))) || changed;
+    } else {
+        changed = Perform(st, EditChar(&st->model, (char16_t)wParam));
+    }
+    Changed(st, changed);
+}
+
+}   // namespace
+
+LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    if (message == WM_NCCREATE) {
+        EditState* st = new (std::nothrow) EditState();
+        if (!st) return FALSE;
+        st->hwnd = hwnd;
+        ForgetWidths(st);
+        const CREATESTRUCTW* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        DWORD style = cs ? (DWORD)cs->style : StyleOf(hwnd);
+        st->model.multiline = (style & ES_MULTILINE) != 0;
+        st->model.readOnly = (style & ES_READONLY) != 0;
+        if (cs && cs->lpszName && !IS_INTRESOURCE(cs->lpszName)) EditSetText(&st->model, cs->lpszName, (size_t)-1);
+        SetWindowLongPtrW(hwnd, 0, (LONG_PTR)st);
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+    EditState* st = StateOf(hwnd);
+    if (!st) return DefWindowProcW(hwnd, message, wParam, lParam);
+    EditText& m = st->model;
+
+    switch (message) {
+    case WM_DESTROY:
+        KillTimer(hwnd, kBlinkTimer);
+        return 0;
+    case WM_NCDESTROY:
+        SetWindowLongPtrW(hwnd, 0, 0);
+        delete st;
+        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_SETTEXT:
+        EditSetText(&m, reinterpret_cast<LPCWSTR>(lParam), (size_t)-1);
+        st->firstLine = 0;
+        st->scrollX = 0;
+        Changed(st, true);
+        return TRUE;
+    case WM_GETTEXT: return GetText(st, wParam, lParam);
+    case WM_GETTEXTLENGTH: return (LRESULT)m.text.size();
+    case WM_SETFONT:
+        st->font = (HFONT)wParam;
+        ForgetWidths(st);
+        st->layoutValid = false;
+        if (LOWORD(lParam)) Changed(st, true);
+        return 0;
+    case WM_GETFONT: return (LRESULT)st->font;
+    case WM_SIZE:
+        st->layoutValid = false;
+        Changed(st, true);
+        return 0;
+    case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
+    case WM_ERASEBKGND: return 1;   // the paint covers the whole window
+    case WM_PAINT: Paint(st); return 0;
+    case WM_SETFOCUS:
+        st->focused = true;
+        SetTimer(hwnd, kBlinkTimer, kBlinkMs, nullptr);
+        Changed(st, false);
+        return 0;
+    case WM_KILLFOCUS:
+        st->focused = false;
+        KillTimer(hwnd, kBlinkTimer);
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case WM_TIMER:
+        if (wParam != kBlinkTimer) return 0;
+        st->caretOn = !st->caretOn || !st->focused;
+        InvalidateRect(hwnd, nullptr, FALSE);
+        return 0;
+    case WM_GETDLGCODE: return DialogCode(st, lParam);
+
+    case EM_GETSEL: {
+        DWORD s = (DWORD)EditSelStart(m), e = (DWORD)EditSelEnd(m);
+        if (wParam) *reinterpret_cast<DWORD*>(wParam) = s;
+        if (lParam) *reinterpret_cast<DWORD*>(lParam) = e;
+        if (s > 0xFFFF || e > 0xFFFF) return -1;
+        return (LRESULT)(DWORD)MAKELONG(s, e);
+    }
+    case EM_SETSEL:
+        EditSetSel(&m, (long)(int32_t)(uint32_t)wParam, (long)(int32_t)(uint32_t)lParam);
+        Changed(st, false);
+        return 0;
+    case EM_REPLACESEL:
+        Changed(st, EditReplaceSelection(&m, reinterpret_cast<LPCWSTR>(lParam), (size_t)-1, wParam != 0));
+        return 0;
+    case EM_LIMITTEXT: EditSetLimit(&m, (size_t)wParam); return 0;
+    case EM_GETLIMITTEXT: return (LRESULT)m.limit;
+    case EM_CANUNDO: return m.canUndo ? TRUE : FALSE;
+    case EM_UNDO:
+    case WM_UNDO: {
+        bool done = !m.readOnly && EditUndo(&m);
+        Changed(st, done);
+        return done ? TRUE : FALSE;
+    }
+    case EM_EMPTYUNDOBUFFER: EditEmptyUndo(&m); return 0;
+    case EM_GETLINECOUNT: Layout(st); return (LRESULT)st->lines.size();
+    case EM_SCROLLCARET: Changed(st, false); return TRUE;
+
+    case WM_CUT: Changed(st, !m.readOnly && Perform(st, kEditCut)); return 0;
+    case WM_COPY: CopySelection(st); return 0;
+    case WM_PASTE: Changed(st, Paste(st)); return 0;
+    case WM_CLEAR: Changed(st, !m.readOnly && EditClearSelection(&m)); return 0;
+
+    case WM_CHAR: Character(st, wParam); return 0;
+    case WM_KEYDOWN: {
+        Layout(st);
+        EditView view{&st->lines, MeasureUnit, st, (int)VisibleLines(st)};
+        EditAction action = EditKey(&m, (unsigned)wParam, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, &view);
+        bool done = Perform(st, action);
+        // Moves change only the caret; Delete, cut and paste change the text.
+        if (action != kEditNothing) Changed(st, action == kEditChanged ? wParam == VK_DELETE : done);
+        return 0;
+    }
+    case WM_KEYUP: return 0;
+
+    case WM_LBUTTONDOWN: {
+        int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
+        if (GetFocus() != hwnd) SetFocus(hwnd);
+        SetCapture(hwnd);
+        Layout(st);
+        if (st->barShown && x >= ClientSize(hwnd).cx - kBarWidth) {
+            st->barDragging = true;
+            ScrollToBarPoint(st, y);
+            return 0;
+        }
+        st->dragging = true;
+        EditMoveCaret(&m, PositionAtPoint(st, x, y), GetKeyState(VK_SHIFT) < 0);
+        m.goalX = -1;
+        Changed(st, false);
+        return 0;
+    }
+    case WM_MOUSEMOVE:
+        if (st->barDragging) {
+            ScrollToBarPoint(st, GET_Y_LPARAM(lParam));
+        } else if (st->dragging) {
+            size_t caret = m.caret;
+            EditMoveCaret(&m, PositionAtPoint(st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), true);
+            if (m.caret != caret) Changed(st, false);
+        }
+        return 0;
+    case WM_LBUTTONUP:
+        st->dragging = st->barDragging = false;
+        if (GetCapture() == hwnd) ReleaseCapture();
+        return 0;
+    case WM_CAPTURECHANGED:
+        st->dragging = st->barDragging = false;
+        return 0;
+    case WM_VSCROLL: {
+        long first = (long)st->firstLine, page = (long)VisibleLines(st);
+        switch (LOWORD(wParam)) {
+        case kSbLineUp: first--; break;
+        case kSbLineDown: first++; break;
+        case kSbPageUp: first -= page; break;
+        case kSbPageDown: first += page; break;
+        case kSbThumbPosition:
+        case kSbThumbTrack: first = (long)HIWORD(wParam); break;
+        case kSbTop: first = 0; break;
+        case kSbBottom: first = (long)st->lines.size(); break;
+        default: break;
+        }
+        ScrollTo(st, first);
+        return 0;
+    }
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
+    }
+}

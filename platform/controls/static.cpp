@@ -1,0 +1,57 @@
+// The "STATIC" class: a line of text, left, right-aligned or centred
+// (SS_LEFT, SS_RIGHT, SS_CENTER), or an icon (SS_ICON, its window text
+// naming the icon resource as MAKEINTRESOURCEW(id)).
+//
+// The text is the window's own (DefWindowProcW keeps it); the only state is
+// the icon, in the first cbWndExtra slot, and the font it was given
+// (controls.cpp), in the second. Icons from resources are shared
+// by the drawing layer, so the control never destroys one.
+#include "platform/controls/controls.h"
+
+namespace {
+
+constexpr DWORD kTypeMask = 0x1F;
+
+HICON IconOf(HWND hwnd) { return reinterpret_cast<HICON>(GetWindowLongPtrW(hwnd, 0)); }
+
+void Paint(HWND hwnd) {
+    PAINTSTRUCT ps;
+    HDC dc = BeginPaint(hwnd, &ps);
+    if (!dc) return;
+    RECT rc;
+    GetClientRect(hwnd, &rc);
+    FillRect(dc, &rc, (HBRUSH)GetStockObject(WHITE_BRUSH));
+    DWORD style = (DWORD)GetWindowLongPtrW(hwnd, GWL_STYLE);
+    DWORD type = style & kTypeMask;
+    if (type == SS_ICON) {
+        if (IconOf(hwnd)) DrawIcon(dc, 0, 0, IconOf(hwnd));
+    } else {
+        std::u16string text = ControlText(hwnd);
+        UINT format = DT_WORDBREAK | DT_TOP;
+        if (type == SS_CENTER) format |= DT_CENTER;
+        else if (type == SS_RIGHT) format |= DT_RIGHT;
+        if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
+        ControlTextColours(dc, hwnd);
+        ControlSelectFont(dc, hwnd);
+        DrawTextW(dc, text.data(), (int)text.size(), &rc, format);
+    }
+    EndPaint(hwnd, &ps);
+}
+
+}   // namespace
+
+LRESULT StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
+    switch (message) {
+    case WM_CREATE: {
+        const CREATESTRUCTW* cs = reinterpret_cast<const CREATESTRUCTW*>(lParam);
+        if (cs && ((DWORD)cs->style & kTypeMask) == SS_ICON && cs->lpszName &&
+            (IS_INTRESOURCE(cs->lpszName) || cs->lpszName[0])) {
+            SetWindowLongPtrW(hwnd, 0, (LONG_PTR)LoadIconW(cs->hInstance, cs->lpszName));
+        }
+        return 0;
+    }
+    case WM_PAINT: Paint(hwnd); return 0;
+    case WM_GETDLGCODE: return DLGC_STATIC;
+    default: return TextControlDefault(hwnd, message, wParam, lParam);
+    }
+}

@@ -1,0 +1,157 @@
+// Bitmaps and icons from .bmp bytes: SHLoadDIBitmap (a file), LoadBitmapW
+// (RT_BITMAP resources), LoadIconW/DrawIcon/DestroyIcon (RT_ICON resources).
+//
+// The bytes are read with SDL2's BMP reader, which knows 1, 4, 8, 16, 24 and
+// 32 bits per pixel and the palette depths' colour tables, then converted to
+// the layer's 32-bit pixels, so a 1-bit picture becomes its two palette
+// colours. Outside bytes are never trusted: a file that is not a regular
+// file, too big, not a BMP, claiming a picture wider or taller than
+// kMaxBitmapSide, or that the reader refuses (truncated, lying about its
+// sizes, colours outside its palette) gives no bitmap.
+//
+// Icons are shared, as the platform's resource icons are: LoadIconW gives
+// the same icon for the same resource, and DestroyIcon leaves it alive.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include <SDL.h>
+
+#include <cstdio>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "platform/gdi/gdirecord.h"
+
+struct IconRecord {
+    GdiObject* bitmap;
+};
+
+namespace {
+
+constexpr size_t kMaxFileBytes = (size_t)kMaxBitmapSide * kMaxBitmapSide * 4 + (1u << 20);
+
+// Shared icons live as long as the process (never destroyed, so reachable).
+std::unordered_map<const void*, IconRecord*>& g_iconsByResource = *new std::unordered_map<const void*, IconRecord*>;
+std::unordered_set<IconRecord*>& g_icons = *new std::unordered_set<IconRecord*>;
+
+uint32_t ReadLe(const BYTE* p, int bytes) {
+    uint32_t v = 0;
+    for (int i = bytes - 1; i >= 0; i--) v = (v << 8) | p[i];
+    return v;
+}
+
+// The picture size a BMP header claims, checked before the reader allocates.
+bool PlausibleHeader(const BYTE* bytes, size_t size) {
+    if (size < 26 || bytes[0] != 'B' || bytes[1] != 'M') return false;
+    uint32_t headerSize = ReadLe(bytes + 14, 4);
+    if (headerSize > size - 14) return false;
+    int64_t width, height;
+    if (headerSize == 12) {
+        width = ReadLe(bytes + 18, 2);
+        height = ReadLe(bytes + 20, 2);
+    } else if (headerSize >= 16) {
+        width = (int32_t)ReadLe(bytes + 18, 4);
+        height = (int32_t)ReadLe(bytes + 22, 4);
+        if (height < 0) height = -height;
+    } else {
+        return false;
+    }
+    return width > 0 && height > 0 && width <= kMaxBitmapSide && height <= kMaxBitmapSide;
+}
+
+GdiObject* LoadBmpBytes(const BYTE* bytes, size_t size) {
+    if (!bytes || size > kMaxFileBytes || !PlausibleHeader(bytes, size)) return nullptr;
+    SDL_RWops* rw = SDL_RWFromConstMem(bytes, (int)size);
+    if (!rw) return nullptr;
+    SDL_Surface* loaded = SDL_LoadBMP_RW(rw, 1);
+    if (!loaded) return nullptr;
+    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
+    SDL_FreeSurface(loaded);
+    if (!argb) return nullptr;
+    GdiObject* bitmap = GdiNewBitmap(argb->w, argb->h);
+    if (bitmap && SDL_LockSurface(argb) == 0) {
+        for (int y = 0; y < argb->h; y++) {
+            const uint32_t* row = (const uint32_t*)((const BYTE*)argb->pixels + (size_t)y * argb->pitch);
+            uint32_t* out = bitmap->pixels.data() + (size_t)y * bitmap->width;
+            for (int x = 0; x < argb->w; x++) out[x] = row[x] & 0x00FFFFFFu;
+        }
+        SDL_UnlockSurface(argb);
+    } else if (bitmap) {
+        DeleteObject((HGDIOBJ)bitmap);
+        bitmap = nullptr;
+    }
+    SDL_FreeSurface(argb);
+    return bitmap;
+}
+
+const BITMAPRESOURCE* FindBmpResource(HINSTANCE instance, LPCWSTR name, LPCWSTR type) {
+    HRSRC found = FindResourceW(instance, name, type);
+    if (!found) return nullptr;
+    const BITMAPRESOURCE* data = (const BITMAPRESOURCE*)LockResource(LoadResource(instance, found));
+    return data && data->bytes ? data : nullptr;
+}
+
+// Opened non-blocking, so a FIFO or a device in place of the file is
+// refused by the check of its type instead of waiting in the open.
+bool ReadWholeFile(const char* path, std::vector<BYTE>* out) {
+    int fd = open(path, O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0) return false;
+    struct stat info;
+    bool ok = fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && (uint64_t)info.st_size <= kMaxFileBytes;
+    if (ok) {
+        out->resize((size_t)info.st_size);
+        size_t done = 0;
+        while (ok && done < out->size()) {
+            ssize_t got = read(fd, out->data() + done, out->size() - done);
+            if (got < 0 && errno == EINTR) continue;
+            ok = got > 0;
+            if (ok) done += (size_t)got;
+        }
+    }
+    close(fd);
+    return ok;
+}
+
+}  // namespace
+
+HBITMAP SHLoadDIBitmap(LPCWSTR path) {
+    if (!path || !path[0]) return nullptr;
+    int size = WideCharToMultiByte(CP_UTF8, 0, path, -1, nullptr, 0, nullptr, nullptr);
+    if (size <= 1) return nullptr;
+    std::string utf8((size_t)size, '\0');
+    if (WideCharToMultiByte(CP_UTF8, 0, path, -1, utf8.data(), size, nullptr, nullptr) != size) return nullptr;
+    std::vector<BYTE> bytes;
+    if (!ReadWholeFile(utf8.c_str(), &bytes)) return nullptr;
+    return (HBITMAP)LoadBmpBytes(bytes.data(), bytes.size());
+}
+
+HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
+    const BITMAPRESOURCE* data = FindBmpResource(instance, name, RT_BITMAP);
+    return data ? (HBITMAP)LoadBmpBytes(data->bytes, data->size) : nullptr;
+}
+
+HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
+    const BITMAPRESOURCE* data = FindBmpResource(instance, name, RT_ICON);
+    if (!data) return nullptr;
+    auto it = g_iconsByResource.find(data);
+    if (it != g_iconsByResource.end()) return it->second;
+    GdiObject* bitmap = LoadBmpBytes(data->bytes, data->size);
+    if (!bitmap) return nullptr;
+    bitmap->stock = true;   // owned by the icon, never by the program
+    IconRecord* icon = new IconRecord{bitmap};
+    g_icons.insert(icon);
+    g_iconsByResource[data] = icon;
+    return icon;
+}
+
+BOOL DrawIcon(HDC handle, int x, int y, HICON icon) {
+    DrawContext* dc = GdiContext(handle);
+    if (!dc || !icon || !g_icons.count(icon)) return FALSE;
+    const GdiObject* b = icon->bitmap;
+    return GdiBlitPixels(dc, x, y, b->width, b->height, b->pixels.data(), b->width, SRCCOPY);
+}
+
+BOOL DestroyIcon(HICON icon) { return icon && g_icons.count(icon) ? TRUE : FALSE; }

@@ -1,0 +1,108 @@
+// The records behind the drawing handles, shared by gdi.cpp (contexts,
+// objects, fills and block copies), text.cpp (fonts and text) and bitmap.cpp
+// (bitmap files and icons).
+//
+// Every handle the layer gives out is a pointer to one of these records and
+// is kept in a set of live handles, so a stale or foreign handle is refused
+// instead of followed. Pixels are 0x00RRGGBB everywhere inside; COLORREF
+// (0x00BBGGRR) appears only at the calls.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/gdi/gdi.h"
+
+enum GdiKind { kGdiBrush = 1, kGdiPen, kGdiFont, kGdiBitmap };
+
+struct GdiObject {
+    int kind;
+    bool stock;           // never freed; DeleteObject does nothing
+    int selections;       // contexts that hold it selected; it cannot be deleted meanwhile
+    COLORREF colour;      // brushes and pens
+    bool hollow;          // NULL_BRUSH, NULL_PEN
+    int width, height;    // bitmaps
+    int fontPixels;       // fonts: the face's pixel size
+    std::vector<uint32_t> pixels;   // bitmaps, width x height, rows top to bottom
+};
+
+enum DcKind { kDcMemory = 1, kDcWindow, kDcScreen };
+
+struct DrawContext {
+    int kind;
+    HWND hwnd;            // window contexts; null once the window is gone
+    const GdiWindowSurfaces* surfaces;   // window contexts: how to reach the window's pixels
+    bool forPaint;
+    bool hasPaintClip;    // paint contexts: draw only inside paintClip
+    RECT paintClip;       // client coordinates
+    GdiObject* bitmap;    // memory contexts
+    GdiObject* brush;
+    GdiObject* pen;
+    GdiObject* font;
+    COLORREF textColour;
+    COLORREF bkColour;
+    int bkMode;
+    POINT position;       // MoveToEx / LineTo
+    bool drewText;
+    std::vector<std::u16string> texts;   // DrawTextW texts of this session
+    RECT changed;         // pixels touched and not yet reported (surface coordinates)
+    const uint32_t* changedPixels;       // the surface they belong to
+};
+
+// Where a context's drawing lands: the pixels, where the context's (0, 0)
+// lies on them, and the part that may be touched (surface coordinates).
+struct DrawTarget {
+    uint32_t* pixels;
+    int stride;
+    int originX, originY;
+    RECT clip;
+};
+
+// SYSTEM_FONT: 11 pixels, a 14-pixel line, so a line fits a 20-pixel key
+// row and the answer strip with room to spare, and a 27-character line of a
+// dialog's text fits a 93-unit (162-pixel) static, as the handheld's font
+// does. It stands for a 9-point dialog font; a dialog asking for fewer
+// points gets the face scaled down, down to kMinFontPixels.
+constexpr int kSystemFontPixels = 11;
+constexpr int kSystemFontPoints = 9;
+constexpr int kMinFontPixels = 8;
+
+constexpr COLORREF kClrInvalid = 0xFFFFFFFFu;
+
+// Program coordinates are held within this range before any sum with an
+// origin, a size or a text width, so no sum overflows; everything beyond
+// lies far outside any surface anyway.
+constexpr int64_t kCoordinateLimit = 1 << 28;
+inline LONG GdiClamped(int64_t v) {
+    return (LONG)(v < -kCoordinateLimit ? -kCoordinateLimit : v > kCoordinateLimit ? kCoordinateLimit : v);
+}
+
+inline uint32_t PixelOf(COLORREF c) {
+    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
+}
+inline COLORREF ColourOf(uint32_t p) {
+    return ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
+}
+
+// The live record behind a handle, or null.
+DrawContext* GdiContext(HDC dc);
+GdiObject* GdiObjectOf(HGDIOBJ object, int kind);
+
+// The target of a context; false when there is nothing to draw on.
+bool GdiTarget(DrawContext* dc, DrawTarget* target);
+// The context changed these surface pixels (already clipped).
+void GdiTouched(DrawContext* dc, const DrawTarget& target, const RECT& surfaceRect);
+// A logical rectangle of the context moved onto its surface and clipped;
+// false when nothing of it is left.
+bool GdiSurfaceRect(const DrawTarget& target, const RECT& logical, RECT* out);
+
+// A new bitmap of that size (black), or null for a size out of range.
+GdiObject* GdiNewBitmap(int width, int height);
+constexpr int kMaxBitmapSide = 4096;
+
+// Copy a block of 0x00RRGGBB pixels onto a context at (x, y), clipped, with
+// one of the source operations (SRCCOPY, SRCPAINT, SRCAND, SRCINVERT,
+// NOTSRCCOPY).
+bool GdiBlitPixels(DrawContext* dc, int x, int y, int width, int height, const uint32_t* pixels, int stride,
+                   DWORD rop);

@@ -1,0 +1,427 @@
+// The headless host: the device screen in memory, input from a script.
+//
+// The script comes from the file named by $VAZUVEVO2_SCRIPT, else from
+// standard input, one command a line. A command runs only when the program's
+// message loop finds nothing waiting (GetMessageW calls the pump), so each
+// command sees the effects of the one before, painting included; this holds
+// inside a modal dialog's loop too. Timers never fire here, so the pictures
+// do not depend on the clock. At the end of the script the program is asked
+// to close; if it is still waiting for input after that, it is told to quit.
+//
+// Output lines go to standard output, flushed one by one. A bad command
+// prints "script: line N: REASON" on standard error and ends the process
+// with status 2.
+//
+// Texts given to "clip" and texts printed by "print" use the escapes \n, \r,
+// \t and \\, so every line stays one line. "menu CAPTION/ITEM" works in two
+// steps: it taps the menu bar button, lets the program open the popup, and
+// taps the item the next time the queue is empty.
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/core/hosttext.h"
+#include "platform/wm/windowrecord.h"
+
+namespace {
+
+FILE* g_script;
+int g_lineNumber;
+bool g_closeSent;
+std::u16string g_pendingMenuItem;   // the second half of a "menu" command
+
+// What a command is given and gives back: its arguments, whether it may
+// write files, the lines it prints, and the reason it was refused.
+struct Command {
+    std::string args;
+    bool allowFiles;
+    std::string* printed;
+    std::string error;
+    bool Fail(const std::string& reason) {
+        if (error.empty()) error = reason;
+        return false;
+    }
+    void Say(const std::string& line) { *printed += line + "\n"; }
+};
+
+bool ReadLine(std::string* line) {
+    line->clear();
+    if (!g_script) return false;
+    int c;
+    bool any = false;
+    while ((c = std::fgetc(g_script)) != EOF) {
+        any = true;
+        if (c == '\n') return true;
+        line->push_back((char)c);
+    }
+    return any;
+}
+
+std::string Escaped(const std::u16string& text) {
+    std::u16string out;
+    for (char16_t c : text) {
+        switch (c) {
+        case u'\n': out += u"\\n"; break;
+        case u'\r': out += u"\\r"; break;
+        case u'\t': out += u"\\t"; break;
+        case u'\\': out += u"\\\\"; break;
+        default: out += c;
+        }
+    }
+    return Utf8FromUtf16(out);
+}
+
+bool Unescaped(Command& c, const std::string& text, std::u16string* result) {
+    std::string out;
+    for (size_t i = 0; i < text.size(); i++) {
+        if (text[i] != '\\') {
+            out += text[i];
+            continue;
+        }
+        if (++i == text.size()) return c.Fail("a lone \\ at the end of the text");
+        switch (text[i]) {
+        case 'n': out += '\n'; break;
+        case 'r': out += '\r'; break;
+        case 't': out += '\t'; break;
+        case '\\': out += '\\'; break;
+        default: return c.Fail(std::string("unknown escape \\") + text[i]);
+        }
+    }
+    *result = Utf16FromUtf8(out);
+    return true;
+}
+
+bool ParseInt(const std::string& text, int low, int high, int* value) {
+    if (text.empty() || text.size() > 9) return false;
+    size_t i = text[0] == '-' ? 1 : 0;
+    if (i == text.size()) return false;
+    for (size_t j = i; j < text.size(); j++)
+        if (text[j] < '0' || text[j] > '9') return false;
+    long v = std::strtol(text.c_str(), nullptr, 10);
+    if (v < low || v > high) return false;
+    *value = (int)v;
+    return true;
+}
+
+// The words of the arguments, split at spaces.
+std::vector<std::string> Words(const std::string& text) {
+    std::vector<std::string> words;
+    size_t i = 0;
+    while (i < text.size()) {
+        while (i < text.size() && text[i] == ' ') i++;
+        size_t start = i;
+        while (i < text.size() && text[i] != ' ') i++;
+        if (i > start) words.push_back(text.substr(start, i - start));
+    }
+    return words;
+}
+
+bool ScreenPoint(Command& c, const char* verb, POINT* p) {
+    std::vector<std::string> w = Words(c.args);
+    int x, y;
+    if (w.size() != 2 || !ParseInt(w[0], 0, kScreenWidth - 1, &x) || !ParseInt(w[1], 0, kScreenHeight - 1, &y))
+        return c.Fail(std::string(verb) + " needs X Y on the screen (0..239, 0..319)");
+    *p = POINT{x, y};
+    return true;
+}
+
+void TapCentre(const RECT& r) {
+    int x = (r.left + r.right) / 2, y = (r.top + r.bottom) / 2;
+    InputStylus(WM_LBUTTONDOWN, x, y);
+    InputStylus(WM_LBUTTONUP, x, y);
+}
+
+struct KeyName {
+    const char* name;
+    UINT virtualKey;
+};
+
+const KeyName kKeyNames[] = {
+    {"RETURN", VK_RETURN}, {"BACK", VK_BACK}, {"DELETE", VK_DELETE}, {"LEFT", VK_LEFT},
+    {"RIGHT", VK_RIGHT},   {"UP", VK_UP},     {"DOWN", VK_DOWN},     {"HOME", VK_HOME},
+    {"END", VK_END},       {"TAB", VK_TAB},   {"ESCAPE", VK_ESCAPE}, {"SHIFT", VK_SHIFT},
+    {"CONTROL", VK_CONTROL}, {nullptr, 0},
+};
+
+bool KeyOfName(Command& c, const std::string& name, UINT* vk) {
+    for (const KeyName* k = kKeyNames; k->name; k++) {
+        if (name == k->name) {
+            *vk = k->virtualKey;
+            return true;
+        }
+    }
+    if (name.size() == 1) {
+        char ch = name[0];
+        if (ch >= 'a' && ch <= 'z') ch = (char)(ch - 32);
+        if ((ch >= 'A' && ch <= 'Z') || (ch >= '0' && ch <= '9')) {
+            *vk = (UINT)ch;
+            return true;
+        }
+    }
+    return c.Fail("unknown key '" + name + "'");
+}
+
+bool OneKey(Command& c, const char* verb, UINT* vk) {
+    std::vector<std::string> w = Words(c.args);
+    if (w.size() != 1) return c.Fail(std::string(verb) + " needs one key name");
+    return KeyOfName(c, w[0], vk);
+}
+
+// The key that types an ASCII character on the usual desktop layout;
+// everything else arrives as a packet key (0xE7) carrying its character.
+UINT KeyOfCharacter(char16_t c) {
+    if (c >= 'a' && c <= 'z') return (UINT)(c - 32);
+    if ((c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) return c;
+    static const char kShiftedDigits[] = ")!@#$%^&*(";
+    for (int d = 0; d < 10; d++)
+        if (c == (char16_t)kShiftedDigits[d]) return (UINT)('0' + d);
+    struct Oem {
+        char a, b;
+        UINT vk;
+    };
+    static const Oem kOem[] = {{';', ':', 0xBA}, {'=', '+', 0xBB}, {',', '<', 0xBC}, {'-', '_', 0xBD},
+                               {'.', '>', 0xBE}, {'/', '?', 0xBF}, {'`', '~', 0xC0}, {'[', '{', 0xDB},
+                               {'\\', '|', 0xDC}, {']', '}', 0xDD}, {'\'', '"', 0xDE}, {0, 0, 0}};
+    for (const Oem* o = kOem; o->vk; o++)
+        if (c == (char16_t)o->a || c == (char16_t)o->b) return o->vk;
+    switch (c) {
+    case ' ': return VK_SPACE;
+    case '\t': return VK_TAB;
+    }
+    return 0xE7;
+}
+
+bool WindowOfId(Command& c, const std::string& text, HWND* hwnd) {
+    int id;
+    if (!ParseInt(text, -32768, 65535, &id)) return c.Fail("bad window id '" + text + "'");
+    *hwnd = ChildByControlId(id);
+    if (!*hwnd) return c.Fail("no window with id " + text);
+    return true;
+}
+
+// ---------------------------------------------------------------- the verbs
+
+bool Stylus(Command& c, UINT message, const char* verb) {
+    POINT p;
+    if (!ScreenPoint(c, verb, &p)) return false;
+    InputStylus(message, p.x, p.y);
+    return true;
+}
+
+bool VerbTap(Command& c) {
+    POINT p;
+    if (!ScreenPoint(c, "tap", &p)) return false;
+    InputStylus(WM_LBUTTONDOWN, p.x, p.y);
+    InputStylus(WM_LBUTTONUP, p.x, p.y);
+    return true;
+}
+bool VerbDown(Command& c) { return Stylus(c, WM_LBUTTONDOWN, "down"); }
+bool VerbMove(Command& c) { return Stylus(c, WM_MOUSEMOVE, "move"); }
+bool VerbUp(Command& c) { return Stylus(c, WM_LBUTTONUP, "up"); }
+
+bool VerbKey(Command& c) {
+    UINT vk;
+    if (!OneKey(c, "key", &vk)) return false;
+    InputKey(WM_KEYDOWN, vk, 0);
+    InputKey(WM_KEYUP, vk, 0);
+    return true;
+}
+
+bool VerbKeyDown(Command& c) {
+    UINT vk;
+    if (!OneKey(c, "keydown", &vk)) return false;
+    InputKey(WM_KEYDOWN, vk, 0);
+    return true;
+}
+
+bool VerbKeyUp(Command& c) {
+    UINT vk;
+    if (!OneKey(c, "keyup", &vk)) return false;
+    InputKey(WM_KEYUP, vk, 0);
+    return true;
+}
+
+bool VerbCtrl(Command& c) {
+    UINT vk;
+    if (!OneKey(c, "ctrl", &vk)) return false;
+    InputKey(WM_KEYDOWN, VK_CONTROL, 0);
+    InputKey(WM_KEYDOWN, vk, 0);
+    InputKey(WM_KEYUP, vk, 0);
+    InputKey(WM_KEYUP, VK_CONTROL, 0);
+    return true;
+}
+
+bool VerbType(Command& c) {
+    if (c.args.empty()) return c.Fail("type needs a text");
+    for (char16_t ch : Utf16FromUtf8(c.args)) {
+        UINT vk = KeyOfCharacter(ch);
+        InputKey(WM_KEYDOWN, vk, ch);
+        InputKey(WM_KEYUP, vk, 0);
+    }
+    return true;
+}
+
+bool VerbMenu(Command& c) {
+    size_t slash = c.args.find('/');
+    if (slash == std::string::npos || slash == 0 || slash + 1 == c.args.size()) return c.Fail("menu needs CAPTION/ITEM");
+    RECT r;
+    if (!MenuBarButtonRect(Utf16FromUtf8(c.args.substr(0, slash)), &r))
+        return c.Fail("no menu bar button '" + c.args.substr(0, slash) + "'");
+    TapCentre(r);
+    g_pendingMenuItem = Utf16FromUtf8(c.args.substr(slash + 1));
+    return true;
+}
+
+bool VerbClip(Command& c) {
+    std::u16string text;
+    if (!Unescaped(c, c.args, &text)) return false;
+    ClipboardPutText(text);
+    return true;
+}
+
+bool VerbShot(Command& c) {
+    if (c.args.empty()) return c.Fail("shot needs a file name");
+    if (!c.allowFiles) return true;
+    if (!SavePng(c.args.c_str(), ScreenPixels(), kScreenWidth, kScreenHeight)) return c.Fail("cannot write " + c.args);
+    return true;
+}
+
+bool VerbPrint(Command& c) {
+    std::vector<std::string> w = Words(c.args);
+    if (w.empty()) return c.Fail("print needs what to print");
+    const std::string& what = w[0];
+    bool needsId = what == "text" || what == "sel" || what == "display" || what == "rect";
+    if (needsId != (w.size() == 2) || w.size() > 2) return c.Fail("bad arguments to print " + what);
+    HWND h = nullptr;
+    if (needsId && !WindowOfId(c, w[1], &h)) return false;
+    if (what == "text") {
+        LRESULT length = SendMessageW(h, WM_GETTEXTLENGTH, 0, 0);
+        if (length < 0) length = 0;
+        if (length > (1 << 20)) length = 1 << 20;
+        std::u16string text((size_t)length + 1, u'\0');
+        LRESULT got = SendMessageW(h, WM_GETTEXT, (WPARAM)text.size(), (LPARAM)text.data());
+        if (got < 0) got = 0;
+        if (got > length) got = length;
+        text.resize((size_t)got);
+        c.Say("text: " + Escaped(text));
+    } else if (what == "sel") {
+        DWORD start = 0, end = 0;
+        SendMessageW(h, EM_GETSEL, (WPARAM)&start, (LPARAM)&end);
+        c.Say("sel: " + std::to_string(start) + " " + std::to_string(end));
+    } else if (what == "focus") {
+        HWND f = GetFocus();
+        c.Say("focus: " + std::to_string(f ? GetDlgCtrlID(f) : 0));
+    } else if (what == "display") {
+        c.Say("display: " + Escaped(GdiDrawnTexts(h, u" | ")));
+    } else if (what == "rect") {
+        RECT r{};
+        GetWindowRect(h, &r);
+        c.Say("rect: " + std::to_string(r.left) + " " + std::to_string(r.top) + " " + std::to_string(r.right) + " " +
+              std::to_string(r.bottom));
+    } else if (what == "clipboard") {
+        c.Say("clipboard: " + Escaped(ClipboardPeekText()));
+    } else if (what == "title") {
+        HWND f = ForegroundTitleWindow();
+        c.Say("title: " + Escaped(f ? f->text : std::u16string()));
+    } else if (what == "opened") {
+        c.Say("opened: " + Escaped(ShellLastRequest()));
+    } else {
+        return c.Fail("cannot print '" + what + "'");
+    }
+    return true;
+}
+
+struct Verb {
+    const char* name;
+    bool (*run)(Command& c);
+};
+
+const Verb kVerbs[] = {
+    {"tap", VerbTap},   {"down", VerbDown},       {"move", VerbMove},   {"up", VerbUp},
+    {"key", VerbKey},   {"keydown", VerbKeyDown}, {"keyup", VerbKeyUp}, {"ctrl", VerbCtrl},
+    {"type", VerbType}, {"menu", VerbMenu},       {"clip", VerbClip},   {"shot", VerbShot},
+    {"print", VerbPrint}, {nullptr, nullptr},
+};
+
+void Finish(const std::string& printed, const std::string& error) {
+    std::fputs(printed.c_str(), stdout);
+    std::fflush(stdout);
+    if (error.empty()) return;
+    std::fprintf(stderr, "script: line %d: %s\n", g_lineNumber, error.c_str());
+    std::fflush(stderr);
+    _exit(2);
+}
+
+bool MenuSecondHalf(std::string* error) {
+    std::u16string item = g_pendingMenuItem;
+    g_pendingMenuItem.clear();
+    RECT r;
+    if (!MenuPopupItemRect(item, &r)) {
+        *error = "no menu item '" + Utf8FromUtf16(item) + "'";
+        return false;
+    }
+    TapCentre(r);
+    return true;
+}
+
+void Pump(bool wait) {
+    if (!wait) return;
+    std::string printed, error;
+    if (!g_pendingMenuItem.empty()) {
+        MenuSecondHalf(&error);
+        Finish(printed, error);
+        return;
+    }
+    if (g_closeSent) {
+        // The program still waits for input after it was asked to close.
+        PostQuitMessage(0);
+        return;
+    }
+    std::string line;
+    while (ReadLine(&line)) {
+        g_lineNumber++;
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        size_t first = line.find_first_not_of(" \t");
+        if (first == std::string::npos || line[first] == '#') continue;
+        error = HeadlessRunCommand(line.substr(first), true, &printed);
+        Finish(printed, error);
+        return;
+    }
+    g_closeSent = true;
+    InputClose();
+}
+
+void NoScreen() {}
+void NoRaise() {}
+
+const HostOps kHeadlessHost = {"headless", Pump, NoScreen, nullptr, nullptr, NoRaise};
+
+}  // namespace
+
+std::string HeadlessRunCommand(const std::string& line, bool allowFiles, std::string* printed) {
+    Command c{std::string(), allowFiles, printed, std::string()};
+    size_t space = line.find(' ');
+    std::string verb = line.substr(0, space);
+    c.args = space == std::string::npos ? std::string() : line.substr(space + 1);
+    for (const Verb* v = kVerbs; v->name; v++)
+        if (verb == v->name) return v->run(c) ? std::string() : c.error;
+    return "unknown command '" + verb + "'";
+}
+
+bool HeadlessHostStart() {
+    const char* path = std::getenv("VAZUVEVO2_SCRIPT");
+    if (path && *path) {
+        g_script = std::fopen(path, "rb");
+        if (!g_script) {
+            std::fprintf(stderr, "script: cannot read %s\n", path);
+            return false;
+        }
+    } else {
+        g_script = stdin;
+    }
+    g_host = &kHeadlessHost;
+    return true;
+}

@@ -1,0 +1,100 @@
+// The layer's face to its hosts. winapi.h is what the program sees; this is
+// what a host (the desktop window, the headless script, a test standing in
+// for either) sees: the host record the layer calls, and the calls a host
+// makes to feed input in, take the screen out and read what the shell shows.
+#pragma once
+
+#include <string>
+
+#include "platform/core/device.h"
+#include "platform/winapi.h"
+
+// ---------------------------------------------------------------- the host record
+
+// The host feeds input into the layer and shows the screen. One is active
+// for the life of the process.
+struct HostOps {
+    const char* name;
+    // Called by GetMessageW when the queue is empty: gather input and post
+    // it (wait: block until something arrives). The headless host runs its
+    // next script command here.
+    void (*pump)(bool wait);
+    // The screen changed (ComposeScreen gives the new picture).
+    void (*screenChanged)();
+    // The desktop's clipboard, UTF-16 with "\r\n" line breaks. Null members:
+    // the clipboard lives in memory only.
+    bool (*getClipboardText)(std::u16string* text);
+    bool (*setClipboardText)(const std::u16string& text);
+    // Another copy of the program asked this one to come forward. Called
+    // from a signal handler (SIGUSR1, instance.cpp): it must be
+    // async-signal-safe, e.g. set a flag that pump reads and acts on.
+    void (*raise)();
+};
+extern const HostOps* g_host;
+
+// ---------------------------------------------------------------- starting (host/)
+
+void PlatformInit();   // registers the standard and shell classes once; main() runs it before WinMain
+
+// Starting a host makes it g_host; false (with the reason on stderr) when it
+// cannot run. main() picks one by $VAZUVEVO2_HOST.
+bool HeadlessHostStart();
+bool SdlHostStart();
+void SdlHostStop();
+// One command of the headless host's script (no comment, no line break),
+// run at once: its input is queued and what it prints is appended to
+// printed. "" when it ran, else why it was refused. "shot" writes its file
+// only when allowFiles.
+std::string HeadlessRunCommand(const std::string& line, bool allowFiles, std::string* printed);
+
+// ---------------------------------------------------------------- input and the screen (wm/)
+
+// Timers: a host that fires them calls TimersFire when it looks for input
+// (WM_TIMER is posted for each timer due) and waits at most
+// TimerMillisecondsToNext (-1: no timer).
+void TimersFire();
+int TimerMillisecondsToNext();
+
+// Input from the host, in device screen pixels. They post the messages the
+// handheld would post (to the capturing window, or the enabled window under
+// the point, in client coordinates).
+void InputStylus(UINT message, int x, int y);   // WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP
+// A key: WM_KEYDOWN or WM_KEYUP to the focus window. character is what the
+// key-down types (0 for none); TranslateMessage turns it into WM_CHAR.
+void InputKey(UINT message, UINT virtualKey, char16_t character);
+// Ask the program to close, as the system would: WM_CLOSE to the top-level
+// window of the program (the first one created that still exists).
+void InputClose();
+
+// Compose the whole device screen (top bar, windows in z-order) into out,
+// kScreenWidth x kScreenHeight pixels.
+void ComposeScreen(uint32_t* out);
+// The same picture, kept by the window manager and composed again only where
+// it changed since the last call; valid until the next call.
+const uint32_t* ScreenPixels();
+
+// The first top-level window created that still lives (the program's main
+// window), the window whose title the top bar shows, and a control by its
+// id at any depth (the first created); null when there is none.
+HWND ProgramMainWindow();
+HWND ForegroundTitleWindow();
+HWND ChildByControlId(int id);
+
+// The in-memory clipboard text (the headless host's clipboard).
+std::u16string ClipboardPeekText();
+void ClipboardPutText(const std::u16string& text);
+
+// ---------------------------------------------------------------- what the shell shows (gdi/, shell/)
+
+// The texts a window's last drawing session drew, and PNG output.
+std::u16string GdiDrawnTexts(HWND hwnd, const char16_t* separator);
+bool SavePng(const char* path, const uint32_t* pixels, int width, int height);
+
+// Screen rectangles of a menu bar button and of an item of the open popup,
+// found by caption. False when there is none.
+bool MenuBarButtonRect(const std::u16string& caption, RECT* screenRect);
+bool MenuPopupItemRect(const std::u16string& caption, RECT* screenRect);
+
+// The last request that ShellExecuteEx was given: the resolved file or
+// address, empty before any.
+std::u16string ShellLastRequest();

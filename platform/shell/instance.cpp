@@ -1,0 +1,254 @@
+// One running copy per window class: FindWindowW across the user's copies of
+// the program, and SetForegroundWindow on what it finds.
+//
+// Windows of this process are found through the window manager. Other copies
+// are found through a lock file per class name in the user's runtime folder
+// ($XDG_RUNTIME_DIR/vazuvevo2/, else /tmp/vazuvevo2-UID/, mode 0700 and owned
+// by the user). The copy that owns the class holds an exclusive flock on it
+// for the rest of its life and has its pid and title written in it. The
+// check and the claim are one step: a FindWindowW that finds nobody takes
+// the lock at once, so of two copies started together exactly one gets it
+// and the other finds the first. A copy found that way is represented by a
+// handle from a reserved range that no window record can have (a kernel-half
+// address) carrying its pid; SetForegroundWindow on it signals that copy
+// (SIGUSR1), whose handler passes the request to the host's raise hook.
+#include <cerrno>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+#include "platform/core/hosttext.h"
+#include "platform/shell/shellpieces.h"
+
+namespace {
+
+static_assert(sizeof(void*) == 8, "the reserved handle range assumes 64-bit addresses");
+
+constexpr uint64_t kRemoteTag = 0xFFFFA00000000000ull;
+constexpr uint64_t kRemoteTagMask = 0xFFFFF00000000000ull;
+
+struct HeldLock {
+    std::u16string className;
+    int fd;
+};
+
+struct FoundCopy {
+    pid_t pid;
+    std::string lockPath;
+};
+
+std::vector<HeldLock> g_held;      // classes this process owns
+std::vector<FoundCopy> g_found;    // other copies FindWindowW reported
+bool g_signalInstalled = false;
+
+std::string ToUtf8(LPCWSTR text) {
+    return text ? Utf8FromUtf16(text) : std::string();
+}
+
+// A folder that exists, is a real folder (not a link) and belongs to us,
+// with no access for anyone else.
+bool PrivateFolder(const std::string& path) {
+    if (mkdir(path.c_str(), 0700) != 0 && errno != EEXIST) return false;
+    struct stat st;
+    if (lstat(path.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode) || st.st_uid != getuid()) return false;
+    if ((st.st_mode & 077) != 0 && chmod(path.c_str(), 0700) != 0) return false;
+    return true;
+}
+
+std::string LockFolder() {
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && runtime[0] == '/') {
+        std::string path = std::string(runtime) + "/vazuvevo2";
+        if (PrivateFolder(path)) return path;
+    }
+    std::string path = "/tmp/vazuvevo2-" + std::to_string((unsigned long)getuid());
+    if (PrivateFolder(path)) return path;
+    return std::string();
+}
+
+// The class name as a file name: letters, digits, "-" and "_" stay; every
+// other byte of its UTF-8 becomes %XX.
+std::string LockPath(const std::string& folder, LPCWSTR className) {
+    std::string name = ToUtf8(className);
+    std::string file;
+    for (unsigned char c : name) {
+        if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == '-' || c == '_') {
+            file += (char)c;
+        } else {
+            char hex[4];
+            std::snprintf(hex, sizeof hex, "%%%02X", c);
+            file += hex;
+        }
+    }
+    return folder + "/" + file + ".lock";
+}
+
+// The pid and title the owner wrote: "PID\nTITLE\n". False while the owner
+// has not finished writing them.
+bool ReadOwner(int fd, pid_t* pid, std::string* title) {
+    char buffer[2048];
+    ssize_t got = pread(fd, buffer, sizeof buffer - 1, 0);
+    if (got <= 0) return false;
+    buffer[got] = '\0';
+    char* line = std::strchr(buffer, '\n');
+    if (!line) return false;
+    char* titleEnd = std::strchr(line + 1, '\n');
+    if (!titleEnd) return false;
+    long value = std::strtol(buffer, nullptr, 10);
+    if (value <= 0) return false;
+    *pid = (pid_t)value;
+    title->assign(line + 1, titleEnd);
+    return true;
+}
+
+// The title as the lock file keeps it: one line, at most kTitleBytes bytes.
+// Both the owner and the copies that compare with it use this form.
+constexpr size_t kTitleBytes = 1000;
+std::string TitleRecord(LPCWSTR title) {
+    std::string text = ToUtf8(title);
+    for (char& c : text) {
+        if (c == '\n' || c == '\r') c = ' ';
+    }
+    if (text.size() > kTitleBytes) text.resize(kTitleBytes);
+    return text;
+}
+
+void WriteOwner(int fd, LPCWSTR title) {
+    std::string record = std::to_string((long)getpid()) + "\n" + TitleRecord(title) + "\n";
+    if (ftruncate(fd, 0) != 0) return;
+    ssize_t written = pwrite(fd, record.data(), record.size(), 0);
+    (void)written;
+}
+
+void OnRaiseSignal(int) {
+    int saved = errno;
+    const HostOps* host = g_host;
+    if (host && host->raise) host->raise();
+    errno = saved;
+}
+
+void InstallRaiseSignal() {
+    if (g_signalInstalled) return;
+    struct sigaction action;
+    std::memset(&action, 0, sizeof action);
+    action.sa_handler = OnRaiseSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    if (sigaction(SIGUSR1, &action, nullptr) == 0) g_signalInstalled = true;
+}
+
+bool HoldsClass(LPCWSTR className) {
+    for (const HeldLock& held : g_held) {
+        if (held.className == className) return true;
+    }
+    return false;
+}
+
+HWND RemoteHandle(pid_t pid) {
+    return (HWND)(uintptr_t)(kRemoteTag | ((uint64_t)(uint32_t)pid << 4));
+}
+
+bool DecodeRemote(HWND hwnd, pid_t* pid) {
+    uint64_t value = (uint64_t)(uintptr_t)hwnd & ~(uint64_t)1;
+    if ((value & kRemoteTagMask) != kRemoteTag) return false;
+    *pid = (pid_t)((value & ~kRemoteTagMask) >> 4);
+    return true;
+}
+
+// Another copy that owns the class, or null; claims the class when nobody
+// owns it.
+HWND FindOrClaim(LPCWSTR className, LPCWSTR title) {
+    std::string folder = LockFolder();
+    if (folder.empty()) return nullptr;
+    std::string path = LockPath(folder, className);
+    int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (fd < 0) return nullptr;
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != getuid()) {
+        close(fd);
+        return nullptr;
+    }
+    // The handler is in place before the lock is ours: a copy that finds us
+    // may signal as soon as our pid is in the file.
+    InstallRaiseSignal();
+    if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        WriteOwner(fd, title);
+        g_held.push_back(HeldLock{className, fd});
+        return nullptr;
+    }
+    if (errno != EWOULDBLOCK) {
+        close(fd);
+        return nullptr;
+    }
+    // Held: the owner may still be writing its record. Wait for it a while;
+    // if it never appears, the class is owned all the same.
+    pid_t pid = 0;
+    std::string ownerTitle;
+    bool known = false;
+    for (int attempt = 0; attempt < 200 && !known; attempt++) {
+        known = ReadOwner(fd, &pid, &ownerTitle);
+        if (!known) usleep(10000);
+    }
+    close(fd);
+    if (!known) pid = 0;
+    if (known && title && ownerTitle != TitleRecord(title)) return nullptr;
+    for (FoundCopy& found : g_found) {
+        if (found.pid == pid) {
+            found.lockPath = path;
+            return RemoteHandle(pid);
+        }
+    }
+    g_found.push_back(FoundCopy{pid, path});
+    return RemoteHandle(pid);
+}
+
+// The copy is still the one holding the lock it was found by.
+bool StillOwner(const FoundCopy& found) {
+    int fd = open(found.lockPath.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW);
+    if (fd < 0) return false;
+    bool owner = false;
+    if (flock(fd, LOCK_SH | LOCK_NB) == 0) {
+        flock(fd, LOCK_UN);   // nobody holds it: that copy is gone
+    } else if (errno == EWOULDBLOCK) {
+        pid_t pid = 0;
+        std::string title;
+        owner = ReadOwner(fd, &pid, &title) && pid == found.pid;
+    }
+    close(fd);
+    return owner;
+}
+
+}   // namespace
+
+HWND FindWindowW(LPCWSTR className, LPCWSTR title) {
+    HWND local = WindowFindTopLevel(className, title);
+    if (local) return local;
+    if (!className || !className[0] || IS_INTRESOURCE(className)) return nullptr;
+    if (HoldsClass(className)) return nullptr;
+    return FindOrClaim(className, title);
+}
+
+BOOL SetForegroundWindow(HWND hwnd) {
+    pid_t pid = 0;
+    if (DecodeRemote(hwnd, &pid)) {
+        if (pid <= 0 || pid == getpid()) return FALSE;
+        for (const FoundCopy& found : g_found) {
+            if (found.pid != pid) continue;
+            if (!StillOwner(found)) return FALSE;
+            return kill(pid, SIGUSR1) == 0 ? TRUE : FALSE;
+        }
+        return FALSE;
+    }
+    HWND local = (HWND)((uintptr_t)hwnd & ~(uintptr_t)1);
+    if (!local || !IsWindow(local)) return FALSE;
+    WindowBringToFront(local);
+    return TRUE;
+}

@@ -1,0 +1,171 @@
+// Opening a document or an address for the program (ShellExecuteEx).
+//
+// A path that begins with "\" names a file on the device; it resolves under
+// the device folder (DeviceFolder()), component by component, and a ".."
+// component is refused so no request can climb out of that folder. Anything
+// else (an address, a desktop path) goes to the desktop's opener. The opener
+// is started with fork and execvp and an argument vector: no shell ever sees
+// the request, so no text in it can run a command. The opener runs as a
+// grandchild that init adopts, so no child of ours is left a zombie. The
+// headless host opens nothing; every host records the last resolved request
+// for ShellLastRequest().
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <string>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/core/hosttext.h"
+#include "platform/shell/shellpieces.h"
+
+#ifndef VZ_DEVICE_DIR
+#define VZ_DEVICE_DIR ""
+#endif
+
+namespace {
+
+const char kOpener[] = "xdg-open";
+
+std::u16string g_lastRequest;
+
+bool IsOpenVerb(LPCWSTR verb) {
+    if (!verb || !verb[0]) return true;
+    const char16_t open[] = u"open";
+    for (int i = 0; i < 5; i++) {
+        char16_t c = verb[i];
+        if (c >= u'A' && c <= u'Z') c = (char16_t)(c - u'A' + u'a');
+        if (c != open[i]) return false;
+    }
+    return true;
+}
+
+// "\Program Files\x\y.txt" -> DEVICE/Program Files/x/y.txt. Empty and "."
+// components are dropped; ".." refuses the whole path (false).
+bool ResolveDevicePath(const std::u16string& path, std::u16string* out) {
+    std::u16string result = Utf16FromUtf8(DeviceFolder());
+    while (result.size() > 1 && result.back() == u'/') result.pop_back();
+    size_t i = 0;
+    while (i <= path.size()) {
+        size_t end = i;
+        while (end < path.size() && path[end] != u'\\' && path[end] != u'/') end++;
+        std::u16string part = path.substr(i, end - i);
+        if (part == u"..") return false;
+        if (!part.empty() && part != u".") {
+            result += u'/';
+            result += part;
+        }
+        i = end + 1;
+    }
+    *out = result;
+    return true;
+}
+
+// An address has a scheme: a letter, then letters, digits, "+", "-" or ".",
+// then ":".
+bool HasScheme(const std::u16string& text) {
+    if (text.empty() || !((text[0] >= u'a' && text[0] <= u'z') || (text[0] >= u'A' && text[0] <= u'Z'))) return false;
+    for (size_t i = 1; i < text.size(); i++) {
+        char16_t c = text[i];
+        if (c == u':') return i > 1;   // "C:" style drive letters are not schemes
+        bool ok = (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z') || (c >= u'0' && c <= u'9') || c == u'+' ||
+                  c == u'-' || c == u'.';
+        if (!ok) return false;
+    }
+    return false;
+}
+
+// Start the opener on one argument, detached. False when it could not be
+// started (no opener installed, fork failed).
+bool StartOpener(const std::string& argument) {
+    // Everything the children use is prepared before fork: after it only
+    // async-signal-safe calls run.
+    char* argv[3] = {const_cast<char*>(kOpener), const_cast<char*>(argument.c_str()), nullptr};
+    int report[2];
+    if (pipe2(report, O_CLOEXEC) != 0) return false;
+    pid_t child = fork();
+    if (child < 0) {
+        close(report[0]);
+        close(report[1]);
+        return false;
+    }
+    if (child == 0) {
+        close(report[0]);
+        pid_t grandchild = fork();
+        if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
+        setsid();
+        sigset_t none;
+        sigemptyset(&none);
+        sigprocmask(SIG_SETMASK, &none, nullptr);
+        int devnull = open("/dev/null", O_RDWR);
+        if (devnull >= 0) {
+            dup2(devnull, 0);
+            if (devnull > 2) close(devnull);
+        }
+        execvp(kOpener, argv);
+        int error = errno;
+        ssize_t written = write(report[1], &error, sizeof error);
+        (void)written;
+        _exit(127);
+    }
+    close(report[1]);
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    // The pipe closes without a word when exec succeeded; a failed exec
+    // writes its errno first.
+    int error = 0;
+    ssize_t got;
+    do {
+        got = read(report[0], &error, sizeof error);
+    } while (got < 0 && errno == EINTR);
+    close(report[0]);
+    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+    return got == 0;
+}
+
+bool IsHeadless() {
+    return g_host && g_host->name && std::strcmp(g_host->name, "headless") == 0;
+}
+
+}   // namespace
+
+std::string DeviceFolder() {
+    const char* dir = std::getenv("VAZUVEVO2_DEVICE_DIR");
+    if (dir && dir[0]) return dir;
+    return VZ_DEVICE_DIR;
+}
+
+std::u16string ShellLastRequest() {
+    return g_lastRequest;
+}
+
+BOOL ShellExecuteEx(SHELLEXECUTEINFO* info) {
+    if (!info || info->cbSize != sizeof(SHELLEXECUTEINFO)) return FALSE;
+    if (!IsOpenVerb(info->lpVerb) || !info->lpFile || !info->lpFile[0]) return FALSE;
+    std::u16string file(info->lpFile);
+
+    std::u16string target;
+    bool onDevice = file[0] == u'\\';
+    if (onDevice) {
+        if (!ResolveDevicePath(file, &target)) return FALSE;
+    } else {
+        target = file;
+        // The opener takes one argument; one that begins with "-" would be
+        // read as an option, so a path like that is made explicit.
+        if (target[0] == u'-' && !HasScheme(target)) target = u"./" + target;
+    }
+    g_lastRequest = target;
+
+    std::string argument = Utf8FromUtf16(target);
+    if (argument.empty()) return FALSE;
+    if (onDevice) {
+        struct stat found;
+        if (stat(argument.c_str(), &found) != 0) return FALSE;
+    }
+    if (IsHeadless()) return TRUE;
+    return StartOpener(argument) ? TRUE : FALSE;
+}

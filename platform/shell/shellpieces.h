@@ -1,0 +1,25 @@
+// What the shell's files (dialogs, the "ok" button, the menu bar, the
+// opener, single instance) tell each other.
+#pragma once
+
+#include "platform/gdi/gdi.h"
+#include "platform/wm/wm.h"
+
+// donebutton.cpp: the "ok" button over the right end of the top bar that
+// sends IDOK to its dialog. One per dialog; it goes away with the dialog.
+void DoneButtonRegisterClass();
+void DoneButtonCreate(HWND dialog);
+void DoneButtonDestroy(HWND dialog);
+
+// menubar.cpp
+void MenuBarRegisterClasses();
+// The top of the highest visible menu bar on the screen, or the screen's
+// height when none shows.
+int MenuBarVisibleTop();
+
+// dialog.cpp: the dialog class, the "ok" button and the menu bar, once at start.
+void RegisterShellClasses();
+
+// shell.cpp: where the installed device folder is ("\Program Files\..."
+// resolves under it): $VAZUVEVO2_DEVICE_DIR, else the installed data folder.
+std::string DeviceFolder();

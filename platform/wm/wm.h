@@ -1,0 +1,27 @@
+// What the window manager shares with the shell, beyond winapi.h and the
+// host seam: finding and raising this process's top-level windows, and the
+// pixels a window draws into.
+#pragma once
+
+#include "platform/gdi/gdi.h"
+#include "platform/host_seam.h"
+#include "platform/winapi.h"
+
+// The top-level window of this process with that class and title (either
+// may be null: any), or null; and raising one above the others.
+HWND WindowFindTopLevel(LPCWSTR className, LPCWSTR title);
+void WindowBringToFront(HWND hwnd);
+
+// Window geometry: WS_BORDER (and so WS_CAPTION) gives a one-pixel black
+// frame outside the client area, drawn by the window manager; WS_VSCROLL
+// takes nothing from the client area (a control with a scroll bar draws it
+// inside its client area). A child's drawing is clipped to its own client
+// area and its ancestors', not by its siblings or children: a parent paints
+// before its children, and invalidating a parent invalidates the children
+// over that part. WindowDrawArea(nullptr) is the desktop under all windows
+// (the top bar lies on it); a hidden top-level window still draws into its
+// own pixels, a hidden child nowhere.
+bool WindowDrawArea(HWND hwnd, Surface* surface, POINT* origin, RECT* clip);
+void WindowSurfaceChanged(HWND hwnd, const RECT& surfaceRect);
+// The two above, as window contexts reach them.
+extern const GdiWindowSurfaces g_windowSurfaces;

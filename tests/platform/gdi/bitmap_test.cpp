@@ -1,0 +1,232 @@
+// Bitmaps from .bmp files and resources: each depth loads with the right
+// pixels; files that are truncated, lie about their sizes or are no BMP give
+// no bitmap; icons draw; PNG output reads back.
+#include <gtest/gtest.h>
+#include <png.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+
+#include "tests/platform/gdi/bmp_writer.h"
+#include "tests/platform/gdi/canvas.h"
+#include "tests/platform/gdi/lone_layer.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct TempDir : ::testing::Test {
+    fs::path dir;
+    void SetUp() override {
+        std::string pattern = (fs::temp_directory_path() / "gdi_test.XXXXXX").string();
+        ASSERT_TRUE(mkdtemp(pattern.data()));
+        dir = pattern;
+    }
+    void TearDown() override { fs::remove_all(dir); }
+    std::u16string Write(const std::string& name, const std::vector<BYTE>& bytes) {
+        fs::path p = dir / fs::u8path(name);
+        FILE* f = fopen(p.c_str(), "wb");
+        EXPECT_TRUE(f);
+        if (f) {
+            if (!bytes.empty()) fwrite(bytes.data(), 1, bytes.size(), f);
+            fclose(f);
+        }
+        std::u16string wide;
+        std::string u8 = p.string();
+        wide.resize(u8.size() + 1);
+        int n = MultiByteToWideChar(CP_UTF8, 0, u8.c_str(), -1, wide.data(), (int)wide.size());
+        wide.resize(n > 0 ? n - 1 : 0);
+        return wide;
+    }
+    HBITMAP Load(const std::vector<BYTE>& bytes) { return SHLoadDIBitmap(Write("picture.bmp", bytes).c_str()); }
+};
+
+// Every pixel of a loaded bitmap, read back through a memory context.
+void ExpectPixels(HBITMAP bitmap, int bpp, int width, int height) {
+    BITMAP info = {};
+    ASSERT_EQ(GetObjectW(bitmap, sizeof info, &info), (int)sizeof info);
+    ASSERT_EQ(info.bmWidth, width);
+    ASSERT_EQ(info.bmHeight, height);
+    HDC dc = CreateCompatibleDC(nullptr);
+    HGDIOBJ previous = SelectObject(dc, bitmap);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) {
+            uint32_t p = TestPixel(bpp, x, y);
+            ASSERT_EQ(GetPixel(dc, x, y), RGB(p >> 16, (p >> 8) & 0xFF, p & 0xFF))
+                << bpp << " bpp at " << x << "," << y;
+        }
+    SelectObject(dc, previous);
+    DeleteDC(dc);
+}
+
+const int kDepths[] = {1, 4, 8, 24, 32};
+
+TEST_F(TempDir, EachDepthLoadsWithItsPixels) {
+    for (int bpp : kDepths)
+        for (bool topDown : {false, true}) {
+            HBITMAP b = Load(WriteTestBmp(bpp, 13, 5, topDown));
+            ASSERT_TRUE(b) << bpp << " bpp" << (topDown ? " top-down" : "");
+            ExpectPixels(b, bpp, 13, 5);
+            EXPECT_TRUE(DeleteObject(b));
+        }
+}
+
+TEST_F(TempDir, OneBitIsBlackAndWhiteFromThePalette) {
+    HBITMAP b = Load(WriteTestBmp(1, 9, 3));
+    ASSERT_TRUE(b);
+    Canvas c(9, 3);
+    HDC src = CreateCompatibleDC(nullptr);
+    HGDIOBJ old = SelectObject(src, b);
+    BitBlt(c.dc, 0, 0, 9, 3, src, 0, 0, SRCCOPY);
+    for (int y = 0; y < 3; y++)
+        for (int x = 0; x < 9; x++) {
+            COLORREF p = c.At(x, y);
+            EXPECT_TRUE(p == RGB(0, 0, 0) || p == RGB(255, 255, 255));
+        }
+    SelectObject(src, old);
+    DeleteDC(src);
+    DeleteObject(b);
+}
+
+// A file cut anywhere before the last byte that carries a pixel. (Only the
+// padding of the last row may be missing: the picture is whole without it.)
+TEST_F(TempDir, EveryTruncationGivesNoBitmap) {
+    for (int bpp : kDepths) {
+        std::vector<BYTE> whole = WriteTestBmp(bpp, 6, 4);
+        size_t stride = (6 * bpp + 31) / 32 * 4, lastPixelByte = whole.size() - stride + (6 * bpp + 7) / 8;
+        for (size_t cut = 0; cut < lastPixelByte; cut++) {
+            std::vector<BYTE> part(whole.begin(), whole.begin() + cut);
+            HBITMAP b = Load(part);
+            EXPECT_EQ(b, nullptr) << bpp << " bpp cut at " << cut << " of " << whole.size();
+            if (b) DeleteObject(b);
+        }
+    }
+}
+
+struct Lie {
+    const char* name;
+    size_t at;
+    uint32_t value;
+    int bytes;
+};
+
+TEST_F(TempDir, FilesLyingAboutTheirSizesGiveNoBitmap) {
+    const Lie lies[] = {
+        {"width beyond the limit", kBmpWidthAt, 100000, 4},
+        {"height beyond the limit", kBmpHeightAt, 100000, 4},
+        {"most negative height", kBmpHeightAt, 0x80000000u, 4},
+        {"huge width and height", kBmpWidthAt, 0x7FFFFFFFu, 4},
+        {"zero width", kBmpWidthAt, 0, 4},
+        {"negative width", kBmpWidthAt, 0xFFFFFFF0u, 4},
+        {"taller than the data", kBmpHeightAt, 400, 4},
+        {"wider than the data", kBmpWidthAt, 400, 4},
+        {"pixels start past the end", kBmpDataOffsetAt, 0x00FFFFFFu, 4},
+        {"seven bits per pixel", kBmpBitsAt, 7, 2},
+        {"zero bits per pixel", kBmpBitsAt, 0, 2},
+        {"header size of three", 14, 3, 4},
+        {"header size beyond the file", 14, 0x10000, 4},
+    };
+    for (int bpp : kDepths)
+        for (const Lie& lie : lies) {
+            std::vector<BYTE> bytes = WriteTestBmp(bpp, 6, 4);
+            PutLe(&bytes, lie.at, lie.value, lie.bytes);
+            HBITMAP b = Load(bytes);
+            EXPECT_EQ(b, nullptr) << bpp << " bpp, " << lie.name;
+            if (b) DeleteObject(b);
+        }
+}
+
+TEST_F(TempDir, WhatIsNoBmpFileGivesNoBitmap) {
+    EXPECT_EQ(SHLoadDIBitmap(nullptr), nullptr);
+    EXPECT_EQ(SHLoadDIBitmap(u""), nullptr);
+    EXPECT_EQ(Load({}), nullptr);
+    EXPECT_EQ(Load({'B', 'M'}), nullptr);
+    std::vector<BYTE> png = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n', 0, 0, 0, 13, 'I', 'H', 'D', 'R'};
+    png.resize(64, 0);
+    EXPECT_EQ(Load(png), nullptr);
+    std::u16string missing = Write("x.bmp", {});
+    missing += u"-missing";
+    EXPECT_EQ(SHLoadDIBitmap(missing.c_str()), nullptr);
+    std::u16string folder = Write("y.bmp", {});
+    folder.resize(folder.size() - 6);   // the temp folder itself
+    EXPECT_EQ(SHLoadDIBitmap(folder.c_str()), nullptr);
+    const char16_t lone[] = {u'/', 0xD800, u'x', 0};
+    EXPECT_EQ(SHLoadDIBitmap(lone), nullptr);
+}
+
+// A FIFO has no writer here: the load must refuse it at once rather than
+// wait in the open (the child's alarm fails the test instead of hanging it).
+TEST_F(TempDir, AFifoGivesNoBitmapWithoutWaiting) {
+    fs::path fifo = dir / "fifo.bmp";
+    ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+    std::string narrow = fifo.string();
+    std::u16string path(narrow.begin(), narrow.end());
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        alarm(20);
+        HBITMAP b = SHLoadDIBitmap(path.c_str());
+        _exit(b == nullptr ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+TEST_F(TempDir, PathsBeyondAsciiLoad) {
+    std::u16string path = Write("cl\u00e9 \u2713 \U0001F600.bmp", WriteTestBmp(24, 3, 2));
+    HBITMAP b = SHLoadDIBitmap(path.c_str());
+    ASSERT_TRUE(b);
+    ExpectPixels(b, 24, 3, 2);
+    DeleteObject(b);
+}
+
+TEST(Resources, LoadBitmapAndIconFromTheResourceTable) {
+    std::vector<BYTE> keyboard = WriteTestBmp(1, 16, 8), icon = WriteTestBmp(8, 4, 4);
+    FakeResourceBytes(&keyboard, &icon);
+    HBITMAP b = LoadBitmapW(nullptr, MAKEINTRESOURCE(2001));
+    ASSERT_TRUE(b);
+    ExpectPixels(b, 1, 16, 8);
+    EXPECT_TRUE(DeleteObject(b));
+    EXPECT_EQ(LoadBitmapW(nullptr, MAKEINTRESOURCE(2002)), nullptr);
+    HICON i = LoadIconW(nullptr, MAKEINTRESOURCE(101));
+    ASSERT_TRUE(i);
+    EXPECT_EQ(LoadIconW(nullptr, MAKEINTRESOURCE(101)), i);   // shared
+    Canvas c(8, 8);
+    EXPECT_TRUE(DrawIcon(c.dc, 2, 3, i));
+    uint32_t p = TestPixel(8, 1, 1);
+    EXPECT_EQ(c.At(3, 4), RGB(p >> 16, (p >> 8) & 0xFF, p & 0xFF));
+    EXPECT_EQ(c.Ink(), (RECT{2, 3, 6, 7}));
+    EXPECT_TRUE(DestroyIcon(i));
+    EXPECT_TRUE(DrawIcon(c.dc, 0, 0, i));   // a shared icon outlives DestroyIcon
+    std::vector<BYTE> broken(keyboard.begin(), keyboard.begin() + 40);
+    FakeResourceBytes(&broken, nullptr);
+    EXPECT_EQ(LoadBitmapW(nullptr, MAKEINTRESOURCE(2001)), nullptr);
+    FakeResourceBytes(nullptr, nullptr);
+}
+
+TEST_F(TempDir, SavePngReadsBack) {
+    std::vector<uint32_t> pixels(240 * 320);
+    for (size_t i = 0; i < pixels.size(); i++) pixels[i] = (uint32_t)(i * 2654435761u) & 0x00FFFFFFu;
+    std::string path = (dir / "screen.png").string();
+    ASSERT_TRUE(SavePng(path.c_str(), pixels.data(), 240, 320));
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+    EXPECT_EQ(image.width, 240u);
+    EXPECT_EQ(image.height, 320u);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+    ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+    for (size_t i = 0; i < pixels.size(); i++)
+        ASSERT_EQ((uint32_t)rgb[i * 3] << 16 | (uint32_t)rgb[i * 3 + 1] << 8 | rgb[i * 3 + 2], pixels[i]) << i;
+    EXPECT_FALSE(SavePng((dir / "no-such-folder" / "x.png").c_str(), pixels.data(), 240, 320));
+}
+
+}  // namespace

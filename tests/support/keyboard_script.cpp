@@ -1,0 +1,147 @@
+// See keyboard_script.h.
+#include "tests/support/keyboard_script.h"
+
+#include <cstdio>
+#include <sstream>
+
+namespace {
+
+// The legends of both layers by key index, spelt in ASCII.
+const char* const kLegends[2][42] = {
+    {"2ndF", "Up", "Down", "Left", "Right", "BS", "CL",
+     "Copy", "(", ")", "7", "8", "9", "/",
+     "Cut", "y^x", "STO>", "4", "5", "6", "*",
+     "Paste", ",", "Lans", "1", "2", "3", "-",
+     "2-16", "#", "Exp", "0", ".", "=", "+",
+     "SPC", "A", "B", "C", "D", "E", "F"},
+    {"2ndF", "Up", "Down", "Start", "End", "DEL", "CL",
+     "Acp", "<", ">", "sin", "asin", "log", "%",
+     "==", "sqrt", "<STO", "cos", "acos", "ln", "&",
+     "!", "$o", "pi", "tan", "atan", "exp", "^",
+     "DRG", "$b", "pow", "h", "atan2", "~", "|",
+     "Blank", "U", "V", "W", "X", "Y", "Z"},
+};
+
+std::vector<bool> ReadBuiltIn() {
+    std::vector<bool> black(240 * 240, false);
+    FILE* f = fopen(VZ_KEYBOARD_BMP, "rb");
+    if (!f) return black;
+    std::vector<unsigned char> b;
+    int c;
+    while ((c = fgetc(f)) != EOF) b.push_back((unsigned char)c);
+    fclose(f);
+    if (b.size() < 62 + 32 * 240) return black;
+    size_t offset = b[10] | b[11] << 8 | b[12] << 16 | (size_t)b[13] << 24;
+    for (int y = 0; y < 240; y++)
+        for (int x = 0; x < 240; x++) {
+            size_t row = offset + 32 * (size_t)(239 - y);   // bottom-up, 32 bytes a row
+            black[(size_t)y * 240 + x] = (b[row + x / 8] & (0x80 >> (x % 8))) == 0;
+        }
+    return black;
+}
+
+}  // namespace
+
+const KeyboardRect& KeyboardScreenRect() {
+    static KeyboardRect rect = [] {
+        KeyboardRect r;
+        HeadlessResult run = RunHeadless(VZ_CALCULATOR_PATH, "print rect 1004\n");
+        sscanf(run.out.c_str(), "rect: %d %d %d %d", &r.left, &r.top, &r.right, &r.bottom);
+        return r;
+    }();
+    return rect;
+}
+
+int KeyIndex(int layer, const std::string& legend) {
+    for (int i = 0; i < 42; i++)
+        if (legend == kLegends[layer][i]) return i;
+    return -1;
+}
+
+std::string At(int x, int y) {
+    const KeyboardRect& r = KeyboardScreenRect();
+    return std::to_string(r.left + x) + " " + std::to_string(r.top + y);
+}
+
+std::string KeyCentre(int index) { return At(8 + 32 * (index % 7) + 16, 20 * (index / 7) + 10); }
+
+std::string Keys(const std::string& legends) {
+    std::istringstream in(legends);
+    std::string legend, script;
+    while (in >> legend) {
+        int layer = 0;
+        if (legend.size() > 2 && legend.compare(0, 2, "2:") == 0) {
+            layer = 1;
+            legend = legend.substr(2);
+            script += "tap " + KeyCentre(0) + "\n";
+        }
+        int index = KeyIndex(layer, legend);
+        if (index < 0) {
+            script += "# no key " + legend + "\nnosuchverb\n";   // fails the run loudly
+            continue;
+        }
+        script += "tap " + KeyCentre(index) + "\n";
+    }
+    return script;
+}
+
+std::string Stylus(const std::string& verb, const std::string& legend) {
+    return verb + " " + KeyCentre(KeyIndex(0, legend)) + "\n";
+}
+
+HeadlessResult RunCalculator(const std::string& script, const std::string& dir, const HeadlessEnv& env) {
+    return RunHeadless(VZ_CALCULATOR_PATH, script, dir, env);
+}
+
+KeyboardShot ReadKeyboardShot(const std::string& png) {
+    KeyboardShot shot;
+    Picture picture;
+    if (!ReadPng(png, &picture)) return shot;
+    const KeyboardRect& r = KeyboardScreenRect();
+    if (r.left + 240 > picture.width || r.top + 120 > picture.height) return shot;
+    shot.ok = true;
+    shot.black.assign(240 * 120, false);
+    for (int y = 0; y < 120; y++)
+        for (int x = 0; x < 240; x++) {
+            uint32_t p = picture.At(r.left + x, r.top + y) & 0xFFFFFF;
+            if (p != 0 && p != 0xFFFFFF) shot.ok = false;
+            shot.black[(size_t)y * 240 + x] = p == 0;
+        }
+    return shot;
+}
+
+KeyboardShot ShotFromScreen(const uint32_t* screen, int left, int top) {
+    KeyboardShot shot;
+    if (left < 0 || top < 0 || left + 240 > 240 || top + 120 > 320) return shot;
+    shot.ok = true;
+    shot.black.assign(240 * 120, false);
+    for (int y = 0; y < 120; y++)
+        for (int x = 0; x < 240; x++) {
+            uint32_t p = screen[(size_t)(top + y) * 240 + left + x] & 0xFFFFFF;
+            if (p != 0 && p != 0xFFFFFF) shot.ok = false;
+            shot.black[(size_t)y * 240 + x] = p == 0;
+        }
+    return shot;
+}
+
+const std::vector<bool>& BuiltInBitmap() {
+    static std::vector<bool> bitmap = ReadBuiltIn();
+    return bitmap;
+}
+
+int CountMismatches(const KeyboardShot& shot, int layer, const std::vector<int>& invertedKeys, std::string* where) {
+    int count = 0;
+    for (int y = 0; y < 120; y++)
+        for (int x = 0; x < 240; x++) {
+            bool black = BitmapBlack(x, y + 120 * layer);
+            for (int key : invertedKeys) {
+                int left = 8 + 32 * (key % 7), top = 20 * (key / 7);
+                if (x >= left && x < left + 32 && y >= top && y < top + 20) black = !black;
+            }
+            if (shot.Black(x, y) != black) {
+                if (count < 5 && where) *where += " (" + std::to_string(x) + "," + std::to_string(y) + ")";
+                count++;
+            }
+        }
+    return count;
+}
