@@ -37,8 +37,8 @@ struct Panel {
         parent = CreateWindowExW(0, u"EditBenchParent", u"bench", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
                                  CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
         edit = CreateWindowExW(0, u"EDIT", u"",
-                               WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL, 3, 3, 234,
-                               78, parent, (HMENU)1003, nullptr, nullptr);
+                               WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL, 3, 3,
+                               234, 78, parent, (HMENU)1003, nullptr, nullptr);
         SetFocus(edit);
         Idle();
     }

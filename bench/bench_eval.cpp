@@ -77,12 +77,16 @@ void* CountedNewAligned(size_t size, std::align_val_t alignment) {
     if (!block) throw std::bad_alloc();
     return block;
 }
-}  // namespace
+}   // namespace
 
 void* operator new(size_t size) { return CountedNew(size); }
 void* operator new[](size_t size) { return CountedNew(size); }
-void* operator new(size_t size, const std::nothrow_t&) noexcept { return __libc_malloc((++g_allocations, size ? size : 1)); }
-void* operator new[](size_t size, const std::nothrow_t&) noexcept { return __libc_malloc((++g_allocations, size ? size : 1)); }
+void* operator new(size_t size, const std::nothrow_t&) noexcept {
+    return __libc_malloc((++g_allocations, size ? size : 1));
+}
+void* operator new[](size_t size, const std::nothrow_t&) noexcept {
+    return __libc_malloc((++g_allocations, size ? size : 1));
+}
 void* operator new(size_t size, std::align_val_t a) { return CountedNewAligned(size, a); }
 void* operator new[](size_t size, std::align_val_t a) { return CountedNewAligned(size, a); }
 void operator delete(void* block) noexcept { __libc_free(block); }
@@ -252,7 +256,7 @@ BENCHMARK(BM_MuParser);
 // Keeps the median (or the single run) of each benchmark, in nanoseconds
 // per expression, for the summary.
 class SummaryReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs) {
             bool median = run.run_type == Run::RT_Aggregate && run.aggregate_name == "median";
@@ -271,7 +275,7 @@ public:
         return single != single_.end() ? single->second : 0.0;
     }
 
-private:
+  private:
     static double PerExpression(const Run& run) {
         double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
         return seconds * 1e9 / kCorpusSize;
@@ -302,7 +306,7 @@ bool CheckCorpus() {
     return fine;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);

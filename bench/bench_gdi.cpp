@@ -98,6 +98,6 @@ void LoadKeyboardPicture(benchmark::State& state) {
 }
 BENCHMARK(LoadKeyboardPicture);
 
-}  // namespace
+}   // namespace
 
 BENCHMARK_MAIN();

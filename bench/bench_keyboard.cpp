@@ -24,7 +24,6 @@ namespace {
 
 uint32_t g_screen[kScreenWidth * kScreenHeight];
 
-
 void DrainQueue() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
@@ -107,11 +106,20 @@ void BM_StartToFirstFrame_Headless(benchmark::State& state) {
     HeadlessRemoveDir(dir);
 }
 
-}  // namespace
+}   // namespace
 
-BENCHMARK(BM_StylusDownToCellDrawn_OrdinaryKey)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_StylusDownToCellDrawn_DigitTyped)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_StylusDownToKeyboardDrawn_SecondFunction)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StylusDownToCellDrawn_OrdinaryKey)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_StylusDownToCellDrawn_DigitTyped)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_StylusDownToKeyboardDrawn_SecondFunction)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_StartToFirstFrame_Headless)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()

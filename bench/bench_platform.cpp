@@ -31,9 +31,7 @@ LRESULT PadProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         SetCapture(hwnd);
         return 1;
     }
-    case WM_LBUTTONUP:
-        ReleaseCapture();
-        return 1;
+    case WM_LBUTTONUP: ReleaseCapture(); return 1;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         HDC dc = BeginPaint(hwnd, &ps);
@@ -58,8 +56,8 @@ void Setup() {
     RegisterClassW(&wc);
     g_main = CreateWindowExW(0, u"BenchMain", u"Bench", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                              CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-    g_pad = CreateWindowExW(0, u"BenchPad", u"", WS_CHILD | WS_VISIBLE, 0, 120, 240, 120, g_main, (HMENU)1004,
-                            nullptr, nullptr);
+    g_pad = CreateWindowExW(0, u"BenchPad", u"", WS_CHILD | WS_VISIBLE, 0, 120, 240, 120, g_main, (HMENU)1004, nullptr,
+                            nullptr);
     g_memory = CreateCompatibleDC(nullptr);
     HBITMAP bitmap = CreateCompatibleBitmap(g_memory, 240, 240);
     SelectObject(g_memory, bitmap);
@@ -106,11 +104,11 @@ void BM_FullRepaint240x120(benchmark::State& state) {
 }
 BENCHMARK(BM_FullRepaint240x120)->Repetitions(9)->ReportAggregatesOnly(true);
 
-}  // namespace
+}   // namespace
 
 // Keeps the median of each benchmark for the summary line.
 class MedianReporter : public benchmark::ConsoleReporter {
-public:
+  public:
     void ReportRuns(const std::vector<Run>& runs) override {
         for (const Run& run : runs)
             if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
@@ -128,8 +126,9 @@ int main(int argc, char** argv) {
     benchmark::RunSpecifiedBenchmarks(&reporter);
     double press = reporter.medians["BM_PressToScreen"], repaint = reporter.medians["BM_FullRepaint240x120"];
     if (press > 0 && repaint > 0)
-        std::printf("press to screen %.2f us, full 240x120 repaint %.2f us (medians); a press costs %.2f of a repaint\n",
-                    press, repaint, press / repaint);
+        std::printf(
+            "press to screen %.2f us, full 240x120 repaint %.2f us (medians); a press costs %.2f of a repaint\n", press,
+            repaint, press / repaint);
     benchmark::Shutdown();
     return 0;
 }

@@ -3,9 +3,9 @@
 // made by InitInstance inside this process (no host: nothing pumps input).
 #include <benchmark/benchmark.h>
 
+#include <unistd.h>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "platform/host_seam.h"
 #include "tests/support/inprocess.h"
@@ -14,7 +14,6 @@
 namespace {
 
 uint32_t g_screen[kScreenWidth * kScreenHeight];
-
 
 void DrainQueue() {
     MSG msg;
@@ -91,10 +90,16 @@ void BM_EnterToDisplayRepainted_Arithmetic(benchmark::State& state) { EnterToDis
 void BM_EnterToDisplayRepainted_Functions(benchmark::State& state) { EnterToDisplay(state, u"sin(30)*2+sqrt(16)/4"); }
 void BM_EnterToDisplayRepainted_Error(benchmark::State& state) { EnterToDisplay(state, u"1/0"); }
 
-}  // namespace
+}   // namespace
 
-BENCHMARK(BM_EnterToDisplayRepainted_Arithmetic)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
-BENCHMARK(BM_EnterToDisplayRepainted_Functions)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
+BENCHMARK(BM_EnterToDisplayRepainted_Arithmetic)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_EnterToDisplayRepainted_Functions)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(7)
+    ->ReportAggregatesOnly(true);
 BENCHMARK(BM_EnterThroughTheQueue)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 BENCHMARK(BM_EnterToDisplayRepainted_Error)->Unit(benchmark::kMicrosecond)->Repetitions(7)->ReportAggregatesOnly(true);
 

@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "calcstate.h"
 #include "../eval/eval.h"
+#include "calcstate.h"
 
 namespace {
 
@@ -32,10 +32,10 @@ const char* const kErrorWords[] = {
     "unknown symbol",     // kEvalUnknownSymbol
     "unknown operator",   // kEvalUnknownOperator
     nullptr,
-    "too complex",        // kEvalTooComplex
+    "too complex",   // kEvalTooComplex
 };
 
-}  // namespace
+}   // namespace
 
 void CalcStateReset(CalcState* state) {
     state->displayBase = kBaseDecimal;
@@ -66,22 +66,16 @@ LPCWSTR FormatAnswer(CalcState* state) {
     uint32_t u = static_cast<uint32_t>(ToInt32(state->answer));
     char text[64];
     switch (state->displayBase) {
-        case kBaseBinary:
-            FormatBinary(state->answerText, u);
-            return state->answerText;
-        case kBaseOctal:
-            std::snprintf(text, sizeof text, "$o%o", u);
-            break;
-        case kBaseHex:
-            std::snprintf(text, sizeof text, "#%X", u);
-            break;
-        default:
-            if (std::isnan(state->answer)) {
-                std::strcpy(text, "nan");
-            } else {
-                std::snprintf(text, sizeof text, "%.15g", state->answer);
-            }
-            break;
+    case kBaseBinary: FormatBinary(state->answerText, u); return state->answerText;
+    case kBaseOctal: std::snprintf(text, sizeof text, "$o%o", u); break;
+    case kBaseHex: std::snprintf(text, sizeof text, "#%X", u); break;
+    default:
+        if (std::isnan(state->answer)) {
+            std::strcpy(text, "nan");
+        } else {
+            std::snprintf(text, sizeof text, "%.15g", state->answer);
+        }
+        break;
     }
     WidenAscii(state->answerText, kAnswerTextSize, text);
     return state->answerText;

@@ -20,14 +20,14 @@ constexpr int kErrorTextSize = 64;
 constexpr int kHistorySize = 4096;
 
 struct CalcState {
-    uint32_t flags;                      // bit 0: the answer is shown (the editor's flag)
-    int32_t displayBase;                 // a DisplayBase
+    uint32_t flags;        // bit 0: the answer is shown (the editor's flag)
+    int32_t displayBase;   // a DisplayBase
     double answer;
     WCHAR answerText[kAnswerTextSize];   // FormatAnswer of answer
     WCHAR errorText[kErrorTextSize];
-    WCHAR history[kHistorySize];         // NUL-terminated entries, oldest first, closed by ""
-    uint32_t historyEnd;                 // position of the closing empty string
-    uint32_t historyBrowse;              // entry shown while browsing, else historyEnd
+    WCHAR history[kHistorySize];   // NUL-terminated entries, oldest first, closed by ""
+    uint32_t historyEnd;           // position of the closing empty string
+    uint32_t historyBrowse;        // entry shown while browsing, else historyEnd
 };
 
 // calcstate.cpp

@@ -110,8 +110,10 @@ void ReadKeyImagePath(LPWSTR buffer, DWORD capacityBytes) {
         DWORD n = 0;
         while (n < units && buffer[n] != 0) n++;
         if (n == units) {
-            if ((n + 1) * sizeof(WCHAR) <= capacityBytes) buffer[n] = 0;
-            else buffer[0] = 0;
+            if ((n + 1) * sizeof(WCHAR) <= capacityBytes)
+                buffer[n] = 0;
+            else
+                buffer[0] = 0;
         }
     } else {
         buffer[0] = 0;

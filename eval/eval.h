@@ -10,11 +10,11 @@
 enum EvalError : int32_t {
     kEvalOk = 0,
     kEvalZeroDivide = 1,
-    kEvalStoreRight = 2,      // "=:" whose right operand is no variable
-    kEvalStoreLeft = 3,       // ":=" whose left operand is no variable
+    kEvalStoreRight = 2,   // "=:" whose right operand is no variable
+    kEvalStoreLeft = 3,    // ":=" whose left operand is no variable
     kEvalUnknownSymbol = 4,
     kEvalUnknownOperator = 5,
-    kEvalTooComplex = 7,      // the text needs more room than the fixed stacks
+    kEvalTooComplex = 7,   // the text needs more room than the fixed stacks
 };
 
 // Evaluates a NUL-terminated 8-bit text; resets and then sets the error code.

@@ -32,12 +32,12 @@ const char* SkipBlanks(const char* text);
 // ---------------------------------------------------------------- tokens
 
 enum TokenKind {
-    kTokenDot = 1,       // "."      decimal literal
-    kTokenDigit = 2,     // a digit  decimal literal
-    kTokenHex = 3,       // "#"
-    kTokenHexDollar = 4, // "$h"
-    kTokenBinary = 5,    // "$b"
-    kTokenOctal = 6,     // "$o"
+    kTokenDot = 1,         // "."      decimal literal
+    kTokenDigit = 2,       // a digit  decimal literal
+    kTokenHex = 3,         // "#"
+    kTokenHexDollar = 4,   // "$h"
+    kTokenBinary = 5,      // "$b"
+    kTokenOctal = 6,       // "$o"
     kTokenName = 7,
     kTokenOperator = 8,
 };

@@ -43,39 +43,19 @@ double Atan2(double a, double b) { return AngleOut(std::atan2(a, b)); }
 double Hypot(double a, double b) { return std::hypot(a, b); }
 double Int(double a) { return static_cast<double>(ToInt32(a)); }
 
-}  // namespace
+}   // namespace
 
 const FunctionDef FunctionTable[] = {
-    {"sin", 0x100, 1, Sin, nullptr},
-    {"cos", 0x101, 1, Cos, nullptr},
-    {"tan", 0x102, 1, Tan, nullptr},
-    {"asin", 0x103, 1, Asin, nullptr},
-    {"acos", 0x104, 1, Acos, nullptr},
-    {"atan", 0x105, 1, Atan, nullptr},
-    {"ln", 0x106, 1, Ln, nullptr},
-    {"log", 0x107, 1, Log, nullptr},
-    {"sqrt", 0x108, 1, Sqrt, nullptr},
-    {"ceil", 0x109, 1, Ceil, nullptr},
-    {"floor", 0x10A, 1, Floor, nullptr},
-    {"sinh", 0x10B, 1, Sinh, nullptr},
-    {"cosh", 0x10C, 1, Cosh, nullptr},
-    {"tanh", 0x10D, 1, Tanh, nullptr},
-    {"asinh", 0x10E, 1, Asinh, nullptr},
-    {"acosh", 0x10F, 1, Acosh, nullptr},
-    {"atanh", 0x110, 1, Atanh, nullptr},
-    {"exp", 0x111, 1, Exp, nullptr},
-    {"pow", 0x112, 2, nullptr, Pow},
-    {"atan2", 0x113, 2, nullptr, Atan2},
-    {"hypot", 0x114, 2, nullptr, Hypot},
-    {"int", 0x115, 1, Int, nullptr},
-    {"hsin", 0x116, 1, Sinh, nullptr},
-    {"hcos", 0x117, 1, Cosh, nullptr},
-    {"htan", 0x118, 1, Tanh, nullptr},
-    {"hasin", 0x119, 1, Asinh, nullptr},
-    {"hacos", 0x11A, 1, Acosh, nullptr},
-    {"hatan", 0x11B, 1, Atanh, nullptr},
-    {"pi", 0x200, 0, nullptr, nullptr},
-    {nullptr, 0, 0, nullptr, nullptr},
+    {"sin", 0x100, 1, Sin, nullptr},     {"cos", 0x101, 1, Cos, nullptr},     {"tan", 0x102, 1, Tan, nullptr},
+    {"asin", 0x103, 1, Asin, nullptr},   {"acos", 0x104, 1, Acos, nullptr},   {"atan", 0x105, 1, Atan, nullptr},
+    {"ln", 0x106, 1, Ln, nullptr},       {"log", 0x107, 1, Log, nullptr},     {"sqrt", 0x108, 1, Sqrt, nullptr},
+    {"ceil", 0x109, 1, Ceil, nullptr},   {"floor", 0x10A, 1, Floor, nullptr}, {"sinh", 0x10B, 1, Sinh, nullptr},
+    {"cosh", 0x10C, 1, Cosh, nullptr},   {"tanh", 0x10D, 1, Tanh, nullptr},   {"asinh", 0x10E, 1, Asinh, nullptr},
+    {"acosh", 0x10F, 1, Acosh, nullptr}, {"atanh", 0x110, 1, Atanh, nullptr}, {"exp", 0x111, 1, Exp, nullptr},
+    {"pow", 0x112, 2, nullptr, Pow},     {"atan2", 0x113, 2, nullptr, Atan2}, {"hypot", 0x114, 2, nullptr, Hypot},
+    {"int", 0x115, 1, Int, nullptr},     {"hsin", 0x116, 1, Sinh, nullptr},   {"hcos", 0x117, 1, Cosh, nullptr},
+    {"htan", 0x118, 1, Tanh, nullptr},   {"hasin", 0x119, 1, Asinh, nullptr}, {"hacos", 0x11A, 1, Acosh, nullptr},
+    {"hatan", 0x11B, 1, Atanh, nullptr}, {"pi", 0x200, 0, nullptr, nullptr},  {nullptr, 0, 0, nullptr, nullptr},
 };
 
 void SetAngleMode(int32_t mode) { g_angleMode = mode; }

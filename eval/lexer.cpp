@@ -21,7 +21,7 @@ inline double DigitValue(char c) { return static_cast<double>(c & 15); }
 inline bool IsDigit(char c) { return (ClassOf(c) & kClassDigit) != 0; }
 inline bool IsIdent(char c) { return (ClassOf(c) & kClassIdent) != 0; }
 
-}  // namespace
+}   // namespace
 
 int TokenKindOf(const char* text) {
     char c = text[0];

@@ -38,7 +38,7 @@ double ShiftRight(double left, double right) {
     return static_cast<double>(value >> n);
 }
 
-}  // namespace
+}   // namespace
 
 ValueEntry* ApplyOperator(const OperatorEntry* op, ValueEntry* top) {
     unsigned opcode = op->opcode;
@@ -47,16 +47,16 @@ ValueEntry* ApplyOperator(const OperatorEntry* op, ValueEntry* top) {
     const FunctionDef* function = nullptr;
     if (opcode == kOpCall) function = &FunctionTable[op->functionId & 0xFF];
 
-    bool unary = opcode == kOpComplement || opcode == kOpNot || opcode == kOpNegate ||
-                 (function && function->argCount == 1);
+    bool unary =
+        opcode == kOpComplement || opcode == kOpNot || opcode == kOpNegate || (function && function->argCount == 1);
     if (unary) {
         double x = ValueOf(top);
         double result;
         switch (opcode) {
-            case kOpComplement: result = static_cast<double>(~ToInt32(x)); break;
-            case kOpNot: result = Bool(x == 0.0); break;
-            case kOpNegate: result = -x; break;
-            default: result = function->unary(x); break;
+        case kOpComplement: result = static_cast<double>(~ToInt32(x)); break;
+        case kOpNot: result = Bool(x == 0.0); break;
+        case kOpNegate: result = -x; break;
+        default: result = function->unary(x); break;
         }
         top->value = result;
         top->variable = nullptr;
@@ -71,65 +71,63 @@ ValueEntry* ApplyOperator(const OperatorEntry* op, ValueEntry* top) {
 
     double result;
     switch (opcode) {
-        case kOpAnd: result = static_cast<double>(ToInt32(left) & ToInt32(right)); break;
-        case kOpOr: result = static_cast<double>(ToInt32(left) | ToInt32(right)); break;
-        case kOpXor: result = static_cast<double>(ToInt32(left) ^ ToInt32(right)); break;
-        case kOpShiftLeft: result = ShiftLeft(left, right); break;
-        case kOpShiftRight: result = ShiftRight(left, right); break;
-        case kOpGreater: result = Bool(left > right); break;
-        case kOpLess: result = Bool(left < right); break;
-        case kOpEqual: result = Bool(left == right); break;
-        case kOpGreaterEqual: result = Bool(left >= right); break;
-        case kOpLessEqual: result = Bool(left <= right); break;
-        case kOpNotEqual: result = Bool(left != right); break;
-        case kOpAdd: result = left + right; break;
-        case kOpSubtract: result = left - right; break;
-        case kOpMultiply: result = left * right; break;
-        case kOpDivide:
-            if (right != 0.0) {
-                result = left / right;
-            } else {
-                SetEvalError(kEvalZeroDivide);
-                result = 0.0;
-            }
-            break;
-        case kOpRemainder:
-            if (right != 0.0) {
-                result = std::fmod(left, right);
-            } else {
-                SetEvalError(kEvalZeroDivide);
-                result = 0.0;
-            }
-            break;
-        case kOpPower: result = std::pow(left, right); break;
-        case kOpLogicalAnd: result = Bool(left != 0.0 && right != 0.0); break;
-        case kOpLogicalOr: result = Bool(!(left == 0.0 && right == 0.0)); break;
-        case kOpLarger: result = left <= right ? right : left; break;
-        case kOpSmaller: result = left >= right ? right : left; break;
-        case kOpStoreRight:
-            if (top->variable) {
-                *top->variable = left;
-                result = left;
-            } else {
-                SetEvalError(kEvalStoreRight);
-                result = 0.0;
-            }
-            break;
-        case kOpStoreLeft:
-            if (leftVariable) {
-                *leftVariable = right;
-                result = right;
-            } else {
-                SetEvalError(kEvalStoreLeft);
-                result = 0.0;
-            }
-            break;
-        case kOpCall:
-            result = function->argCount == 2 ? function->binary(left, right) : left;
-            break;
-        default:   // "&|", an unclosed "(" and every opcode without a computation of its own
+    case kOpAnd: result = static_cast<double>(ToInt32(left) & ToInt32(right)); break;
+    case kOpOr: result = static_cast<double>(ToInt32(left) | ToInt32(right)); break;
+    case kOpXor: result = static_cast<double>(ToInt32(left) ^ ToInt32(right)); break;
+    case kOpShiftLeft: result = ShiftLeft(left, right); break;
+    case kOpShiftRight: result = ShiftRight(left, right); break;
+    case kOpGreater: result = Bool(left > right); break;
+    case kOpLess: result = Bool(left < right); break;
+    case kOpEqual: result = Bool(left == right); break;
+    case kOpGreaterEqual: result = Bool(left >= right); break;
+    case kOpLessEqual: result = Bool(left <= right); break;
+    case kOpNotEqual: result = Bool(left != right); break;
+    case kOpAdd: result = left + right; break;
+    case kOpSubtract: result = left - right; break;
+    case kOpMultiply: result = left * right; break;
+    case kOpDivide:
+        if (right != 0.0) {
+            result = left / right;
+        } else {
+            SetEvalError(kEvalZeroDivide);
+            result = 0.0;
+        }
+        break;
+    case kOpRemainder:
+        if (right != 0.0) {
+            result = std::fmod(left, right);
+        } else {
+            SetEvalError(kEvalZeroDivide);
+            result = 0.0;
+        }
+        break;
+    case kOpPower: result = std::pow(left, right); break;
+    case kOpLogicalAnd: result = Bool(left != 0.0 && right != 0.0); break;
+    case kOpLogicalOr: result = Bool(!(left == 0.0 && right == 0.0)); break;
+    case kOpLarger: result = left <= right ? right : left; break;
+    case kOpSmaller: result = left >= right ? right : left; break;
+    case kOpStoreRight:
+        if (top->variable) {
+            *top->variable = left;
             result = left;
-            break;
+        } else {
+            SetEvalError(kEvalStoreRight);
+            result = 0.0;
+        }
+        break;
+    case kOpStoreLeft:
+        if (leftVariable) {
+            *leftVariable = right;
+            result = right;
+        } else {
+            SetEvalError(kEvalStoreLeft);
+            result = 0.0;
+        }
+        break;
+    case kOpCall: result = function->argCount == 2 ? function->binary(left, right) : left; break;
+    default:   // "&|", an unclosed "(" and every opcode without a computation of its own
+        result = left;
+        break;
     }
     leftEntry->value = result;
     leftEntry->variable = nullptr;

@@ -62,7 +62,7 @@ constexpr OperatorDef kOperators[] = {
     {',', kPrecedenceClose, kOpComma},
     {'(', 5, kOpOpen},
     {0, 0, kOpBottom},
-    {'-', 82, kOpNegate},                   // the sign: a "-" where an operand is expected
+    {'-', 82, kOpNegate},                        // the sign: a "-" where an operand is expected
     {Key('f', 'x'), kPrecedenceCall, kOpCall},   // a function name
 };
 constexpr int kEndRow = 30;
@@ -117,7 +117,7 @@ void ReduceDownTo(Parse* parse, uint16_t precedence) {
     while (g_evalScratch.operators[parse->operatorTop].precedence >= precedence) Reduce(parse);
 }
 
-}  // namespace
+}   // namespace
 
 void SetEvalError(int32_t code) { g_evalError = code; }
 

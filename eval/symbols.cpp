@@ -15,7 +15,7 @@ namespace {
 // order: exactly the 256 bytes the settings save and load.
 double g_variables[kVariableCount];
 
-}  // namespace
+}   // namespace
 
 const double ConstantTable[] = {
     std::bit_cast<double>(0x400921FB54442D18ull),   // pi

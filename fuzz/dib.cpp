@@ -25,7 +25,7 @@ void MakeTempFile() {
     atexit([] { unlink(g_path.c_str()); });
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (g_path.empty()) MakeTempFile();

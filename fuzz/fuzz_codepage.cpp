@@ -19,7 +19,7 @@ void Check(bool holds) {
 
 constexpr char kGuard = 0x5A;
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const char* bytes = reinterpret_cast<const char*>(data);

@@ -43,7 +43,7 @@ void CheckOutcome(double value, size_t size) {
     Check(Terminated(g_state.errorText, kErrorTextSize));
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = (CalcStateReset(&g_state), true);

@@ -25,9 +25,7 @@ LRESULT PadProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         ReleaseDC(hwnd, dc);
         return 1;
     }
-    case WM_LBUTTONUP:
-        ReleaseCapture();
-        return 1;
+    case WM_LBUTTONUP: ReleaseCapture(); return 1;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -68,7 +66,7 @@ void RunQueue() {
     }
 }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     static bool ready = (Setup(), true);

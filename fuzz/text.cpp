@@ -14,7 +14,7 @@ namespace {
 
 int16_t Take16(const uint8_t* p) { return (int16_t)(p[0] | p[1] << 8); }
 
-}  // namespace
+}   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < 11) return 0;

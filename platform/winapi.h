@@ -66,13 +66,13 @@ typedef HICON HCURSOR;
 typedef struct MenuRecord* HMENU;
 typedef struct AccelRecord* HACCEL;
 typedef struct ResourceRecord* HRSRC;
-typedef const void* HGLOBAL;         // a loaded resource: points at its data
+typedef const void* HGLOBAL;   // a loaded resource: points at its data
 typedef struct LocalBlock* HLOCAL;
 typedef struct RegKeyRecord* HKEY;
 typedef HKEY* PHKEY;
 typedef void* HANDLE;
 
-#define LOWORD(l) ((WORD)((UINT_PTR)(l) & 0xFFFF))
+#define LOWORD(l) ((WORD)((UINT_PTR)(l)&0xFFFF))
 #define HIWORD(l) ((WORD)(((UINT_PTR)(l) >> 16) & 0xFFFF))
 #define MAKELONG(lo, hi) ((LONG)(((WORD)(lo)) | (((DWORD)((WORD)(hi))) << 16)))
 #define MAKEWPARAM(lo, hi) ((WPARAM)(DWORD)MAKELONG(lo, hi))
@@ -550,10 +550,10 @@ struct DLGTEMPLATE {
     DWORD style;
     DWORD dwExtendedStyle;
     short x, y, cx, cy;
-    LPCWSTR caption;        // null: no caption
-    WORD pointSize;         // with DS_SETFONT
-    LPCWSTR typeFace;       // with DS_SETFONT
-    WORD cdit;              // number of controls
+    LPCWSTR caption;    // null: no caption
+    WORD pointSize;     // with DS_SETFONT
+    LPCWSTR typeFace;   // with DS_SETFONT
+    WORD cdit;          // number of controls
     const DLGITEMTEMPLATE* items;
 };
 typedef const DLGTEMPLATE* LPCDLGTEMPLATE;
@@ -583,12 +583,12 @@ struct MENURESOURCE {
 #define I_IMAGENONE (-2)
 
 struct MENUBARBUTTONRESOURCE {
-    int image;          // I_IMAGENONE
+    int image;   // I_IMAGENONE
     UINT command;
-    BYTE state;         // TBSTATE_*
-    BYTE style;         // TBSTYLE_*
-    UINT captionString; // id of a string resource
-    int popupIndex;     // index into the menu of the same number
+    BYTE state;           // TBSTATE_*
+    BYTE style;           // TBSTYLE_*
+    UINT captionString;   // id of a string resource
+    int popupIndex;       // index into the menu of the same number
 };
 
 struct MENUBARRESOURCE {

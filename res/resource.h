@@ -2,15 +2,15 @@
 #pragma once
 
 // Strings.
-#define IDS_APP_TITLE 1       // "DolmCalculator2"
-#define IDS_APP_CLASS 3       // "DOLmCALCULATOR2"
+#define IDS_APP_TITLE 1   // "DolmCalculator2"
+#define IDS_APP_CLASS 3   // "DOLmCALCULATOR2"
 #define IDS_FILE 104
 #define IDS_EDIT 40006
 #define IDS_HELP 40015
 
 // Icon, menus, accelerators, dialogs, bitmap.
 #define IDI_APP 101
-#define IDM_MAIN 102          // menu 102 and menu bar 102
+#define IDM_MAIN 102   // menu 102 and menu bar 102
 #define IDA_MAIN 3
 #define IDD_ABOUT 103
 #define IDD_PANEL 106

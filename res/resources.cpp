@@ -38,7 +38,10 @@ static const MENUITEMRESOURCE kHelpItems[] = {
     {u"Manual", IDM_MANUAL},
 };
 
-template <typename T, int N> constexpr int CountOf(const T (&)[N]) { return N; }
+template <typename T, int N>
+constexpr int CountOf(const T (&)[N]) {
+    return N;
+}
 
 static const MENUPOPUPRESOURCE kPopups[] = {
     {u"File", CountOf(kFileItems), kFileItems},
@@ -61,8 +64,7 @@ static const MENUBARRESOURCE kMenuBar = {IDM_MAIN, CountOf(kMenuBarButtons), kMe
 // ---------------------------------------------------------------- accelerators 3
 
 static const ACCEL kAccelerators[] = {
-    {FVIRTKEY | FCONTROL, 'A', IDM_ABOUT},
-    {FVIRTKEY | FCONTROL, 'Q', 1},   // the OK command: close
+    {FVIRTKEY | FCONTROL, 'A', IDM_ABOUT}, {FVIRTKEY | FCONTROL, 'Q', 1},   // the OK command: close
 };
 
 // ---------------------------------------------------------------- dialog 106: the panel
@@ -93,8 +95,17 @@ static const DLGITEMTEMPLATE kAboutItems[] = {
 };
 
 static const DLGTEMPLATE kAbout = {
-    WS_POPUP | WS_CAPTION | DS_SETFONT, WS_EX_CAPTIONOKBTN, 0, 0, 140, 82, u"About dolm2", 8, u"System",
-    CountOf(kAboutItems), kAboutItems,
+    WS_POPUP | WS_CAPTION | DS_SETFONT,
+    WS_EX_CAPTIONOKBTN,
+    0,
+    0,
+    140,
+    82,
+    u"About dolm2",
+    8,
+    u"System",
+    CountOf(kAboutItems),
+    kAboutItems,
 };
 
 // ---------------------------------------------------------------- pictures

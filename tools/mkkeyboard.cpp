@@ -41,12 +41,12 @@ constexpr int kRows = 6;
 
 // How a legend is drawn.
 enum LegendShape {
-    kText,          // the text in the sans face
-    kTriangleLeft,  // a filled triangle pointing left
+    kText,           // the text in the sans face
+    kTriangleLeft,   // a filled triangle pointing left
     kTriangleRight,
-    kBarLeft,       // a bar with a left triangle's point against it: to the start
-    kRightBar,      // a right triangle's point against a bar: to the end
-    kPower,         // "y" with a raised "x"
+    kBarLeft,    // a bar with a left triangle's point against it: to the start
+    kRightBar,   // a right triangle's point against a bar: to the end
+    kPower,      // "y" with a raised "x"
     kBlank,
 };
 
@@ -64,23 +64,57 @@ constexpr int kMarkSize = 24;
 // The legends of both layers, by key index (row x 7 + column).
 static const Legend kLegends[2][kColumns * kRows] = {
     {
-        {kText, "2ndF"}, {kText, "\u2191"}, {kText, "\u2193"}, {kTriangleLeft, ""}, {kTriangleRight, ""},
-        {kText, "BS"}, {kText, "CL"},
-        {kText, "Copy"}, {kText, "("}, {kText, ")"}, {kText, "7"}, {kText, "8"}, {kText, "9"}, {kText, "\u00f7"},
-        {kText, "Cut"}, {kPower, ""}, {kText, "STO>"}, {kText, "4"}, {kText, "5"}, {kText, "6"}, {kText, "\u00d7"},
-        {kText, "Paste"}, {kText, ",", kMarkSize}, {kText, "Lans"}, {kText, "1"}, {kText, "2"}, {kText, "3"}, {kText, "\u2212"},
-        {kText, "2-16"}, {kText, "#"}, {kText, "Exp"}, {kText, "0"}, {kText, ".", kMarkSize}, {kText, "="}, {kText, "+"},
-        {kText, "SPC"}, {kText, "A"}, {kText, "B"}, {kText, "C"}, {kText, "D"}, {kText, "E"}, {kText, "F"},
+        {kText, "2ndF"},
+        {kText, "\u2191"},
+        {kText, "\u2193"},
+        {kTriangleLeft, ""},
+        {kTriangleRight, ""},
+        {kText, "BS"},
+        {kText, "CL"},
+        {kText, "Copy"},
+        {kText, "("},
+        {kText, ")"},
+        {kText, "7"},
+        {kText, "8"},
+        {kText, "9"},
+        {kText, "\u00f7"},
+        {kText, "Cut"},
+        {kPower, ""},
+        {kText, "STO>"},
+        {kText, "4"},
+        {kText, "5"},
+        {kText, "6"},
+        {kText, "\u00d7"},
+        {kText, "Paste"},
+        {kText, ",", kMarkSize},
+        {kText, "Lans"},
+        {kText, "1"},
+        {kText, "2"},
+        {kText, "3"},
+        {kText, "\u2212"},
+        {kText, "2-16"},
+        {kText, "#"},
+        {kText, "Exp"},
+        {kText, "0"},
+        {kText, ".", kMarkSize},
+        {kText, "="},
+        {kText, "+"},
+        {kText, "SPC"},
+        {kText, "A"},
+        {kText, "B"},
+        {kText, "C"},
+        {kText, "D"},
+        {kText, "E"},
+        {kText, "F"},
     },
     {
-        {kText, "2ndF"}, {kText, "\u2191"}, {kText, "\u2193"}, {kBarLeft, ""}, {kRightBar, ""},
-        {kText, "DEL"}, {kText, "CL"},
-        {kText, "Acp"}, {kText, "<"}, {kText, ">"}, {kText, "sin"}, {kText, "asin"}, {kText, "log"}, {kText, "%"},
-        {kText, "="}, {kText, "\u221a"}, {kText, "<STO"}, {kText, "cos"}, {kText, "acos"}, {kText, "ln"},
-        {kText, "&"},
-        {kText, "!"}, {kText, "$o"}, {kText, "pi"}, {kText, "tan"}, {kText, "atan"}, {kText, "exp"}, {kText, "^", 20},
-        {kText, "DRG"}, {kText, "$b"}, {kText, "pow"}, {kText, "h"}, {kText, "atan2"}, {kText, "~", 18}, {kText, "|"},
-        {kBlank, ""}, {kText, "U"}, {kText, "V"}, {kText, "W"}, {kText, "X"}, {kText, "Y"}, {kText, "Z"},
+        {kText, "2ndF"}, {kText, "\u2191"}, {kText, "\u2193"}, {kBarLeft, ""},    {kRightBar, ""}, {kText, "DEL"},
+        {kText, "CL"},   {kText, "Acp"},    {kText, "<"},      {kText, ">"},      {kText, "sin"},  {kText, "asin"},
+        {kText, "log"},  {kText, "%"},      {kText, "="},      {kText, "\u221a"}, {kText, "<STO"}, {kText, "cos"},
+        {kText, "acos"}, {kText, "ln"},     {kText, "&"},      {kText, "!"},      {kText, "$o"},   {kText, "pi"},
+        {kText, "tan"},  {kText, "atan"},   {kText, "exp"},    {kText, "^", 20},  {kText, "DRG"},  {kText, "$b"},
+        {kText, "pow"},  {kText, "h"},      {kText, "atan2"},  {kText, "~", 18},  {kText, "|"},    {kBlank, ""},
+        {kText, "U"},    {kText, "V"},      {kText, "W"},      {kText, "X"},      {kText, "Y"},    {kText, "Z"},
     },
 };
 
@@ -281,9 +315,7 @@ static int g_wordSize;
 
 static bool IsWord(const Legend& legend) { return legend.shape == kText && DecodeUtf8(legend.text).size() > 1; }
 
-static bool Fits(const Ink& ink) {
-    return ink.picture.width <= kRoomWidth && ink.picture.height <= kRoomHeight;
-}
+static bool Fits(const Ink& ink) { return ink.picture.width <= kRoomWidth && ink.picture.height <= kRoomHeight; }
 
 static Ink RenderAt(const Legend& legend, int size) {
     if (legend.shape == kPower) return RenderPower(g_glyphFace, size);
@@ -323,8 +355,7 @@ static void DrawLegend(Picture& kb, const Legend& legend, int left, int top) {
     // Capitals centred in the cell; lower marks sit on the same baseline,
     // and a legend that would cross the room's edge is pulled inside it.
     // Marks drawn larger sit on the baseline of the usual glyphs.
-    int cap = IsWord(legend) ? CapHeight(g_wordFace, size)
-                             : CapHeight(g_glyphFace, legend.size ? kLargestSize : size);
+    int cap = IsWord(legend) ? CapHeight(g_wordFace, size) : CapHeight(g_glyphFace, legend.size ? kLargestSize : size);
     int baseline = top + (kCellHeight - cap) / 2 + cap;
     int y = baseline - ink.baseline;
     if (y < top + 2) y = top + 2;

@@ -128,7 +128,7 @@ bool ParseBase(const char* name, int32_t* base) {
     return false;
 }
 
-}  // namespace
+}   // namespace
 
 int main(int argc, char** argv) {
     bool raw = false;

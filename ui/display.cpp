@@ -24,11 +24,7 @@ static const ModeLetter kAngleLetters[] = {
 };
 
 static const ModeLetter kBaseLetters[] = {
-    {kBaseBinary, u"B"},
-    {kBaseOctal, u"O"},
-    {kBaseDecimal, u"D"},
-    {kBaseHex, u"H"},
-    {0, nullptr},
+    {kBaseBinary, u"B"}, {kBaseOctal, u"O"}, {kBaseDecimal, u"D"}, {kBaseHex, u"H"}, {0, nullptr},
 };
 
 // A value the table does not know (only a stored setting can bring one)
@@ -76,8 +72,7 @@ void PaintAnswerDisplay() {
     DrawTextW(dc, text, lstrlenW(text), &rect, DT_SINGLELINE | DT_VCENTER | DT_RIGHT);
 
     WCHAR label[8];
-    wsprintfW(label, u"%s %s", LetterOf(kAngleLetters, GetAngleMode()),
-              LetterOf(kBaseLetters, g_calc->displayBase));
+    wsprintfW(label, u"%s %s", LetterOf(kAngleLetters, GetAngleMode()), LetterOf(kBaseLetters, g_calc->displayBase));
     DrawTextW(dc, label, lstrlenW(label), &rect, DT_SINGLELINE | DT_VCENTER);
     ReleaseDC(g_display, dc);
 }

@@ -42,9 +42,7 @@ BOOL EditPreHandler(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_KEYDOWN:
         switch (wParam) {
-        case VK_RETURN:
-            EvaluateEditText();
-            return TRUE;
+        case VK_RETURN: EvaluateEditText(); return TRUE;
         case VK_LEFT:
             if (!AnswerShown()) return FALSE;
             ClearAnswerShown();
@@ -55,14 +53,9 @@ BOOL EditPreHandler(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
             ClearAnswerShown();
             SetSelection(0, 0);
             return TRUE;
-        case VK_UP:
-            HistoryBack();
-            return TRUE;
-        case VK_DOWN:
-            HistoryForward();
-            return TRUE;
-        default:
-            return FALSE;
+        case VK_UP: HistoryBack(); return TRUE;
+        case VK_DOWN: HistoryForward(); return TRUE;
+        default: return FALSE;
         }
     case WM_CHAR:
         if (AnswerShown()) {
@@ -78,11 +71,8 @@ BOOL EditPreHandler(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         g_calc->historyBrowse = g_calc->historyEnd;   // typing ends browsing
         return FALSE;
-    case WM_LBUTTONDOWN:
-        ClearAnswerShown();
-        return FALSE;
-    default:
-        return FALSE;
+    case WM_LBUTTONDOWN: ClearAnswerShown(); return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -22,14 +22,14 @@ enum KeyKind : uint16_t {
 };
 
 enum KeyCommand : uint32_t {
-    kCmdSecond = 0,        // 2ndF: only the layer change
+    kCmdSecond = 0,   // 2ndF: only the layer change
     kCmdClear = 1,
     kCmdCopy = 2,
     kCmdCut = 3,
     kCmdPaste = 4,
-    kCmdBase = 5,          // 2-16: next display base
-    kCmdAngle = 6,         // DRG: previous angle mode
-    kCmdAnswer = 7,        // Lans: type the answer
+    kCmdBase = 5,     // 2-16: next display base
+    kCmdAngle = 6,    // DRG: previous angle mode
+    kCmdAnswer = 7,   // Lans: type the answer
     kCmdCaretStart = 8,
     kCmdCaretEnd = 9,
     kCmdAnswerCopy = 10,   // Acp
@@ -65,24 +65,94 @@ constexpr uint16_t kFlagToggle = 1;
 
 // Layer 0, by key index (row x 7 + column); the legends are the bitmap's.
 const KeyDef kLayer0[kKeyCount] = {
-    Command(kCmdSecond), Command(kCmdHistoryBack), Command(kCmdHistoryForward), Virtual(VK_LEFT),  // 2ndF ↑ ↓ ◀
-    Virtual(VK_RIGHT), Text(u"\b"), Command(kCmdClear),                                               // ▶ BS CL
-    Command(kCmdCopy), Text(u"("), Text(u")"), Text(u"7"), Text(u"8"), Text(u"9"), Text(u"/"),
-    Command(kCmdCut), Text(u"!^"), Text(u"=:"), Text(u"4"), Text(u"5"), Text(u"6"), Text(u"*"),      // Cut yˣ STO>
-    Command(kCmdPaste), Text(u","), Command(kCmdAnswer), Text(u"1"), Text(u"2"), Text(u"3"), Text(u"-"),
-    Command(kCmdBase), Text(u"#"), Text(u"e"), Text(u"0"), Text(u"."), Virtual(VK_RETURN), Text(u"+"),  // 2-16 # Exp
-    Text(u" "), Text(u"A"), Text(u"B"), Text(u"C"), Text(u"D"), Text(u"E"), Text(u"F"),              // SPC A..F
+    Command(kCmdSecond),
+    Command(kCmdHistoryBack),
+    Command(kCmdHistoryForward),
+    Virtual(VK_LEFT),   // 2ndF ↑ ↓ ◀
+    Virtual(VK_RIGHT),
+    Text(u"\b"),
+    Command(kCmdClear),   // ▶ BS CL
+    Command(kCmdCopy),
+    Text(u"("),
+    Text(u")"),
+    Text(u"7"),
+    Text(u"8"),
+    Text(u"9"),
+    Text(u"/"),
+    Command(kCmdCut),
+    Text(u"!^"),
+    Text(u"=:"),
+    Text(u"4"),
+    Text(u"5"),
+    Text(u"6"),
+    Text(u"*"),   // Cut yˣ STO>
+    Command(kCmdPaste),
+    Text(u","),
+    Command(kCmdAnswer),
+    Text(u"1"),
+    Text(u"2"),
+    Text(u"3"),
+    Text(u"-"),
+    Command(kCmdBase),
+    Text(u"#"),
+    Text(u"e"),
+    Text(u"0"),
+    Text(u"."),
+    Virtual(VK_RETURN),
+    Text(u"+"),   // 2-16 # Exp
+    Text(u" "),
+    Text(u"A"),
+    Text(u"B"),
+    Text(u"C"),
+    Text(u"D"),
+    Text(u"E"),
+    Text(u"F"),   // SPC A..F
 };
 
 // Layer 1, shown while 2ndF is on.
 const KeyDef kLayer1[kKeyCount] = {
-    Command(kCmdSecond), Command(kCmdHistoryBack), Command(kCmdHistoryForward), Command(kCmdCaretStart),
-    Command(kCmdCaretEnd), Virtual(VK_DELETE), Command(kCmdClear),                                    // DEL CL
-    Command(kCmdAnswerCopy), Text(u"<"), Text(u">"), Text(u"sin("), Text(u"asin("), Text(u"log("), Text(u"%"),
-    Text(u"="), Text(u"sqrt("), Text(u":="), Text(u"cos("), Text(u"acos("), Text(u"ln("), Text(u"&"),
-    Text(u"!"), Text(u"$o"), Text(u"pi"), Text(u"tan("), Text(u"atan("), Text(u"exp("), Text(u"^"),
-    Command(kCmdAngle), Text(u"$b"), Text(u"pow("), Text(u"h"), Text(u"atan2("), Text(u"~"), Text(u"|"),
-    Text(u" "), Text(u"U"), Text(u"V"), Text(u"W"), Text(u"X"), Text(u"Y"), Text(u"Z"),
+    Command(kCmdSecond),
+    Command(kCmdHistoryBack),
+    Command(kCmdHistoryForward),
+    Command(kCmdCaretStart),
+    Command(kCmdCaretEnd),
+    Virtual(VK_DELETE),
+    Command(kCmdClear),   // DEL CL
+    Command(kCmdAnswerCopy),
+    Text(u"<"),
+    Text(u">"),
+    Text(u"sin("),
+    Text(u"asin("),
+    Text(u"log("),
+    Text(u"%"),
+    Text(u"="),
+    Text(u"sqrt("),
+    Text(u":="),
+    Text(u"cos("),
+    Text(u"acos("),
+    Text(u"ln("),
+    Text(u"&"),
+    Text(u"!"),
+    Text(u"$o"),
+    Text(u"pi"),
+    Text(u"tan("),
+    Text(u"atan("),
+    Text(u"exp("),
+    Text(u"^"),
+    Command(kCmdAngle),
+    Text(u"$b"),
+    Text(u"pow("),
+    Text(u"h"),
+    Text(u"atan2("),
+    Text(u"~"),
+    Text(u"|"),
+    Text(u" "),
+    Text(u"U"),
+    Text(u"V"),
+    Text(u"W"),
+    Text(u"X"),
+    Text(u"Y"),
+    Text(u"Z"),
 };
 
 // One key's state: held (or, for the toggle key, on) and its flags.
@@ -92,10 +162,10 @@ struct KeyState {
 };
 
 KeyState g_keyStates[kKeyCount];
-int g_layerOffset = 0;            // bitmap row where the current layer begins: 0 or 120
-int g_pressedKey = -1;            // key held by the stylus
+int g_layerOffset = 0;   // bitmap row where the current layer begins: 0 or 120
+int g_pressedKey = -1;   // key held by the stylus
 RECT g_pressedRect = {0, 0, 0, 0};
-HDC g_keyboardDC = nullptr;       // memory context holding the bitmap for the program's life
+HDC g_keyboardDC = nullptr;   // memory context holding the bitmap for the program's life
 HBITMAP g_keyboardBitmap = nullptr;
 HGDIOBJ g_previousBitmap = nullptr;
 
@@ -109,20 +179,11 @@ void KeyRect(int index, RECT* rect) {
 
 void RunCommand(uint32_t command) {
     switch (command) {
-    case kCmdSecond:
-        break;
-    case kCmdClear:
-        ClearEdit();
-        break;
-    case kCmdCopy:
-        SendDlgItemMessageW(g_panel, IDC_EDITOR, WM_COPY, 0, 0);
-        break;
-    case kCmdCut:
-        SendDlgItemMessageW(g_panel, IDC_EDITOR, WM_CUT, 0, 0);
-        break;
-    case kCmdPaste:
-        SendDlgItemMessageW(g_panel, IDC_EDITOR, WM_PASTE, 0, 0);
-        break;
+    case kCmdSecond: break;
+    case kCmdClear: ClearEdit(); break;
+    case kCmdCopy: SendDlgItemMessageW(g_panel, IDC_EDITOR, WM_COPY, 0, 0); break;
+    case kCmdCut: SendDlgItemMessageW(g_panel, IDC_EDITOR, WM_CUT, 0, 0); break;
+    case kCmdPaste: SendDlgItemMessageW(g_panel, IDC_EDITOR, WM_PASTE, 0, 0); break;
     case kCmdBase:
         g_calc->displayBase = (g_calc->displayBase + 1) & 3;
         FormatAnswer(g_calc);
@@ -135,30 +196,17 @@ void RunCommand(uint32_t command) {
         PaintAnswerDisplay();
         break;
     }
-    case kCmdAnswer:
-        TypeText(FormatAnswer(g_calc));
-        break;
-    case kCmdCaretStart:
-        SendDlgItemMessageW(g_panel, IDC_EDITOR, EM_SETSEL, 0, 0);
-        break;
-    case kCmdCaretEnd:
-        CaretToEnd();
-        break;
-    case kCmdAnswerCopy:
-        CopyAnswerToClipboard();
-        break;
-    case kCmdHistoryBack:
-        HistoryBack();
-        break;
-    case kCmdHistoryForward:
-        HistoryForward();
-        break;
-    default:
-        break;
+    case kCmdAnswer: TypeText(FormatAnswer(g_calc)); break;
+    case kCmdCaretStart: SendDlgItemMessageW(g_panel, IDC_EDITOR, EM_SETSEL, 0, 0); break;
+    case kCmdCaretEnd: CaretToEnd(); break;
+    case kCmdAnswerCopy: CopyAnswerToClipboard(); break;
+    case kCmdHistoryBack: HistoryBack(); break;
+    case kCmdHistoryForward: HistoryForward(); break;
+    default: break;
     }
 }
 
-}  // namespace
+}   // namespace
 
 void ResetKeyStates() {
     for (KeyState& key : g_keyStates) key = {0, 0};
@@ -218,8 +266,8 @@ void DrawKeyboard(HDC dc, const RECT* rect) {
         RECT key, overlap;
         KeyRect(index, &key);
         if (IntersectRect(&overlap, &key, &area))
-            BitBlt(dc, overlap.left, overlap.top, overlap.right - overlap.left, overlap.bottom - overlap.top, nullptr, 0,
-                   0, DSTINVERT);
+            BitBlt(dc, overlap.left, overlap.top, overlap.right - overlap.left, overlap.bottom - overlap.top, nullptr,
+                   0, 0, DSTINVERT);
     }
 }
 
@@ -250,14 +298,15 @@ void KeyAction(bool down, int index, const RECT* rect) {
         if (down) TypeText(key.value.text);
         break;
     case kKindVirtual:
-        if (down) SendToEdit(WM_KEYDOWN, key.value.code, 0);
-        else SendToEdit(WM_KEYUP, key.value.code, (LPARAM)0x80000000u);
+        if (down)
+            SendToEdit(WM_KEYDOWN, key.value.code, 0);
+        else
+            SendToEdit(WM_KEYUP, key.value.code, (LPARAM)0x80000000u);
         break;
     case kKindCommand:
         if (down) RunCommand(key.value.code);
         break;
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -298,8 +347,7 @@ LRESULT KeyboardProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         g_pressedKey = -1;
         ReleaseCapture();
         return 1;
-    default:
-        break;
+    default: break;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }

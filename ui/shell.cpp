@@ -127,50 +127,28 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (g_panel != nullptr) DestroyWindow(g_panel);
         PostQuitMessage(0);
         return 0;
-    case WM_ACTIVATE:
-        SHHandleWMActivate(hwnd, wParam, lParam, &s_activation, 0);
-        return 0;
-    case WM_SETTINGCHANGE:
-        SHHandleWMSettingChange(hwnd, wParam, lParam, &s_activation);
-        return 0;
+    case WM_ACTIVATE: SHHandleWMActivate(hwnd, wParam, lParam, &s_activation, 0); return 0;
+    case WM_SETTINGCHANGE: SHHandleWMSettingChange(hwnd, wParam, lParam, &s_activation); return 0;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:   // the OK button, Ctrl+Q
             SendMessageW(hwnd, WM_ACTIVATE, 0, (LPARAM)hwnd);
             SendMessageW(hwnd, WM_CLOSE, 0, 0);
             return 0;
-        case IDM_EXIT:
-            DestroyWindow(hwnd);
-            return 1;
+        case IDM_EXIT: DestroyWindow(hwnd); return 1;
         case IDM_ABOUT:
             DialogBoxIndirectParamW(g_instance, LoadDialogTemplate(IDD_ABOUT), hwnd, AboutDlgProc, 0);
             return 0;
-        case IDM_PASTE:
-            SendMessageW(g_editor, WM_PASTE, 0, 0);
-            return 1;
-        case IDM_COPY:
-            SendMessageW(g_editor, WM_COPY, 0, 0);
-            return 1;
-        case IDM_CUT:
-            SendMessageW(g_editor, WM_CUT, 0, 0);
-            return 1;
-        case IDM_ANSCOPY:
-            CopyAnswerToClipboard();
-            return 1;
-        case IDM_CLEAR:
-            ClearEdit();
-            return 1;
-        case IDM_MANUAL:
-            OpenWithShell(kManualPath);
-            return 1;
-        case IDM_WEB:
-            OpenWithShell(kHomePagePath);
-            return 1;
-        default:
-            return 0;
+        case IDM_PASTE: SendMessageW(g_editor, WM_PASTE, 0, 0); return 1;
+        case IDM_COPY: SendMessageW(g_editor, WM_COPY, 0, 0); return 1;
+        case IDM_CUT: SendMessageW(g_editor, WM_CUT, 0, 0); return 1;
+        case IDM_ANSCOPY: CopyAnswerToClipboard(); return 1;
+        case IDM_CLEAR: ClearEdit(); return 1;
+        case IDM_MANUAL: OpenWithShell(kManualPath); return 1;
+        case IDM_WEB: OpenWithShell(kHomePagePath); return 1;
+        default: return 0;
         }
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 
@@ -196,8 +174,7 @@ INT_PTR PanelDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         SaveEditText();
         DestroyWindow(g_mainWindow);
         return FALSE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 
@@ -215,8 +192,7 @@ INT_PTR AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         if (LOWORD(wParam) != IDOK) return FALSE;
         EndDialog(dialog, 1);
         return TRUE;
-    default:
-        return FALSE;
+    default: return FALSE;
     }
 }
 

@@ -21,9 +21,9 @@
 
 namespace {
 
-constexpr int kMarginX = 2;        // blank columns left and right of the text
-constexpr int kMarginY = 1;        // blank rows above the first line
-constexpr int kBarWidth = 7;       // the scroll bar along the right edge
+constexpr int kMarginX = 2;    // blank columns left and right of the text
+constexpr int kMarginY = 1;    // blank rows above the first line
+constexpr int kBarWidth = 7;   // the scroll bar along the right edge
 constexpr int kMinThumb = 6;
 constexpr UINT_PTR kBlinkTimer = 1;
 constexpr UINT kBlinkMs = 500;
@@ -35,19 +35,19 @@ constexpr int kSbThumbPosition = 4, kSbThumbTrack = 5, kSbTop = 6, kSbBottom = 7
 struct EditState {
     HWND hwnd;
     EditText model;
-    HFONT font;                  // from WM_SETFONT, null: the context's own
+    HFONT font;   // from WM_SETFONT, null: the context's own
     std::vector<EditLine> lines;
     bool layoutValid;
-    SIZE layoutSize;             // the client size the lines were made for
+    SIZE layoutSize;   // the client size the lines were made for
     bool barShown;
     int lineHeight;
-    size_t firstLine;            // the line at the top of the window
-    int scrollX;                 // single line: pixels scrolled off the left
+    size_t firstLine;   // the line at the top of the window
+    int scrollX;        // single line: pixels scrolled off the left
     bool focused;
     bool caretOn;
-    bool dragging;               // selecting with the stylus
-    bool barDragging;            // moving the scroll bar's thumb
-    int asciiWidth[128];         // measured widths, -1 unknown
+    bool dragging;         // selecting with the stylus
+    bool barDragging;      // moving the scroll bar's thumb
+    int asciiWidth[128];   // measured widths, -1 unknown
     std::unordered_map<char32_t, int> otherWidth;
 };
 
@@ -119,9 +119,7 @@ size_t VisibleLines(EditState* st) {
     return n > 1 ? (size_t)n : 1;
 }
 
-int TextRight(EditState* st) {
-    return ClientSize(st->hwnd).cx - kMarginX - (st->barShown ? kBarWidth : 0);
-}
+int TextRight(EditState* st) { return ClientSize(st->hwnd).cx - kMarginX - (st->barShown ? kBarWidth : 0); }
 
 void Layout(EditState* st) {
     SIZE size = ClientSize(st->hwnd);
@@ -360,9 +358,7 @@ LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     EditText& m = st->model;
 
     switch (message) {
-    case WM_DESTROY:
-        KillTimer(hwnd, kBlinkTimer);
-        return 0;
+    case WM_DESTROY: KillTimer(hwnd, kBlinkTimer); return 0;
     case WM_NCDESTROY:
         SetWindowLongPtrW(hwnd, 0, 0);
         delete st;
@@ -442,7 +438,8 @@ LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KEYDOWN: {
         Layout(st);
         EditView view{&st->lines, MeasureUnit, st, (int)VisibleLines(st)};
-        EditAction action = EditKey(&m, (unsigned)wParam, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, &view);
+        EditAction action =
+            EditKey(&m, (unsigned)wParam, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, &view);
         bool done = Perform(st, action);
         // Moves change only the caret; Delete, cut and paste change the text.
         if (action != kEditNothing) Changed(st, action == kEditChanged ? wParam == VK_DELETE : done);
@@ -479,9 +476,7 @@ LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         st->dragging = st->barDragging = false;
         if (GetCapture() == hwnd) ReleaseCapture();
         return 0;
-    case WM_CAPTURECHANGED:
-        st->dragging = st->barDragging = false;
-        return 0;
+    case WM_CAPTURECHANGED: st->dragging = st->barDragging = false; return 0;
     case WM_VSCROLL: {
         long first = (long)st->firstLine, page = (long)VisibleLines(st);
         switch (LOWORD(wParam)) {

@@ -44,8 +44,8 @@ int Measure(EditMeasureFn measure, void* context, const char16_t* unit, size_t l
 // Takes the undo snapshot before a change of the given kind; a run of the
 // same kind continuing at the caret shares one snapshot.
 void Remember(EditText* e, int kind) {
-    bool continuing = kind != kKindNone && kind == e->lastEdit && e->caret == e->lastEditCaret &&
-                      e->anchor == e->caret && e->canUndo;
+    bool continuing =
+        kind != kKindNone && kind == e->lastEdit && e->caret == e->lastEditCaret && e->anchor == e->caret && e->canUndo;
     if (!continuing) {
         e->undoText = e->text;
         e->undoAnchor = e->anchor;
@@ -172,9 +172,7 @@ bool EditReplaceSelection(EditText* e, const char16_t* text, size_t length, bool
     return Replace(e, EditSanitize(text, length), kKindNone, undoable);
 }
 
-bool EditClearSelection(EditText* e) {
-    return EraseSelection(e);
-}
+bool EditClearSelection(EditText* e) { return EraseSelection(e); }
 
 bool EditUndo(EditText* e) {
     if (!e->canUndo) return false;
@@ -270,9 +268,7 @@ EditAction EditKey(EditText* e, unsigned vk, bool shift, bool ctrl, const EditVi
             moved = EditMoveCaret(e, e->caret + EditUnitAfter(t, e->caret), shift);
         }
         break;
-    case kVkHome:
-        moved = EditMoveCaret(e, ctrl ? 0 : (*lines)[EditLineOf(*lines, e->caret)].start, shift);
-        break;
+    case kVkHome: moved = EditMoveCaret(e, ctrl ? 0 : (*lines)[EditLineOf(*lines, e->caret)].start, shift); break;
     case kVkEnd:
         if (ctrl) {
             moved = EditMoveCaret(e, t.size(), shift);
@@ -326,8 +322,7 @@ EditAction EditKey(EditText* e, unsigned vk, bool shift, bool ctrl, const EditVi
             Changed(e, kKindDelete);
         }
         return kEditChanged;
-    default:
-        return kEditNothing;
+    default: return kEditNothing;
     }
     e->goalX = vertical ? goal : -1;
     return moved ? kEditChanged : kEditNothing;

@@ -44,11 +44,11 @@ struct EditText {
     bool canUndo = false;
     std::u16string undoText;
     size_t undoAnchor = 0, undoCaret = 0;
-    int lastEdit = 0;          // kind of the last change, for merging a run of typing
-    size_t lastEditCaret = 0;  // caret after it
+    int lastEdit = 0;           // kind of the last change, for merging a run of typing
+    size_t lastEditCaret = 0;   // caret after it
 
-    char16_t pendingHigh = 0;  // a typed high surrogate waiting for its low half
-    int goalX = -1;            // column kept across up/down moves, -1 none
+    char16_t pendingHigh = 0;   // a typed high surrogate waiting for its low half
+    int goalX = -1;             // column kept across up/down moves, -1 none
 };
 
 // One displayed line: [start, end) is drawn; next is where the following

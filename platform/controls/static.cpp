@@ -28,8 +28,10 @@ void Paint(HWND hwnd) {
     } else {
         std::u16string text = ControlText(hwnd);
         UINT format = DT_WORDBREAK | DT_TOP;
-        if (type == SS_CENTER) format |= DT_CENTER;
-        else if (type == SS_RIGHT) format |= DT_RIGHT;
+        if (type == SS_CENTER)
+            format |= DT_CENTER;
+        else if (type == SS_RIGHT)
+            format |= DT_RIGHT;
         if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
         ControlTextColours(dc, hwnd);
         ControlSelectFont(dc, hwnd);

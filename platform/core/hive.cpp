@@ -17,8 +17,8 @@ namespace {
 
 const char kHeader5[] = "Windows Registry Editor Version 5.00";
 const char kHeader4[] = "REGEDIT4";
-const char16_t* const kRoots[] = {u"HKEY_LOCAL_MACHINE", u"HKEY_CURRENT_USER", u"HKEY_CLASSES_ROOT",
-                                  u"HKEY_USERS", u"HKEY_CURRENT_CONFIG", nullptr};
+const char16_t* const kRoots[] = {u"HKEY_LOCAL_MACHINE", u"HKEY_CURRENT_USER",   u"HKEY_CLASSES_ROOT",
+                                  u"HKEY_USERS",         u"HKEY_CURRENT_CONFIG", nullptr};
 constexpr size_t kHexLineWidth = 80;   // the writer's byte lines, "\" included
 
 // ---------------------------------------------------------------- UTF-16 / UTF-8
@@ -326,7 +326,7 @@ struct Parser {
     ParseIndex index = {};
     bool regedit4 = false;
     static constexpr size_t kNoKey = (size_t)-1;
-    size_t key = kNoKey;         // the section the values go to
+    size_t key = kNoKey;   // the section the values go to
     const char* what = nullptr;
 
     bool Fail(const char* reason) {
@@ -464,8 +464,10 @@ struct Parser {
         if (!lines.Next(&line)) return Fail("an empty file");
         std::string header;
         AppendUtf8(&header, WellFormedUtf16(line) ? TrimRight(line) : u"");
-        if (header == kHeader4) regedit4 = true;
-        else if (header != kHeader5) return Fail("no registry editor header");
+        if (header == kHeader4)
+            regedit4 = true;
+        else if (header != kHeader5)
+            return Fail("no registry editor header");
         while (lines.Next(&line)) {
             line = TrimLeft(line);
             if (TrimRight(line).empty() || line[0] == u';') continue;
@@ -511,8 +513,10 @@ bool QuotableString(const HiveValue& v, std::u16string* text) {
 
 void AppendValue(std::string* out, const HiveValue& v) {
     size_t lineStart = out->size();
-    if (v.name.empty()) out->push_back('@');
-    else AppendQuoted(out, v.name);
+    if (v.name.empty())
+        out->push_back('@');
+    else
+        AppendQuoted(out, v.name);
     out->push_back('=');
     std::u16string text;
     char buffer[32];
@@ -523,7 +527,8 @@ void AppendValue(std::string* out, const HiveValue& v) {
         std::snprintf(buffer, sizeof(buffer), "dword:%08x", (unsigned)d);
         out->append(buffer);
     } else {
-        if (v.type == REG_BINARY) out->append("hex:");
+        if (v.type == REG_BINARY)
+            out->append("hex:");
         else {
             std::snprintf(buffer, sizeof(buffer), "hex(%x):", (unsigned)v.type);
             out->append(buffer);
@@ -544,7 +549,7 @@ void AppendValue(std::string* out, const HiveValue& v) {
     out->append("\r\n");
 }
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------- the tree
 

@@ -14,13 +14,13 @@
 #include "platform/winapi.h"
 
 struct HiveValue {
-    std::u16string name;        // empty: the key's default value ("@")
-    DWORD type;                 // kept as stored, never interpreted
-    std::vector<uint8_t> data;  // the stored bytes
+    std::u16string name;         // empty: the key's default value ("@")
+    DWORD type;                  // kept as stored, never interpreted
+    std::vector<uint8_t> data;   // the stored bytes
 };
 
 struct HiveKey {
-    std::u16string path;        // from its root: u"HKEY_CURRENT_USER\\Software\\ZNT"
+    std::u16string path;             // from its root: u"HKEY_CURRENT_USER\\Software\\ZNT"
     std::vector<HiveValue> values;   // in the order first written
 };
 
@@ -31,7 +31,7 @@ struct Hive {
 };
 
 struct HiveParseError {
-    int line;                   // 1-based line of the text where it went wrong
+    int line;   // 1-based line of the text where it went wrong
     const char* what;
 };
 

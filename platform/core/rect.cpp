@@ -12,7 +12,7 @@ namespace {
 LONG Add(LONG a, int b) { return (LONG)((uint32_t)a + (uint32_t)b); }
 LONG Sub(LONG a, int b) { return (LONG)((uint32_t)a - (uint32_t)b); }
 
-}  // namespace
+}   // namespace
 
 BOOL SetRect(LPRECT rect, int left, int top, int right, int bottom) {
     if (!rect) return FALSE;

@@ -7,17 +7,17 @@
 // (".bad", or ".bad.N" when earlier ones are there) and never overwritten;
 // one that cannot be read is left alone and not saved over. Without a file
 // the tree starts from the device's default registry built into the program.
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <dirent.h>
-#include <fcntl.h>
-#include <signal.h>
-#include <pwd.h>
 #include <string>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/core/hive.h"
@@ -43,19 +43,18 @@ struct FileStamp {
 
 struct Registry {
     bool loaded = false;
-    std::string file;       // empty: no file, the tree lives in memory only
+    std::string file;   // empty: no file, the tree lives in memory only
     Hive hive;
-    bool canSave = true;    // false while the file could not be read
-    bool dirty = false;     // the tree differs from the file
-    FileStamp stamp;        // the file as last read or written
+    bool canSave = true;   // false while the file could not be read
+    bool dirty = false;    // the tree differs from the file
+    FileStamp stamp;       // the file as last read or written
     std::vector<RegKeyRecord*> handles;
 };
 
 Registry g_registry;
 
 const char kTag[] = "vazuvevo2";
-const char16_t* const kRootNames[] = {u"HKEY_CLASSES_ROOT", u"HKEY_CURRENT_USER", u"HKEY_LOCAL_MACHINE",
-                                      u"HKEY_USERS"};
+const char16_t* const kRootNames[] = {u"HKEY_CLASSES_ROOT", u"HKEY_CURRENT_USER", u"HKEY_LOCAL_MACHINE", u"HKEY_USERS"};
 
 FileStamp StampOf(const struct stat& st) {
     FileStamp s;
@@ -77,9 +76,9 @@ FileStamp StampOfPath(const std::string& path) {
 bool SameStamp(const FileStamp& a, const FileStamp& b) {
     if (a.exists != b.exists) return false;
     if (!a.exists) return true;
-    return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-           a.modified.tv_sec == b.modified.tv_sec && a.modified.tv_nsec == b.modified.tv_nsec &&
-           a.changed.tv_sec == b.changed.tv_sec && a.changed.tv_nsec == b.changed.tv_nsec;
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modified.tv_sec == b.modified.tv_sec &&
+           a.modified.tv_nsec == b.modified.tv_nsec && a.changed.tv_sec == b.changed.tv_sec &&
+           a.changed.tv_nsec == b.changed.tv_nsec;
 }
 
 // $VAZUVEVO2_REGISTRY, else $XDG_CONFIG_HOME/vazuvevo2/registry.reg, else
@@ -178,10 +177,14 @@ void Load(const std::string& file) {
     struct stat st;
     const char* failure = nullptr;
     const char* tooBig = "larger than 16 MiB";
-    if (fd < 0 || fstat(fd, &st) != 0) failure = std::strerror(errno);
-    else if (!S_ISREG(st.st_mode)) failure = "not a regular file";
-    else if (st.st_size > kMaxFileBytes) failure = tooBig;
-    else if (!ReadWholeFile(fd, &bytes)) failure = errno != 0 ? std::strerror(errno) : tooBig;
+    if (fd < 0 || fstat(fd, &st) != 0)
+        failure = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        failure = "not a regular file";
+    else if (st.st_size > kMaxFileBytes)
+        failure = tooBig;
+    else if (!ReadWholeFile(fd, &bytes))
+        failure = errno != 0 ? std::strerror(errno) : tooBig;
     if (fd >= 0) close(fd);
     if (failure != nullptr) {
         std::fprintf(stderr, "%s: cannot read the registry file %s (%s); running without saving to it\n", kTag,
@@ -199,12 +202,15 @@ void Load(const std::string& file) {
     }
     std::string aside;
     if (MoveAside(file, &aside)) {
-        std::fprintf(stderr, "%s: the registry file %s is damaged (line %d: %s); moved it to %s and started from "
-                     "the default registry\n", kTag, file.c_str(), error.line, error.what, aside.c_str());
+        std::fprintf(stderr,
+                     "%s: the registry file %s is damaged (line %d: %s); moved it to %s and started from "
+                     "the default registry\n",
+                     kTag, file.c_str(), error.line, error.what, aside.c_str());
     } else {
-        std::fprintf(stderr, "%s: the registry file %s is damaged (line %d: %s) and could not be moved aside (%s); "
-                     "running without saving to it\n", kTag, file.c_str(), error.line, error.what,
-                     std::strerror(errno));
+        std::fprintf(stderr,
+                     "%s: the registry file %s is damaged (line %d: %s) and could not be moved aside (%s); "
+                     "running without saving to it\n",
+                     kTag, file.c_str(), error.line, error.what, std::strerror(errno));
         r.canSave = false;
     }
     r.stamp = StampOfPath(file);
@@ -216,8 +222,10 @@ void Refresh() {
     Registry& r = g_registry;
     if (!r.handles.empty()) return;
     std::string want = RegistryFilePath();
-    if (!r.loaded || want != r.file) Load(want);
-    else if (!r.dirty && !SameStamp(StampOfPath(r.file), r.stamp)) Load(r.file);
+    if (!r.loaded || want != r.file)
+        Load(want);
+    else if (!r.dirty && !SameStamp(StampOfPath(r.file), r.stamp))
+        Load(r.file);
 }
 
 // Creates the folders of path that are missing, for the owner only.
@@ -343,7 +351,7 @@ void SaveIfNoHandle() {
     if (g_registry.handles.empty()) Save();
 }
 
-}  // namespace
+}   // namespace
 
 LONG RegOpenKeyExW(HKEY parent, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result) {
     if (result == nullptr) return ERROR_INVALID_PARAMETER;

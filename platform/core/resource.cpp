@@ -19,7 +19,7 @@ const RESOURCEENTRY* Find(UINT id, LPCWSTR type) {
     return nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 HRSRC FindResourceW(HMODULE module, LPCWSTR name, LPCWSTR type) {
     if (!name || !type || !IS_INTRESOURCE(name)) return nullptr;
@@ -32,9 +32,7 @@ HGLOBAL LoadResource(HMODULE module, HRSRC resource) {
 
 LPVOID LockResource(HGLOBAL loaded) { return (LPVOID)loaded; }
 
-DWORD SizeofResource(HMODULE module, HRSRC resource) {
-    return resource ? ((const RESOURCEENTRY*)resource)->size : 0;
-}
+DWORD SizeofResource(HMODULE module, HRSRC resource) { return resource ? ((const RESOURCEENTRY*)resource)->size : 0; }
 
 int LoadStringW(HINSTANCE instance, UINT id, LPWSTR buffer, int capacity) {
     if (!buffer || capacity < 0) return 0;

@@ -23,8 +23,8 @@ struct Out {
 };
 
 // One converted field, padded to its width.
-void PutField(Out* out, const WCHAR* prefix, int prefixLength, const WCHAR* body, int bodyLength, int width,
-              bool left, bool zero) {
+void PutField(Out* out, const WCHAR* prefix, int prefixLength, const WCHAR* body, int bodyLength, int width, bool left,
+              bool zero) {
     int padding = width - prefixLength - bodyLength;
     if (!left && !zero)
         for (; padding > 0; padding--) out->Put(u' ');
@@ -35,7 +35,7 @@ void PutField(Out* out, const WCHAR* prefix, int prefixLength, const WCHAR* body
     for (; padding > 0; padding--) out->Put(u' ');
 }
 
-}  // namespace
+}   // namespace
 
 int wsprintfW(LPWSTR buffer, LPCWSTR format, ...) {
     if (!buffer) return 0;
@@ -54,17 +54,22 @@ int wsprintfW(LPWSTR buffer, LPCWSTR format, ...) {
         p++;
         bool left = false, zero = false, alternate = false;
         for (;; p++) {
-            if (*p == u'-') left = true;
-            else if (*p == u'0') zero = true;
-            else if (*p == u'#') alternate = true;
-            else break;
+            if (*p == u'-')
+                left = true;
+            else if (*p == u'0')
+                zero = true;
+            else if (*p == u'#')
+                alternate = true;
+            else
+                break;
         }
         int width = 0;
         for (; *p >= u'0' && *p <= u'9'; p++) width = width < 100000 ? width * 10 + (*p - u'0') : width;
         int precision = -1;
         if (*p == u'.') {
             precision = 0;
-            for (p++; *p >= u'0' && *p <= u'9'; p++) precision = precision < 100000 ? precision * 10 + (*p - u'0') : precision;
+            for (p++; *p >= u'0' && *p <= u'9'; p++)
+                precision = precision < 100000 ? precision * 10 + (*p - u'0') : precision;
         }
         while (*p == u'l' || *p == u'h') p++;
         if (!*p) break;
@@ -115,9 +120,7 @@ int wsprintfW(LPWSTR buffer, LPCWSTR format, ...) {
             PutField(&out, prefix, prefixLength, digits, count, width, left, zero);
             break;
         }
-        default:
-            out.Put(*p);
-            break;
+        default: out.Put(*p); break;
         }
     }
     va_end(args);

@@ -115,7 +115,7 @@ bool ReadWholeFile(const char* path, std::vector<BYTE>* out) {
     return ok;
 }
 
-}  // namespace
+}   // namespace
 
 HBITMAP SHLoadDIBitmap(LPCWSTR path) {
     if (!path || !path[0]) return nullptr;

@@ -61,10 +61,16 @@ GdiObject* Stock(int which) {
     case GRAY_BRUSH: o = NewObject(kGdiBrush, RGB(128, 128, 128), true); break;
     case DKGRAY_BRUSH: o = NewObject(kGdiBrush, RGB(64, 64, 64), true); break;
     case BLACK_BRUSH: o = NewObject(kGdiBrush, RGB(0, 0, 0), true); break;
-    case NULL_BRUSH: o = NewObject(kGdiBrush, 0, true); o->hollow = true; break;
+    case NULL_BRUSH:
+        o = NewObject(kGdiBrush, 0, true);
+        o->hollow = true;
+        break;
     case WHITE_PEN: o = NewObject(kGdiPen, RGB(255, 255, 255), true); break;
     case BLACK_PEN: o = NewObject(kGdiPen, RGB(0, 0, 0), true); break;
-    case NULL_PEN: o = NewObject(kGdiPen, 0, true); o->hollow = true; break;
+    case NULL_PEN:
+        o = NewObject(kGdiPen, 0, true);
+        o->hollow = true;
+        break;
     case SYSTEM_FONT:
         o = NewObject(kGdiFont, 0, true);
         o->fontPixels = kSystemFontPixels;
@@ -114,7 +120,8 @@ DrawContext* NewContext(int kind) {
 }
 
 void Flush(DrawContext* dc) {
-    if (dc->kind == kDcWindow && dc->hwnd && !IsRectEmpty(&dc->changed)) dc->surfaces->surfaceChanged(dc->hwnd, dc->changed);
+    if (dc->kind == kDcWindow && dc->hwnd && !IsRectEmpty(&dc->changed))
+        dc->surfaces->surfaceChanged(dc->hwnd, dc->changed);
     SetRectEmpty(&dc->changed);
     dc->changedPixels = nullptr;
 }
@@ -128,7 +135,8 @@ void FreeContext(DrawContext* dc) {
 }
 
 void FillSurface(const DrawTarget& t, const RECT& r, uint32_t pixel) {
-    for (int y = r.top; y < r.bottom; y++) std::fill_n(t.pixels + (size_t)y * t.stride + r.left, r.right - r.left, pixel);
+    for (int y = r.top; y < r.bottom; y++)
+        std::fill_n(t.pixels + (size_t)y * t.stride + r.left, r.right - r.left, pixel);
 }
 
 void InvertSurface(const DrawTarget& t, const RECT& r) {
@@ -181,7 +189,7 @@ void ShrinkBySides(RECT* r, UINT flags) {
 constexpr COLORREF kDarkShadow = RGB(0, 0, 0);
 constexpr COLORREF kLight = RGB(223, 223, 223);
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------- records shared with text and bitmaps
 
@@ -265,10 +273,18 @@ bool GdiBlitPixels(DrawContext* dc, int x, int y, int width, int height, const u
         uint32_t* d = t.pixels + (size_t)(r.top + row) * t.stride + r.left;
         switch (rop) {
         case SRCCOPY: std::copy_n(s, w, d); break;
-        case SRCPAINT: for (int i = 0; i < w; i++) d[i] |= s[i]; break;
-        case SRCAND: for (int i = 0; i < w; i++) d[i] &= s[i]; break;
-        case SRCINVERT: for (int i = 0; i < w; i++) d[i] = (d[i] ^ s[i]) & 0x00FFFFFFu; break;
-        case NOTSRCCOPY: for (int i = 0; i < w; i++) d[i] = ~s[i] & 0x00FFFFFFu; break;
+        case SRCPAINT:
+            for (int i = 0; i < w; i++) d[i] |= s[i];
+            break;
+        case SRCAND:
+            for (int i = 0; i < w; i++) d[i] &= s[i];
+            break;
+        case SRCINVERT:
+            for (int i = 0; i < w; i++) d[i] = (d[i] ^ s[i]) & 0x00FFFFFFu;
+            break;
+        case NOTSRCCOPY:
+            for (int i = 0; i < w; i++) d[i] = ~s[i] & 0x00FFFFFFu;
+            break;
         default: return false;
         }
     }
@@ -496,7 +512,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
         pixels = copy.data();
         stride = w;
     }
-    return GdiBlitPixels(d, GdiClamped((int64_t)x + shiftX), GdiClamped((int64_t)y + shiftY), w, h, pixels, stride, rop);
+    return GdiBlitPixels(d, GdiClamped((int64_t)x + shiftX), GdiClamped((int64_t)y + shiftY), w, h, pixels, stride,
+                         rop);
 }
 
 BOOL DrawEdge(HDC handle, LPRECT rect, UINT edge, UINT flags) {
@@ -623,8 +640,14 @@ BOOL LineTo(HDC handle, int x, int y) {
     for (int64_t n = std::max(ddx, ddy), i = 0; i < n && i < 4 * kMaxBitmapSide; i++) {
         PlotLogical(dc, t, x0, y0, pixel, &touched);
         int64_t e2 = 2 * err;
-        if (e2 > -ddy) { err -= ddy; x0 += stepX; }
-        if (e2 < ddx) { err += ddx; y0 += stepY; }
+        if (e2 > -ddy) {
+            err -= ddy;
+            x0 += stepX;
+        }
+        if (e2 < ddx) {
+            err += ddx;
+            y0 += stepY;
+        }
     }
     GdiTouched(dc, t, touched);
     return TRUE;

@@ -18,12 +18,12 @@ enum GdiKind { kGdiBrush = 1, kGdiPen, kGdiFont, kGdiBitmap };
 
 struct GdiObject {
     int kind;
-    bool stock;           // never freed; DeleteObject does nothing
-    int selections;       // contexts that hold it selected; it cannot be deleted meanwhile
-    COLORREF colour;      // brushes and pens
-    bool hollow;          // NULL_BRUSH, NULL_PEN
-    int width, height;    // bitmaps
-    int fontPixels;       // fonts: the face's pixel size
+    bool stock;                     // never freed; DeleteObject does nothing
+    int selections;                 // contexts that hold it selected; it cannot be deleted meanwhile
+    COLORREF colour;                // brushes and pens
+    bool hollow;                    // NULL_BRUSH, NULL_PEN
+    int width, height;              // bitmaps
+    int fontPixels;                 // fonts: the face's pixel size
     std::vector<uint32_t> pixels;   // bitmaps, width x height, rows top to bottom
 };
 
@@ -31,22 +31,22 @@ enum DcKind { kDcMemory = 1, kDcWindow, kDcScreen };
 
 struct DrawContext {
     int kind;
-    HWND hwnd;            // window contexts; null once the window is gone
+    HWND hwnd;                           // window contexts; null once the window is gone
     const GdiWindowSurfaces* surfaces;   // window contexts: how to reach the window's pixels
     bool forPaint;
-    bool hasPaintClip;    // paint contexts: draw only inside paintClip
-    RECT paintClip;       // client coordinates
-    GdiObject* bitmap;    // memory contexts
+    bool hasPaintClip;   // paint contexts: draw only inside paintClip
+    RECT paintClip;      // client coordinates
+    GdiObject* bitmap;   // memory contexts
     GdiObject* brush;
     GdiObject* pen;
     GdiObject* font;
     COLORREF textColour;
     COLORREF bkColour;
     int bkMode;
-    POINT position;       // MoveToEx / LineTo
+    POINT position;   // MoveToEx / LineTo
     bool drewText;
     std::vector<std::u16string> texts;   // DrawTextW texts of this session
-    RECT changed;         // pixels touched and not yet reported (surface coordinates)
+    RECT changed;                        // pixels touched and not yet reported (surface coordinates)
     const uint32_t* changedPixels;       // the surface they belong to
 };
 
@@ -78,12 +78,8 @@ inline LONG GdiClamped(int64_t v) {
     return (LONG)(v < -kCoordinateLimit ? -kCoordinateLimit : v > kCoordinateLimit ? kCoordinateLimit : v);
 }
 
-inline uint32_t PixelOf(COLORREF c) {
-    return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu);
-}
-inline COLORREF ColourOf(uint32_t p) {
-    return ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
-}
+inline uint32_t PixelOf(COLORREF c) { return ((c & 0xFFu) << 16) | (c & 0xFF00u) | ((c >> 16) & 0xFFu); }
+inline COLORREF ColourOf(uint32_t p) { return ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu); }
 
 // The live record behind a handle, or null.
 DrawContext* GdiContext(HDC dc);
@@ -104,5 +100,4 @@ constexpr int kMaxBitmapSide = 4096;
 // Copy a block of 0x00RRGGBB pixels onto a context at (x, y), clipped, with
 // one of the source operations (SRCCOPY, SRCPAINT, SRCAND, SRCINVERT,
 // NOTSRCCOPY).
-bool GdiBlitPixels(DrawContext* dc, int x, int y, int width, int height, const uint32_t* pixels, int stride,
-                   DWORD rop);
+bool GdiBlitPixels(DrawContext* dc, int x, int y, int width, int height, const uint32_t* pixels, int stride, DWORD rop);

@@ -32,7 +32,7 @@ bool WriteRows(FILE* file, const std::vector<png_bytep>& rows, int width, int he
     return true;
 }
 
-}  // namespace
+}   // namespace
 
 bool SavePng(const char* path, const uint32_t* pixels, int width, int height) {
     if (!path || !pixels || width <= 0 || height <= 0 || width > 1 << 14 || height > 1 << 14) return false;

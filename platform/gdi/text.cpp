@@ -31,7 +31,7 @@ constexpr UINT kEtoOpaque = 0x0002;         // ExtTextOutW options
 constexpr UINT kEtoClipped = 0x0004;
 
 struct Glyph {
-    int left, top;        // bitmap offset from the pen, top above the baseline
+    int left, top;   // bitmap offset from the pen, top above the baseline
     int width, rows;
     int advance;
     std::vector<uint8_t> alpha;   // width x rows grey levels
@@ -141,8 +141,8 @@ const Glyph& GlyphOf(Font& f, char32_t c) {
                 g.rows = (int)b.rows;
                 g.alpha.resize((size_t)g.width * g.rows);
                 for (int y = 0; y < g.rows; y++) {
-                    const unsigned char* row = b.pitch >= 0 ? b.buffer + (size_t)y * b.pitch
-                                                            : b.buffer + (size_t)(g.rows - 1 - y) * -b.pitch;
+                    const unsigned char* row =
+                        b.pitch >= 0 ? b.buffer + (size_t)y * b.pitch : b.buffer + (size_t)(g.rows - 1 - y) * -b.pitch;
                     for (int x = 0; x < g.width; x++) {
                         uint8_t a = b.pixel_mode == FT_PIXEL_MODE_GRAY
                                         ? (uint8_t)(b.num_grays > 1 ? row[x] * 255 / (b.num_grays - 1) : row[x])
@@ -283,7 +283,7 @@ void SplitLines(Font& f, const std::u16string& text, UINT format, int maxWidth, 
     }
 }
 
-}  // namespace
+}   // namespace
 
 int DrawTextW(HDC handle, LPCWSTR text, int length, LPRECT rect, UINT format) {
     DrawContext* dc = GdiContext(handle);
@@ -343,8 +343,10 @@ int DrawTextW(HDC handle, LPCWSTR text, int length, LPRECT rect, UINT format) {
     if (!(format & DT_NOCLIP) && !GdiSurfaceRect(t, *rect, &clip)) return result;
     for (size_t i = 0; i < lines.size(); i++, y += f.height) {
         int64_t x = rect->left;
-        if (format & DT_RIGHT) x = (int64_t)rect->right - widths[i];
-        else if (format & DT_CENTER) x = rect->left + ((int64_t)rect->right - rect->left - widths[i]) / 2;
+        if (format & DT_RIGHT)
+            x = (int64_t)rect->right - widths[i];
+        else if (format & DT_CENTER)
+            x = rect->left + ((int64_t)rect->right - rect->left - widths[i]) / 2;
         const Line& l = lines[i];
         int mark = underline >= l.start && underline < l.start + l.length ? underline - l.start : -1;
         DrawRun(dc, t, GdiClamped(x), GdiClamped(y), shown.data() + l.start, l.length, nullptr, clip, mark);

@@ -140,10 +140,9 @@ struct KeyName {
 };
 
 const KeyName kKeyNames[] = {
-    {"RETURN", VK_RETURN}, {"BACK", VK_BACK}, {"DELETE", VK_DELETE}, {"LEFT", VK_LEFT},
-    {"RIGHT", VK_RIGHT},   {"UP", VK_UP},     {"DOWN", VK_DOWN},     {"HOME", VK_HOME},
-    {"END", VK_END},       {"TAB", VK_TAB},   {"ESCAPE", VK_ESCAPE}, {"SHIFT", VK_SHIFT},
-    {"CONTROL", VK_CONTROL}, {nullptr, 0},
+    {"RETURN", VK_RETURN}, {"BACK", VK_BACK},   {"DELETE", VK_DELETE},   {"LEFT", VK_LEFT}, {"RIGHT", VK_RIGHT},
+    {"UP", VK_UP},         {"DOWN", VK_DOWN},   {"HOME", VK_HOME},       {"END", VK_END},   {"TAB", VK_TAB},
+    {"ESCAPE", VK_ESCAPE}, {"SHIFT", VK_SHIFT}, {"CONTROL", VK_CONTROL}, {nullptr, 0},
 };
 
 bool KeyOfName(Command& c, const std::string& name, UINT* vk) {
@@ -182,8 +181,8 @@ UINT KeyOfCharacter(char16_t c) {
         char a, b;
         UINT vk;
     };
-    static const Oem kOem[] = {{';', ':', 0xBA}, {'=', '+', 0xBB}, {',', '<', 0xBC}, {'-', '_', 0xBD},
-                               {'.', '>', 0xBE}, {'/', '?', 0xBF}, {'`', '~', 0xC0}, {'[', '{', 0xDB},
+    static const Oem kOem[] = {{';', ':', 0xBA},  {'=', '+', 0xBB}, {',', '<', 0xBC},  {'-', '_', 0xBD},
+                               {'.', '>', 0xBE},  {'/', '?', 0xBF}, {'`', '~', 0xC0},  {'[', '{', 0xDB},
                                {'\\', '|', 0xDC}, {']', '}', 0xDD}, {'\'', '"', 0xDE}, {0, 0, 0}};
     for (const Oem* o = kOem; o->vk; o++)
         if (c == (char16_t)o->a || c == (char16_t)o->b) return o->vk;
@@ -266,7 +265,8 @@ bool VerbType(Command& c) {
 
 bool VerbMenu(Command& c) {
     size_t slash = c.args.find('/');
-    if (slash == std::string::npos || slash == 0 || slash + 1 == c.args.size()) return c.Fail("menu needs CAPTION/ITEM");
+    if (slash == std::string::npos || slash == 0 || slash + 1 == c.args.size())
+        return c.Fail("menu needs CAPTION/ITEM");
     RECT r;
     if (!MenuBarButtonRect(Utf16FromUtf8(c.args.substr(0, slash)), &r))
         return c.Fail("no menu bar button '" + c.args.substr(0, slash) + "'");
@@ -340,10 +340,9 @@ struct Verb {
 };
 
 const Verb kVerbs[] = {
-    {"tap", VerbTap},   {"down", VerbDown},       {"move", VerbMove},   {"up", VerbUp},
-    {"key", VerbKey},   {"keydown", VerbKeyDown}, {"keyup", VerbKeyUp}, {"ctrl", VerbCtrl},
-    {"type", VerbType}, {"menu", VerbMenu},       {"clip", VerbClip},   {"shot", VerbShot},
-    {"print", VerbPrint}, {nullptr, nullptr},
+    {"tap", VerbTap},         {"down", VerbDown},   {"move", VerbMove},   {"up", VerbUp},     {"key", VerbKey},
+    {"keydown", VerbKeyDown}, {"keyup", VerbKeyUp}, {"ctrl", VerbCtrl},   {"type", VerbType}, {"menu", VerbMenu},
+    {"clip", VerbClip},       {"shot", VerbShot},   {"print", VerbPrint}, {nullptr, nullptr},
 };
 
 void Finish(const std::string& printed, const std::string& error) {
@@ -399,7 +398,7 @@ void NoRaise() {}
 
 const HostOps kHeadlessHost = {"headless", Pump, NoScreen, nullptr, nullptr, NoRaise};
 
-}  // namespace
+}   // namespace
 
 std::string HeadlessRunCommand(const std::string& line, bool allowFiles, std::string* printed) {
     Command c{std::string(), allowFiles, printed, std::string()};

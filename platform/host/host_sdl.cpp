@@ -42,16 +42,19 @@ struct KeyMap {
 };
 
 const KeyMap kKeys[] = {
-    {SDLK_RETURN, VK_RETURN},  {SDLK_KP_ENTER, VK_RETURN}, {SDLK_BACKSPACE, VK_BACK}, {SDLK_TAB, VK_TAB},
-    {SDLK_ESCAPE, VK_ESCAPE},  {SDLK_SPACE, VK_SPACE},     {SDLK_DELETE, VK_DELETE},  {SDLK_INSERT, VK_INSERT},
-    {SDLK_LEFT, VK_LEFT},      {SDLK_RIGHT, VK_RIGHT},     {SDLK_UP, VK_UP},          {SDLK_DOWN, VK_DOWN},
-    {SDLK_HOME, VK_HOME},      {SDLK_END, VK_END},         {SDLK_PAGEUP, VK_PRIOR},   {SDLK_PAGEDOWN, VK_NEXT},
-    {SDLK_LSHIFT, VK_SHIFT},   {SDLK_RSHIFT, VK_SHIFT},    {SDLK_LCTRL, VK_CONTROL},  {SDLK_RCTRL, VK_CONTROL},
-    {SDLK_LALT, VK_MENU},      {SDLK_RALT, VK_MENU},       {SDLK_SEMICOLON, 0xBA},    {SDLK_EQUALS, 0xBB},
-    {SDLK_COMMA, 0xBC},        {SDLK_MINUS, 0xBD},         {SDLK_PERIOD, 0xBE},       {SDLK_SLASH, 0xBF},
-    {SDLK_BACKQUOTE, 0xC0},    {SDLK_LEFTBRACKET, 0xDB},   {SDLK_BACKSLASH, 0xDC},    {SDLK_RIGHTBRACKET, 0xDD},
-    {SDLK_QUOTE, 0xDE},        {SDLK_KP_PLUS, 0x6B},       {SDLK_KP_MINUS, 0x6D},     {SDLK_KP_MULTIPLY, 0x6A},
-    {SDLK_KP_DIVIDE, 0x6F},    {SDLK_KP_PERIOD, 0x6E},     {0, 0},
+    {SDLK_RETURN, VK_RETURN}, {SDLK_KP_ENTER, VK_RETURN}, {SDLK_BACKSPACE, VK_BACK},
+    {SDLK_TAB, VK_TAB},       {SDLK_ESCAPE, VK_ESCAPE},   {SDLK_SPACE, VK_SPACE},
+    {SDLK_DELETE, VK_DELETE}, {SDLK_INSERT, VK_INSERT},   {SDLK_LEFT, VK_LEFT},
+    {SDLK_RIGHT, VK_RIGHT},   {SDLK_UP, VK_UP},           {SDLK_DOWN, VK_DOWN},
+    {SDLK_HOME, VK_HOME},     {SDLK_END, VK_END},         {SDLK_PAGEUP, VK_PRIOR},
+    {SDLK_PAGEDOWN, VK_NEXT}, {SDLK_LSHIFT, VK_SHIFT},    {SDLK_RSHIFT, VK_SHIFT},
+    {SDLK_LCTRL, VK_CONTROL}, {SDLK_RCTRL, VK_CONTROL},   {SDLK_LALT, VK_MENU},
+    {SDLK_RALT, VK_MENU},     {SDLK_SEMICOLON, 0xBA},     {SDLK_EQUALS, 0xBB},
+    {SDLK_COMMA, 0xBC},       {SDLK_MINUS, 0xBD},         {SDLK_PERIOD, 0xBE},
+    {SDLK_SLASH, 0xBF},       {SDLK_BACKQUOTE, 0xC0},     {SDLK_LEFTBRACKET, 0xDB},
+    {SDLK_BACKSLASH, 0xDC},   {SDLK_RIGHTBRACKET, 0xDD},  {SDLK_QUOTE, 0xDE},
+    {SDLK_KP_PLUS, 0x6B},     {SDLK_KP_MINUS, 0x6D},      {SDLK_KP_MULTIPLY, 0x6A},
+    {SDLK_KP_DIVIDE, 0x6F},   {SDLK_KP_PERIOD, 0x6E},     {0, 0},
 };
 
 UINT VirtualKeyOf(const SDL_Keysym& k) {
@@ -166,11 +169,10 @@ void Stylus(UINT message, int x, int y) {
 void Handle(const SDL_Event& e) {
     if (e.type != SDL_TEXTINPUT) FlushHeldKey();
     switch (e.type) {
-    case SDL_QUIT:
-        AskToClose();
-        break;
+    case SDL_QUIT: AskToClose(); break;
     case SDL_WINDOWEVENT:
-        if (e.window.event == SDL_WINDOWEVENT_CLOSE) AskToClose();
+        if (e.window.event == SDL_WINDOWEVENT_CLOSE)
+            AskToClose();
         else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
             g_needPresent = true;
         break;
@@ -183,15 +185,11 @@ void Handle(const SDL_Event& e) {
     case SDL_MOUSEMOTION:
         if (e.motion.state & SDL_BUTTON_LMASK) Stylus(WM_MOUSEMOVE, e.motion.x, e.motion.y);
         break;
-    case SDL_KEYDOWN:
-        OnKeyDown(e.key);
-        break;
+    case SDL_KEYDOWN: OnKeyDown(e.key); break;
     case SDL_KEYUP:
         if (UINT vk = VirtualKeyOf(e.key.keysym)) InputKey(WM_KEYUP, vk, 0);
         break;
-    case SDL_TEXTINPUT:
-        OnText(e.text.text);
-        break;
+    case SDL_TEXTINPUT: OnText(e.text.text); break;
     }
 }
 
@@ -262,7 +260,7 @@ const HostOps kSdlHost = {"sdl", Pump, ScreenChanged, GetClipboardText, SetClipb
 
 void OnSignal(int) { g_signalled = 1; }
 
-}  // namespace
+}   // namespace
 
 bool SdlHostStart() {
     if (const char* s = std::getenv("VAZUVEVO2_SCALE")) {

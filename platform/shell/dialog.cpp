@@ -158,8 +158,8 @@ HWND BuildDialog(HINSTANCE instance, LPCDLGTEMPLATE tmpl, HWND parent, DLGPROC p
         y = kTopBarHeight + (areaHeight - height) / 2;
     }
     LPCWSTR caption = tmpl->caption ? tmpl->caption : u"";
-    HWND dialog = CreateWindowExW(tmpl->dwExtendedStyle, kDialogClass, caption, style & ~WS_VISIBLE, x, y, width, height,
-                                  parent, nullptr, instance, nullptr);
+    HWND dialog = CreateWindowExW(tmpl->dwExtendedStyle, kDialogClass, caption, style & ~WS_VISIBLE, x, y, width,
+                                  height, parent, nullptr, instance, nullptr);
     if (!dialog) return nullptr;
     if (modal) modal->dialog = dialog;   // EndDialog may come from WM_INITDIALOG
 
@@ -357,8 +357,7 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
             if (first) SetFocus(first);
         }
         return 0;
-    default:
-        return DefWindowProcW(dialog, message, wParam, lParam);
+    default: return DefWindowProcW(dialog, message, wParam, lParam);
     }
 }
 
@@ -371,6 +370,4 @@ BOOL MapDialogRect(HWND dialog, LPRECT rect) {
     return TRUE;
 }
 
-LONG GetDialogBaseUnits() {
-    return MAKELONG(kBaseX, kBaseY);
-}
+LONG GetDialogBaseUnits() { return MAKELONG(kBaseX, kBaseY); }

@@ -53,9 +53,7 @@ bool Inside(HWND hwnd, LPARAM lParam) {
 
 LRESULT DoneProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
-    case WM_PAINT:
-        PaintDone(hwnd);
-        return 0;
+    case WM_PAINT: PaintDone(hwnd); return 0;
     case WM_LBUTTONDOWN:
         SetCapture(hwnd);
         SetPressed(hwnd, true);
@@ -72,11 +70,8 @@ LRESULT DoneProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (click && IsWindow(dialog)) PostMessageW(dialog, WM_COMMAND, MAKEWPARAM(IDOK, BN_CLICKED), (LPARAM)hwnd);
         return 0;
     }
-    case WM_CAPTURECHANGED:
-        SetPressed(hwnd, false);
-        return 0;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_CAPTURECHANGED: SetPressed(hwnd, false); return 0;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 

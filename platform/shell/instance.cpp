@@ -12,16 +12,16 @@
 // handle from a reserved range that no window record can have (a kernel-half
 // address) carrying its pid; SetForegroundWindow on it signals that copy
 // (SIGUSR1), whose handler passes the request to the host's raise hook.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/file.h>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/core/hosttext.h"
@@ -44,13 +44,11 @@ struct FoundCopy {
     std::string lockPath;
 };
 
-std::vector<HeldLock> g_held;      // classes this process owns
-std::vector<FoundCopy> g_found;    // other copies FindWindowW reported
+std::vector<HeldLock> g_held;     // classes this process owns
+std::vector<FoundCopy> g_found;   // other copies FindWindowW reported
 bool g_signalInstalled = false;
 
-std::string ToUtf8(LPCWSTR text) {
-    return text ? Utf8FromUtf16(text) : std::string();
-}
+std::string ToUtf8(LPCWSTR text) { return text ? Utf8FromUtf16(text) : std::string(); }
 
 // A folder that exists, is a real folder (not a link) and belongs to us,
 // with no access for anyone else.
@@ -152,9 +150,7 @@ bool HoldsClass(LPCWSTR className) {
     return false;
 }
 
-HWND RemoteHandle(pid_t pid) {
-    return (HWND)(uintptr_t)(kRemoteTag | ((uint64_t)(uint32_t)pid << 4));
-}
+HWND RemoteHandle(pid_t pid) { return (HWND)(uintptr_t)(kRemoteTag | ((uint64_t)(uint32_t)pid << 4)); }
 
 bool DecodeRemote(HWND hwnd, pid_t* pid) {
     uint64_t value = (uint64_t)(uintptr_t)hwnd & ~(uint64_t)1;

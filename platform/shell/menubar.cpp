@@ -40,11 +40,11 @@ struct MenuBar {
     HWND popup;
     const MENURESOURCE* menu;
     std::vector<MenuButton> buttons;
-    int open;           // the button whose popup shows, -1 for none
-    int hot;            // the highlighted item of the open popup, -1 for none
-    bool closing;       // the popup is giving up the capture itself
-    bool swallowUp;     // closed by a tap elsewhere: keep the capture until its release
-    HWND savedFocus;    // who had the focus before the popup took it
+    int open;          // the button whose popup shows, -1 for none
+    int hot;           // the highlighted item of the open popup, -1 for none
+    bool closing;      // the popup is giving up the capture itself
+    bool swallowUp;    // closed by a tap elsewhere: keep the capture until its release
+    HWND savedFocus;   // who had the focus before the popup took it
 };
 
 std::vector<MenuBar*> g_bars;
@@ -227,9 +227,7 @@ void PaintPopup(HWND hwnd, const MenuBar* bar) {
 LRESULT BarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     MenuBar* bar = BarOf(hwnd);
     switch (message) {
-    case WM_PAINT:
-        PaintBar(hwnd, bar);
-        return 0;
+    case WM_PAINT: PaintBar(hwnd, bar); return 0;
     case WM_LBUTTONDOWN: {
         if (!bar) return 0;
         // While the owner is disabled (a modal dialog runs) its menu is too.
@@ -253,8 +251,7 @@ LRESULT BarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             if (IsWindow(popup)) DestroyWindow(popup);
         }
         return 0;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 
@@ -278,9 +275,7 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     switch (message) {
-    case WM_PAINT:
-        PaintPopup(hwnd, bar);
-        return 0;
+    case WM_PAINT: PaintPopup(hwnd, bar); return 0;
     case WM_LBUTTONDOWN: {
         if (bar->open < 0) {
             if (bar->swallowUp) {
@@ -348,11 +343,8 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case VK_RETURN:
             if (bar->hot >= 0) Choose(bar, bar->hot);
             break;
-        case VK_ESCAPE:
-            ClosePopup(bar);
-            break;
-        default:
-            break;
+        case VK_ESCAPE: ClosePopup(bar); break;
+        default: break;
         }
         return 0;
     }
@@ -363,11 +355,8 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             ClosePopup(bar);
         }
         return 0;
-    case WM_CANCELMODE:
-        ClosePopup(bar);
-        return 0;
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_CANCELMODE: ClosePopup(bar); return 0;
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 
@@ -400,7 +389,8 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
     info->hwndMB = nullptr;
     HMODULE module = (HMODULE)info->hInstRes;
     HRSRC found = FindResourceW(module, MAKEINTRESOURCEW(info->nToolBarId), RT_MENUBAR);
-    const MENUBARRESOURCE* buttons = found ? (const MENUBARRESOURCE*)LockResource(LoadResource(module, found)) : nullptr;
+    const MENUBARRESOURCE* buttons =
+        found ? (const MENUBARRESOURCE*)LockResource(LoadResource(module, found)) : nullptr;
     if (!buttons || buttons->buttonCount < 0 || (buttons->buttonCount > 0 && !buttons->buttons)) return FALSE;
     // The popups come from the menu of the same number.
     HRSRC menuFound = FindResourceW(module, MAKEINTRESOURCEW(info->nToolBarId), RT_MENU);
@@ -410,8 +400,8 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
     HWND hwnd = CreateWindowExW(WS_EX_TOPMOST, kBarClass, u"", WS_POPUP, 0, kScreenHeight - kMenuBarHeight,
                                 kScreenWidth, kMenuBarHeight, nullptr, nullptr, info->hInstRes, nullptr);
     if (!hwnd) return FALSE;
-    HWND popup = CreateWindowExW(WS_EX_TOPMOST, kPopupClass, u"", WS_POPUP, 0, 0, kMinPopupWidth, kItemHeight,
-                                 nullptr, nullptr, info->hInstRes, nullptr);
+    HWND popup = CreateWindowExW(WS_EX_TOPMOST, kPopupClass, u"", WS_POPUP, 0, 0, kMinPopupWidth, kItemHeight, nullptr,
+                                 nullptr, info->hInstRes, nullptr);
     if (!popup) {
         DestroyWindow(hwnd);
         return FALSE;
@@ -440,9 +430,7 @@ BOOL SHHandleWMActivate(HWND hwnd, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO*
     return TRUE;
 }
 
-BOOL SHHandleWMSettingChange(HWND hwnd, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info) {
-    return TRUE;
-}
+BOOL SHHandleWMSettingChange(HWND hwnd, WPARAM wParam, LPARAM lParam, SHACTIVATEINFO* info) { return TRUE; }
 
 bool MenuBarButtonRect(const std::u16string& caption, RECT* screenRect) {
     for (const MenuBar* bar : g_bars) {

@@ -9,15 +9,15 @@
 // grandchild that init adopts, so no child of ours is left a zombie. The
 // headless host opens nothing; every host records the last resolved request
 // for ShellLastRequest().
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <fcntl.h>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/core/hosttext.h"
 #include "platform/shell/shellpieces.h"
@@ -127,9 +127,7 @@ bool StartOpener(const std::string& argument) {
     return got == 0;
 }
 
-bool IsHeadless() {
-    return g_host && g_host->name && std::strcmp(g_host->name, "headless") == 0;
-}
+bool IsHeadless() { return g_host && g_host->name && std::strcmp(g_host->name, "headless") == 0; }
 
 }   // namespace
 
@@ -139,9 +137,7 @@ std::string DeviceFolder() {
     return VZ_DEVICE_DIR;
 }
 
-std::u16string ShellLastRequest() {
-    return g_lastRequest;
-}
+std::u16string ShellLastRequest() { return g_lastRequest; }
 
 BOOL ShellExecuteEx(SHELLEXECUTEINFO* info) {
     if (!info || info->cbSize != sizeof(SHELLEXECUTEINFO)) return FALSE;

@@ -22,7 +22,7 @@ bool IsLoaded(HACCEL table) {
 
 bool Held(int vk) { return (GetKeyState(vk) & 0x8000) != 0; }
 
-}  // namespace
+}   // namespace
 
 HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name) {
     HRSRC found = FindResourceW(instance, name, RT_ACCELERATOR);

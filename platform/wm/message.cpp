@@ -88,7 +88,8 @@ bool TakeInput(HWND filter, UINT first, UINT last, bool remove, MSG* msg) {
         if (!Address(e, &m)) {
             // Goes nowhere, but the stylus is up or down all the same.
             g_input.pop_front();
-            if (e.message != WM_MOUSEMOVE) NoteKey(e.message, e.message == WM_KEYDOWN || e.message == WM_KEYUP ? e.virtualKey : VK_LBUTTON);
+            if (e.message != WM_MOUSEMOVE)
+                NoteKey(e.message, e.message == WM_KEYDOWN || e.message == WM_KEYUP ? e.virtualKey : VK_LBUTTON);
             continue;
         }
         if (!ForWindow(filter, m.hwnd) || !InRange(m.message, first, last)) return false;
@@ -163,7 +164,7 @@ char16_t CharacterOfKey(UINT vk) {
     return 0;
 }
 
-}  // namespace
+}   // namespace
 
 void QueueForgetWindow(HWND hwnd) {
     g_posted.erase(std::remove_if(g_posted.begin(), g_posted.end(), [&](const MSG& m) { return m.hwnd == hwnd; }),
@@ -231,9 +232,12 @@ BOOL TranslateMessage(const MSG* msg) {
     if (g_keyState[VK_CONTROL] & 0x8000) {
         // Ctrl with a letter types its control code (Ctrl+C is 3); with
         // anything else only the control keys still type.
-        if (ch >= 'a' && ch <= 'z') ch = (char16_t)(ch - 'a' + 1);
-        else if (ch >= 'A' && ch <= 'Z') ch = (char16_t)(ch - 'A' + 1);
-        else if (ch != 8 && ch != 9 && ch != 13 && ch != 27) ch = 0;
+        if (ch >= 'a' && ch <= 'z')
+            ch = (char16_t)(ch - 'a' + 1);
+        else if (ch >= 'A' && ch <= 'Z')
+            ch = (char16_t)(ch - 'A' + 1);
+        else if (ch != 8 && ch != 9 && ch != 13 && ch != 27)
+            ch = 0;
     }
     if (!ch) return FALSE;
     return PostMessageW(msg->hwnd, WM_CHAR, ch, msg->lParam);
@@ -253,6 +257,8 @@ void InputKey(UINT message, UINT virtualKey, char16_t character) {
 
 void InputClose() {
     HWND main = ProgramMainWindow();
-    if (main) PostMessageW(main, WM_CLOSE, 0, 0);
-    else PostQuitMessage(0);
+    if (main)
+        PostMessageW(main, WM_CLOSE, 0, 0);
+    else
+        PostQuitMessage(0);
 }

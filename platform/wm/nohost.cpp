@@ -13,6 +13,6 @@ void NoRaise() {}
 
 const HostOps kNoHost = {"none", NoInputPump, NoScreen, nullptr, nullptr, NoRaise};
 
-}  // namespace
+}   // namespace
 
 const HostOps* g_host = &kNoHost;

@@ -34,7 +34,7 @@ HWND FindPending(HWND hwnd, HWND filter) {
     return nullptr;
 }
 
-}  // namespace
+}   // namespace
 
 void InvalidateWindowArea(HWND hwnd, const RECT* clientRect, bool erase) {
     WindowRecord* w = WindowOf(hwnd);

@@ -17,8 +17,8 @@ namespace {
 uint32_t g_desktop[kScreenWidth * kScreenHeight];   // the top bar and what lies under all windows
 uint32_t g_screen[kScreenWidth * kScreenHeight];    // the composed picture
 bool g_desktopReady;
-RECT g_dirty;                                         // screen pixels to compose again
-bool g_notifyHost;                                    // the host has not been told yet
+RECT g_dirty;        // screen pixels to compose again
+bool g_notifyHost;   // the host has not been told yet
 bool g_topBarDirty = true;
 
 constexpr uint32_t kDesktopColour = 0x303030;
@@ -74,14 +74,16 @@ void ComposeRect(const RECT& area) {
     }
 }
 
-}  // namespace
+}   // namespace
 
 void ScreenDirty(const RECT& screenRect) {
     RECT screen{0, 0, kScreenWidth, kScreenHeight};
     RECT r;
     if (!IntersectRect(&r, &screenRect, &screen)) return;
-    if (IsRectEmpty(&g_dirty)) g_dirty = r;
-    else UnionRect(&g_dirty, &g_dirty, &r);
+    if (IsRectEmpty(&g_dirty))
+        g_dirty = r;
+    else
+        UnionRect(&g_dirty, &g_dirty, &r);
     g_notifyHost = true;
 }
 
@@ -161,9 +163,7 @@ const uint32_t* ScreenPixels() {
     return g_screen;
 }
 
-void ComposeScreen(uint32_t* out) {
-    std::memcpy(out, ScreenPixels(), sizeof g_screen);
-}
+void ComposeScreen(uint32_t* out) { std::memcpy(out, ScreenPixels(), sizeof g_screen); }
 
 void WindowManagerIdle() {
     PrepareDesktop();

@@ -22,7 +22,7 @@ UINT_PTR g_nextThreadTimer = 0x7000;
 
 bool Reached(DWORD now, DWORD due) { return (int32_t)(now - due) >= 0; }
 
-}  // namespace
+}   // namespace
 
 DWORD GetTickCount() {
     using namespace std::chrono;
@@ -47,7 +47,8 @@ UINT_PTR SetTimer(HWND hwnd, UINT_PTR id, UINT milliseconds, void* unused) {
 }
 
 BOOL KillTimer(HWND hwnd, UINT_PTR id) {
-    auto it = std::find_if(g_timers.begin(), g_timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
+    auto it =
+        std::find_if(g_timers.begin(), g_timers.end(), [&](const Timer& t) { return t.hwnd == hwnd && t.id == id; });
     if (it == g_timers.end()) return FALSE;
     g_timers.erase(it);
     return TRUE;

@@ -20,8 +20,8 @@ std::vector<std::unique_ptr<WindowClass>> g_classes;
 // procedures keep through a live window (in its extra bytes) stays
 // reachable while the process ends.
 std::vector<std::unique_ptr<WindowRecord>>& g_records = *new std::vector<std::unique_ptr<WindowRecord>>;
-std::vector<HWND> g_windows;                            // live, creation order
-std::vector<HWND> g_topLevels;                          // live top-level, bottom to top
+std::vector<HWND> g_windows;     // live, creation order
+std::vector<HWND> g_topLevels;   // live top-level, bottom to top
 uint64_t g_serial;
 HWND g_focus;
 HWND g_capture;
@@ -51,9 +51,7 @@ WindowClass* FindClass(LPCWSTR name) {
     return nullptr;
 }
 
-void Erase(std::vector<HWND>& list, HWND hwnd) {
-    list.erase(std::remove(list.begin(), list.end(), hwnd), list.end());
-}
+void Erase(std::vector<HWND>& list, HWND hwnd) { list.erase(std::remove(list.begin(), list.end(), hwnd), list.end()); }
 
 // Top-level z-order: a window goes to the top of its band (the topmost band
 // lies above the normal one).
@@ -63,8 +61,8 @@ void PlaceOnTop(HWND hwnd) {
         g_topLevels.push_back(hwnd);
         return;
     }
-    auto at = std::find_if(g_topLevels.begin(), g_topLevels.end(),
-                           [](HWND h) { return (h->exStyle & WS_EX_TOPMOST) != 0; });
+    auto at =
+        std::find_if(g_topLevels.begin(), g_topLevels.end(), [](HWND h) { return (h->exStyle & WS_EX_TOPMOST) != 0; });
     g_topLevels.insert(at, hwnd);
 }
 
@@ -157,7 +155,7 @@ void Finish(HWND hwnd) {
     w->pixels.shrink_to_fit();
 }
 
-}  // namespace
+}   // namespace
 
 // ---------------------------------------------------------------- lookups shared with the other files
 
@@ -186,7 +184,8 @@ int BorderWidth(const WindowRecord* w) { return (w->style & WS_BORDER) ? 1 : 0; 
 
 SIZE ClientSizeOf(const WindowRecord* w) {
     int b = BorderWidth(w);
-    SIZE s{std::max<LONG>(0, w->rect.right - w->rect.left - 2 * b), std::max<LONG>(0, w->rect.bottom - w->rect.top - 2 * b)};
+    SIZE s{std::max<LONG>(0, w->rect.right - w->rect.left - 2 * b),
+           std::max<LONG>(0, w->rect.bottom - w->rect.top - 2 * b)};
     return s;
 }
 
@@ -254,7 +253,10 @@ void WindowBringToFront(HWND hwnd) {
         // An owned window that is up (a modal dialog) stays the one in front.
         HWND front = top;
         for (auto it = g_topLevels.rbegin(); it != g_topLevels.rend(); ++it)
-            if (Activatable(*it)) { front = *it; break; }
+            if (Activatable(*it)) {
+                front = *it;
+                break;
+            }
         Activate(front);
     }
 }
@@ -418,11 +420,8 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     WindowRecord* w = WindowOf(hwnd);
     if (!w) return 0;
     switch (message) {
-    case WM_NCCREATE:
-        return TRUE;
-    case WM_CLOSE:
-        DestroyWindow(hwnd);
-        return 0;
+    case WM_NCCREATE: return TRUE;
+    case WM_CLOSE: DestroyWindow(hwnd); return 0;
     case WM_PAINT: {
         PAINTSTRUCT ps;
         BeginPaint(hwnd, &ps);
@@ -451,16 +450,14 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         buffer[n] = 0;
         return (LRESULT)n;
     }
-    case WM_GETTEXTLENGTH:
-        return (LRESULT)w->text.size();
+    case WM_GETTEXTLENGTH: return (LRESULT)w->text.size();
     case WM_ACTIVATE:
         if (LOWORD(wParam) != WA_INACTIVE && !IsAncestorOrSelf(hwnd, g_focus)) SetFocus(hwnd);
         return 0;
     case WM_CANCELMODE:
         if (g_capture == hwnd) ReleaseCapture();
         return 0;
-    default:
-        return 0;
+    default: return 0;
     }
 }
 

@@ -18,7 +18,7 @@
 
 struct WindowClass {
     std::u16string name;
-    WNDCLASSW wc;        // lpszClassName points at name
+    WNDCLASSW wc;   // lpszClassName points at name
     UINT atom;
     bool registered;
 };
@@ -32,13 +32,13 @@ struct WindowRecord {
     DWORD style;
     DWORD exStyle;
     int id;
-    RECT rect;                    // a child: in its parent's client coordinates; else screen
+    RECT rect;   // a child: in its parent's client coordinates; else screen
     LONG_PTR userData;
-    std::vector<BYTE> extra;      // cbWndExtra bytes
-    uint64_t serial;              // creation order
+    std::vector<BYTE> extra;   // cbWndExtra bytes
+    uint64_t serial;           // creation order
     bool alive;
-    bool destroying;              // DestroyWindow is under way
-    bool destroyNotified;         // WM_DESTROY was sent
+    bool destroying;        // DestroyWindow is under way
+    bool destroyNotified;   // WM_DESTROY was sent
     // Paint state: one rectangle (client coordinates) that covers all that
     // was invalidated, whether the background must be erased, and whether
     // the non-client border must be drawn again.
@@ -46,7 +46,7 @@ struct WindowRecord {
     RECT update;
     bool erase;
     bool frameDirty;
-    uint32_t beginPaints;         // BeginPaint calls so far
+    uint32_t beginPaints;   // BeginPaint calls so far
     // Top-level windows: the window's own pixels (its whole window rect),
     // and the focus to give back when the window is active again.
     std::vector<uint32_t> pixels;
@@ -56,26 +56,26 @@ struct WindowRecord {
 };
 
 // window.cpp
-WindowRecord* WindowOf(HWND hwnd);                    // live windows only
+WindowRecord* WindowOf(HWND hwnd);   // live windows only
 inline bool IsTopLevel(const WindowRecord* w) { return (w->style & WS_CHILD) == 0; }
 HWND TopLevelOf(HWND hwnd);
 bool IsAncestorOrSelf(HWND ancestor, HWND hwnd);
-int BorderWidth(const WindowRecord* w);               // non-client frame: 1 with WS_BORDER
+int BorderWidth(const WindowRecord* w);   // non-client frame: 1 with WS_BORDER
 POINT ClientOriginOnScreen(HWND hwnd);
 SIZE ClientSizeOf(const WindowRecord* w);
-bool VisibleChain(HWND hwnd);                         // itself and every ancestor visible
-bool EnabledChain(HWND hwnd);                         // itself and every ancestor enabled
+bool VisibleChain(HWND hwnd);   // itself and every ancestor visible
+bool EnabledChain(HWND hwnd);   // itself and every ancestor enabled
 const std::vector<HWND>& TopLevelsBottomUp();
-const std::vector<HWND>& WindowsInCreationOrder();    // live windows
-HWND ProgramMainWindow();                             // the first top-level created that still lives
-HWND ChildByControlId(int id);                        // any depth, first created
+const std::vector<HWND>& WindowsInCreationOrder();   // live windows
+HWND ProgramMainWindow();                            // the first top-level created that still lives
+HWND ChildByControlId(int id);                       // any depth, first created
 HWND ForegroundTitleWindow();
 
 // paint.cpp
 void InvalidateWindowArea(HWND hwnd, const RECT* clientRect, bool erase);
-bool NextPaintMessage(HWND filter, MSG* msg);         // a window waiting for WM_PAINT
-uint32_t PaintCount(HWND hwnd);                       // BeginPaint calls on the window so far
-void PaintMessageDone(HWND hwnd, uint32_t countBefore);      // after WM_PAINT was dispatched
+bool NextPaintMessage(HWND filter, MSG* msg);             // a window waiting for WM_PAINT
+uint32_t PaintCount(HWND hwnd);                           // BeginPaint calls on the window so far
+void PaintMessageDone(HWND hwnd, uint32_t countBefore);   // after WM_PAINT was dispatched
 void DrawWindowFrame(WindowRecord* w);
 
 // screen.cpp
@@ -83,7 +83,7 @@ void SurfaceResize(WindowRecord* w);
 void ScreenDirty(const RECT& screenRect);
 void ScreenDirtyAll();
 void TopBarDirty();
-void WindowManagerIdle();                             // before the host waits for input
+void WindowManagerIdle();   // before the host waits for input
 
 // timer.cpp
 void TimersForgetWindow(HWND hwnd);

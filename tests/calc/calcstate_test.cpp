@@ -1,8 +1,8 @@
 // The state record: its initial values, the answer in four bases, the
 // error texts, and EvaluateText's road through code page 437.
+#include <unistd.h>
 #include <cstdlib>
 #include <string>
-#include <unistd.h>
 
 #include "calc/calcstate.h"
 #include "tests/eval/eval_cases.h"
@@ -18,7 +18,7 @@ std::string Narrow(LPCWSTR text) {
 }
 
 class CalcStateTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         ResetEvaluator();
         std::memset(&state, 0xAB, sizeof state);
@@ -122,7 +122,10 @@ TEST(FormatBinaryTest, DigitsWithoutLeadingZeros) {
         uint32_t value;
         const char16_t* text;
     } cases[] = {
-        {0, u"$b0"}, {1, u"$b1"}, {2, u"$b10"}, {5, u"$b101"},
+        {0, u"$b0"},
+        {1, u"$b1"},
+        {2, u"$b10"},
+        {5, u"$b101"},
         {0x80000000u, u"$b10000000000000000000000000000000"},
         {0xFFFFFFFFu, u"$b11111111111111111111111111111111"},
     };
@@ -142,9 +145,9 @@ TEST_F(CalcStateTest, ErrorTextForEachCode) {
         int32_t code;
         const char16_t* text;
     } cases[] = {
-        {1, u"Error:zero divide"}, {2, u"Error:variable"}, {3, u"Error:variable"},
-        {4, u"Error:unknown symbol"}, {5, u"Error:unknown operator"}, {6, u"Error:unknown"},
-        {7, u"Error:too complex"}, {8, u"Error:unknown"}, {-1, u"Error:unknown"},
+        {1, u"Error:zero divide"},           {2, u"Error:variable"},         {3, u"Error:variable"},
+        {4, u"Error:unknown symbol"},        {5, u"Error:unknown operator"}, {6, u"Error:unknown"},
+        {7, u"Error:too complex"},           {8, u"Error:unknown"},          {-1, u"Error:unknown"},
         {-2147483647 - 1, u"Error:unknown"}, {2147483647, u"Error:unknown"},
     };
     for (const auto& c : cases) {
@@ -182,12 +185,12 @@ TEST_F(CalcStateTest, EvaluateTextGoesThroughCodePage437) {
         {u"1+2", 3, 0},
         {u"1\n+\t2", 3, 0},
         {u"2*sin 30", 0.9999999999999999, 0},
-        {u"\u00fc", 0, kEvalUnknownOperator},          // ü is byte 0x81
-        {u"1+\u00e9", 0, kEvalUnknownOperator},        // é is byte 0x82
-        {u"1+\u20ac", 0, kEvalUnknownOperator},        // € is not in code page 437: "?"
-        {u"1+\xd800", 0, kEvalUnknownOperator},        // a lone surrogate: "?"
+        {u"\u00fc", 0, kEvalUnknownOperator},     // ü is byte 0x81
+        {u"1+\u00e9", 0, kEvalUnknownOperator},   // é is byte 0x82
+        {u"1+\u20ac", 0, kEvalUnknownOperator},   // € is not in code page 437: "?"
+        {u"1+\xd800", 0, kEvalUnknownOperator},   // a lone surrogate: "?"
         {u"1+\xdc00+1", 0, kEvalUnknownOperator},
-        {u"1+\xd83d\xde00", 0, kEvalUnknownOperator},  // a pair is one character: "?"
+        {u"1+\xd83d\xde00", 0, kEvalUnknownOperator},   // a pair is one character: "?"
         {u"", 0, 0},
     };
     for (const auto& c : cases) {
@@ -220,4 +223,4 @@ TEST_F(CalcStateTest, EvaluateTextOfTheLongestTexts) {
     EXPECT_EQ(GetEvalError(), 0);
 }
 
-}  // namespace
+}   // namespace

@@ -63,13 +63,12 @@ TEST_P(HistoryAddTable, GivesTheBufferAndResults) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HistoryAddTable,
-    testing::Values(AddCase{"EmptyTextRefused", {u""}, {false}, Units(u"\0", 1)},
-                    AddCase{"FirstEntry", {u"1+2"}, {true}, Units(u"1+2\0\0", 5)},
-                    AddCase{"RepeatOfTheNewestRefused", {u"1+2", u"1+2"}, {true, false}, Units(u"1+2\0\0", 5)},
-                    AddCase{"OlderEqualEntryAppendedAgain", {u"a", u"b", u"a"}, {true, true, true},
-                            Units(u"a\0b\0a\0\0", 7)},
-                    AddCase{"ComparisonIsCaseSensitive", {u"sin(1)", u"SIN(1)"}, {true, true},
-                            Units(u"sin(1)\0SIN(1)\0\0", 15)}),
+    testing::Values(
+        AddCase{"EmptyTextRefused", {u""}, {false}, Units(u"\0", 1)},
+        AddCase{"FirstEntry", {u"1+2"}, {true}, Units(u"1+2\0\0", 5)},
+        AddCase{"RepeatOfTheNewestRefused", {u"1+2", u"1+2"}, {true, false}, Units(u"1+2\0\0", 5)},
+        AddCase{"OlderEqualEntryAppendedAgain", {u"a", u"b", u"a"}, {true, true, true}, Units(u"a\0b\0a\0\0", 7)},
+        AddCase{"ComparisonIsCaseSensitive", {u"sin(1)", u"SIN(1)"}, {true, true}, Units(u"sin(1)\0SIN(1)\0\0", 15)}),
     [](const testing::TestParamInfo<AddCase>& info) { return std::string(info.param.what); });
 
 TEST(History, EmptyTextChangesNothingWhileBrowsing) {
@@ -104,7 +103,7 @@ TEST(History, BrowsesBackAndForth) {
         bool back;
         const char16_t* text;
         uint32_t position;
-    } steps[] = {{true, u"c", 5},  {true, u"bb", 2}, {true, u"a", 0}, {true, u"a", 0},
+    } steps[] = {{true, u"c", 5},   {true, u"bb", 2}, {true, u"a", 0}, {true, u"a", 0},
                  {false, u"bb", 2}, {false, u"c", 5}, {false, u"", 7}, {false, u"", 7}};
     for (const Step& s : steps) {
         std::u16string got = s.back ? h.Previous() : h.Next();
@@ -207,4 +206,4 @@ TEST(History, StepsOnlyBetweenEntryStarts) {
     EXPECT_EQ(h->historyBrowse, h->historyEnd);
 }
 
-}  // namespace
+}   // namespace

@@ -148,17 +148,18 @@ TEST_P(SettingsModes, AreTakenOnlyWhenTheyFitAndAreInRange) {
     EXPECT_EQ(state->displayBase, c.base);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SettingsModes,
-    testing::Values(ModeCase{"Radians", u"DRG", Dword(0), 0, 2}, ModeCase{"Grads", u"DRG", Dword(2), 2, 2},
-                    ModeCase{"AngleTooHigh", u"DRG", Dword(3), 1, 2},
-                    ModeCase{"AngleNegative", u"DRG", Dword(0xFFFFFFFFu), 1, 2},
-                    ModeCase{"AngleTooLarge", u"DRG", std::string(5, '\0'), 1, 2},
-                    ModeCase{"AngleOneByte", u"DRG", std::string(1, '\0'), 0, 2},
-                    ModeCase{"Octal", u"BASE", Dword(1), 1, 1}, ModeCase{"Hex", u"BASE", Dword(3), 1, 3},
-                    ModeCase{"BaseTooHigh", u"BASE", Dword(4), 1, 2},
-                    ModeCase{"BaseTooLarge", u"BASE", std::string(8, '\0'), 1, 2}),
-    [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsModes,
+                         testing::Values(ModeCase{"Radians", u"DRG", Dword(0), 0, 2},
+                                         ModeCase{"Grads", u"DRG", Dword(2), 2, 2},
+                                         ModeCase{"AngleTooHigh", u"DRG", Dword(3), 1, 2},
+                                         ModeCase{"AngleNegative", u"DRG", Dword(0xFFFFFFFFu), 1, 2},
+                                         ModeCase{"AngleTooLarge", u"DRG", std::string(5, '\0'), 1, 2},
+                                         ModeCase{"AngleOneByte", u"DRG", std::string(1, '\0'), 0, 2},
+                                         ModeCase{"Octal", u"BASE", Dword(1), 1, 1},
+                                         ModeCase{"Hex", u"BASE", Dword(3), 1, 3},
+                                         ModeCase{"BaseTooHigh", u"BASE", Dword(4), 1, 2},
+                                         ModeCase{"BaseTooLarge", u"BASE", std::string(8, '\0'), 1, 2}),
+                         [](const testing::TestParamInfo<ModeCase>& info) { return std::string(info.param.name); });
 
 TEST_F(Settings, AHistoryTooLargeIsNotLoadedWhileTheRestIs) {
     Set(u"History", REG_MULTI_SZ, std::string(4098, 'a'));
@@ -228,16 +229,15 @@ TEST_P(SettingsKeyImage, IsReadWithTheCallersCapacityInBytes) {
 
 std::u16string Path(int n) { return u"\\" + std::u16string(n - 1, u'p'); }
 
-INSTANTIATE_TEST_SUITE_P(
-    Cases, SettingsKeyImage,
-    testing::Values(ImageCase{"SixtyTwo", Utf16Bytes(Path(62) + u'\0'), Path(62)},
-                    ImageCase{"SixtyThree", Utf16Bytes(Path(63) + u'\0'), u""},
-                    ImageCase{"SixtyTwoWithoutNul", Utf16Bytes(Path(62)), Path(62)},
-                    ImageCase{"SixtyThreeWithoutNul", Utf16Bytes(Path(63)), u""},
-                    ImageCase{"EmptyValue", std::string(), u""}),
-    [](const testing::TestParamInfo<ImageCase>& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Cases, SettingsKeyImage,
+                         testing::Values(ImageCase{"SixtyTwo", Utf16Bytes(Path(62) + u'\0'), Path(62)},
+                                         ImageCase{"SixtyThree", Utf16Bytes(Path(63) + u'\0'), u""},
+                                         ImageCase{"SixtyTwoWithoutNul", Utf16Bytes(Path(62)), Path(62)},
+                                         ImageCase{"SixtyThreeWithoutNul", Utf16Bytes(Path(63)), u""},
+                                         ImageCase{"EmptyValue", std::string(), u""}),
+                         [](const testing::TestParamInfo<ImageCase>& info) { return std::string(info.param.name); });
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -279,4 +279,4 @@ TEST_F(Settings, LoadFromRegedit4) {
     EXPECT_EQ(std::u16string(path), u"\\keys\u00e9.bmp");
 }
 
-}  // namespace
+}   // namespace

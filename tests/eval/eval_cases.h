@@ -61,6 +61,6 @@ void ExpectCases(const EvalCase (&cases)[N]) {
 }
 
 class EvalTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override { ResetEvaluator(); }
 };

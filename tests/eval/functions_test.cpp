@@ -2,8 +2,8 @@
 // factor bits, and the variable store's bytes.
 #include <cmath>
 
-#include "tests/eval/eval_cases.h"
 #include "eval/evalinternal.h"
+#include "tests/eval/eval_cases.h"
 
 namespace {
 
@@ -38,10 +38,21 @@ struct ModeCase {
 
 TEST_F(EvalTest, TrigonometryFollowsTheAngleMode) {
     const ModeCase cases[] = {
-        {1, "sin 90", 1}, {1, "cos 90", 6.123233995736766e-17}, {1, "asin 1", 90}, {1, "acos(-1)", 180},
-        {1, "atan2(1, 0)", 90}, {1, "atan2(1, -1)", 135}, {1, "atan2(-1, -1)", -135}, {1, "tan 45", std::tan(45 * 0.017453292519943295)},
-        {2, "sin 50", 1}, {2, "acos(-1)", 100}, {2, "asin 1", 50}, {2, "atan 1", 25},
-        {0, "acos(-1)", 3.141592653589793}, {0, "sin(pi/2)", 1}, {0, "atan2(1, 0)", std::atan2(1.0, 0.0)},
+        {1, "sin 90", 1},
+        {1, "cos 90", 6.123233995736766e-17},
+        {1, "asin 1", 90},
+        {1, "acos(-1)", 180},
+        {1, "atan2(1, 0)", 90},
+        {1, "atan2(1, -1)", 135},
+        {1, "atan2(-1, -1)", -135},
+        {1, "tan 45", std::tan(45 * 0.017453292519943295)},
+        {2, "sin 50", 1},
+        {2, "acos(-1)", 100},
+        {2, "asin 1", 50},
+        {2, "atan 1", 25},
+        {0, "acos(-1)", 3.141592653589793},
+        {0, "sin(pi/2)", 1},
+        {0, "atan2(1, 0)", std::atan2(1.0, 0.0)},
         {3, "acos(-1)", 3.141592653589793},
     };
     for (const ModeCase& c : cases) {
@@ -56,27 +67,54 @@ TEST_F(EvalTest, Functions) {
     // compiler may fold a constant call to a differently rounded value).
     volatile double one = 1.0, two = 2.0, half = 0.5;
     const EvalCase cases[] = {
-        {"ln(exp(1))", 1, 0}, {"log 1000", 3, 0}, {"sqrt 2", 1.4142135623730951, 0},
-        {"pow(2, 0.5)", 1.4142135623730951, 0}, {"hypot(3, 4)", 5, 0}, {"pow(2, 10)", 1024, 0},
-        {"int(-2.7)", -2, 0}, {"int 2.7", 2, 0}, {"floor(-2.5)", -3, 0}, {"ceil(-2.5)", -2, 0},
-        {"SIN 90", 1, 0}, {"Sin 90", 1, 0}, {"PI", 3.141592653589793, 0}, {"Pi", 3.141592653589793, 0},
-        {"ATAN2(1, 0)", 90, 0}, {"hsin 1", 1.1752011936438014, 0}, {"sinh 1", 1.1752011936438014, 0},
-        {"hcos 0", 1, 0}, {"cosh 0", 1, 0}, {"tanh 1", std::tanh(one), 0}, {"htan 1", std::tanh(one), 0},
-        {"asinh 1", std::asinh(one), 0}, {"hasin 1", std::asinh(one), 0},
-        {"acosh 2", std::acosh(two), 0}, {"hacos 2", std::acosh(two), 0}, {"acosh 0.5", NAN, 0},
-        {"atanh 0.5", std::atanh(half), 0}, {"hatan 0.5", std::atanh(half), 0}, {"atanh 1", HUGE_VAL, 0},
-        {"exp 1", std::exp(one), 0}, {"pi", 3.141592653589793, 0}, {"cos", 1, 0},
-        {"sqrt(-1)", NAN, 0}, {"ln 0", -HUGE_VAL, 0}, {"asin 2", NAN, 0}, {"exp 1000", HUGE_VAL, 0},
-        {"pow(2,3)+pow(3,2)", 17, 0}, {"sqrt 16 + 1", 5, 0}, {"pow(2, 3) * 2", 16, 0},
+        {"ln(exp(1))", 1, 0},
+        {"log 1000", 3, 0},
+        {"sqrt 2", 1.4142135623730951, 0},
+        {"pow(2, 0.5)", 1.4142135623730951, 0},
+        {"hypot(3, 4)", 5, 0},
+        {"pow(2, 10)", 1024, 0},
+        {"int(-2.7)", -2, 0},
+        {"int 2.7", 2, 0},
+        {"floor(-2.5)", -3, 0},
+        {"ceil(-2.5)", -2, 0},
+        {"SIN 90", 1, 0},
+        {"Sin 90", 1, 0},
+        {"PI", 3.141592653589793, 0},
+        {"Pi", 3.141592653589793, 0},
+        {"ATAN2(1, 0)", 90, 0},
+        {"hsin 1", 1.1752011936438014, 0},
+        {"sinh 1", 1.1752011936438014, 0},
+        {"hcos 0", 1, 0},
+        {"cosh 0", 1, 0},
+        {"tanh 1", std::tanh(one), 0},
+        {"htan 1", std::tanh(one), 0},
+        {"asinh 1", std::asinh(one), 0},
+        {"hasin 1", std::asinh(one), 0},
+        {"acosh 2", std::acosh(two), 0},
+        {"hacos 2", std::acosh(two), 0},
+        {"acosh 0.5", NAN, 0},
+        {"atanh 0.5", std::atanh(half), 0},
+        {"hatan 0.5", std::atanh(half), 0},
+        {"atanh 1", HUGE_VAL, 0},
+        {"exp 1", std::exp(one), 0},
+        {"pi", 3.141592653589793, 0},
+        {"cos", 1, 0},
+        {"sqrt(-1)", NAN, 0},
+        {"ln 0", -HUGE_VAL, 0},
+        {"asin 2", NAN, 0},
+        {"exp 1000", HUGE_VAL, 0},
+        {"pow(2,3)+pow(3,2)", 17, 0},
+        {"sqrt 16 + 1", 5, 0},
+        {"pow(2, 3) * 2", 16, 0},
     };
     ExpectCases(cases);
 }
 
 TEST_F(EvalTest, UnknownNames) {
     const EvalCase cases[] = {
-        {"@", 0, kEvalUnknownSymbol}, {"ab", 0, kEvalUnknownSymbol}, {"x1", 0, kEvalUnknownSymbol},
-        {"si", 0, kEvalUnknownSymbol}, {"sinx", 0, kEvalUnknownSymbol}, {"sin90", 0, kEvalUnknownSymbol},
-        {"s_n 1", 0, kEvalUnknownSymbol}, {"pi2", 0, kEvalUnknownSymbol}, {"$in 1", 0, kEvalUnknownSymbol},
+        {"@", 0, kEvalUnknownSymbol},     {"ab", 0, kEvalUnknownSymbol},   {"x1", 0, kEvalUnknownSymbol},
+        {"si", 0, kEvalUnknownSymbol},    {"sinx", 0, kEvalUnknownSymbol}, {"sin90", 0, kEvalUnknownSymbol},
+        {"s_n 1", 0, kEvalUnknownSymbol}, {"pi2", 0, kEvalUnknownSymbol},  {"$in 1", 0, kEvalUnknownSymbol},
     };
     ExpectCases(cases);
 }
@@ -86,9 +124,10 @@ TEST(SymbolTest, LookupGivesTheIdOfEachName) {
         const char* name;
         uint16_t id;
     } cases[] = {
-        {"a", 1}, {"A", 1}, {"z", 26}, {"Z", 26}, {"$", 4}, {"d", 4}, {"_", 31}, {"@", 0},
-        {"sin", 0x100}, {"COS", 0x101}, {"exp", 0x111}, {"pow", 0x112}, {"atan2", 0x113}, {"hypot", 0x114},
-        {"int", 0x115}, {"hatan", 0x11B}, {"pi", 0x200}, {"PI", 0x200}, {"sinh", 0x10B}, {"ab", 0}, {"s", 19},
+        {"a", 1},         {"A", 1},         {"z", 26},      {"Z", 26},        {"$", 4},       {"d", 4},
+        {"_", 31},        {"@", 0},         {"sin", 0x100}, {"COS", 0x101},   {"exp", 0x111}, {"pow", 0x112},
+        {"atan2", 0x113}, {"hypot", 0x114}, {"int", 0x115}, {"hatan", 0x11B}, {"pi", 0x200},  {"PI", 0x200},
+        {"sinh", 0x10B},  {"ab", 0},        {"s", 19},
     };
     for (const auto& c : cases) EXPECT_EQ(LookupSymbol(c.name), c.id) << c.name;
 }
@@ -152,4 +191,4 @@ TEST_F(EvalTest, AngleModeChangesOnlyLaterEvaluations) {
     EXPECT_TRUE(SameValue(EvaluateExpression("sin a"), std::sin(90.0)));
 }
 
-}  // namespace
+}   // namespace

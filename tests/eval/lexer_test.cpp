@@ -1,6 +1,6 @@
 // The character classes, blank skipping, the literal forms and names.
-#include "tests/eval/eval_cases.h"
 #include "eval/evalinternal.h"
+#include "tests/eval/eval_cases.h"
 
 namespace {
 
@@ -12,7 +12,7 @@ TEST(CharClassTest, EveryCodeHasItsClassByte) {
     for (int c = 'a'; c <= 'z'; ++c) expected[c] = 0x22;
     for (unsigned char c : {'$', '@', '_'}) expected[c] = 0x02;
     for (unsigned char c : {'&', ':', '<', '=', '>', '|'}) expected[c] = 0x48;
-    for (int c : {0x21, 0x2C, 0x01, 0x02, 0x81, 0xFC}) expected[c] = 0x40;   // "!", ","
+    for (int c : {0x21, 0x2C, 0x01, 0x02, 0x81, 0xFC}) expected[c] = 0x40;         // "!", ","
     for (int c : {0x5E, 0xA8, 0xA9, 0xDA, 0xDD, 0xDE, 0xF6}) expected[c] = 0x08;   // "^"
     expected[0x80] = 0x01;
     for (int c = 0x82; c <= 0x9F; ++c) expected[c] = 0x01;
@@ -34,21 +34,58 @@ TEST(CharClassTest, BlanksAreOneToThirtyTwoExceptTwentySix) {
 
 TEST_F(EvalTest, Literals) {
     const EvalCase cases[] = {
-        {"#FF", 255, 0}, {"#ff", 255, 0}, {"$hFF", 255, 0}, {"$HfF", 255, 0}, {"#10", 16, 0},
-        {"#G", 0, 0}, {"#1G", 16, 0}, {"#", 0, 0}, {"#Z", 3, 0}, {"#_", 8, 0}, {"#@", 9, 0}, {"#$", 4, 0},
-        {"$b101", 5, 0}, {"$B101", 5, 0}, {"$b12", 2, 0}, {"$b", 0, 0},
-        {"$o17", 15, 0}, {"$O17", 15, 0}, {"$o8", 0, 0}, {"$o19", 9, 0}, {"$o", 0, 0}, {"$h", 0, 0},
-        {"#FFFFFFFF", 4294967295.0, 0}, {"#1FFFFFFFFFFFFF", 9007199254740991.0, 0},
-        {"1.5e3", 1500, 0}, {"1e-3", 0.001, 0}, {"2E+2", 200, 0}, {".5", 0.5, 0}, {"5.", 5, 0},
-        {".", 0, 0}, {"2e", 2, 0}, {"1e-", 1, 0}, {"1e400", HUGE_VAL, 0},
-        {"0.1", 0.1, 0}, {"0.2", 0.2, 0}, {"1.23", 1.23, 0},
-        {"0.3", 0.30000000000000004, 0}, {"0.7", 0.7000000000000001, 0}, {"0.1+0.2==0.3", 1, 0},
+        {"#FF", 255, 0},
+        {"#ff", 255, 0},
+        {"$hFF", 255, 0},
+        {"$HfF", 255, 0},
+        {"#10", 16, 0},
+        {"#G", 0, 0},
+        {"#1G", 16, 0},
+        {"#", 0, 0},
+        {"#Z", 3, 0},
+        {"#_", 8, 0},
+        {"#@", 9, 0},
+        {"#$", 4, 0},
+        {"$b101", 5, 0},
+        {"$B101", 5, 0},
+        {"$b12", 2, 0},
+        {"$b", 0, 0},
+        {"$o17", 15, 0},
+        {"$O17", 15, 0},
+        {"$o8", 0, 0},
+        {"$o19", 9, 0},
+        {"$o", 0, 0},
+        {"$h", 0, 0},
+        {"#FFFFFFFF", 4294967295.0, 0},
+        {"#1FFFFFFFFFFFFF", 9007199254740991.0, 0},
+        {"1.5e3", 1500, 0},
+        {"1e-3", 0.001, 0},
+        {"2E+2", 200, 0},
+        {".5", 0.5, 0},
+        {"5.", 5, 0},
+        {".", 0, 0},
+        {"2e", 2, 0},
+        {"1e-", 1, 0},
+        {"1e400", HUGE_VAL, 0},
+        {"0.1", 0.1, 0},
+        {"0.2", 0.2, 0},
+        {"1.23", 1.23, 0},
+        {"0.3", 0.30000000000000004, 0},
+        {"0.7", 0.7000000000000001, 0},
+        {"0.1+0.2==0.3", 1, 0},
         {"1.2.3", 0.30000000000000004, 0},   // 1.2 then .3; the top value is the result
-        {"2exp(1)", 0, kEvalUnknownSymbol}, {"2*exp(1)", 5.43656365691809, 0},
-        {"12ab", 0, kEvalUnknownSymbol}, {"$x", 0, kEvalUnknownSymbol}, {"$", 0, 0},
-        {"1 + 2", 3, 0}, {"1\t+\n2\r", 3, 0}, {" \x01 1+2 ", 3, 0},
-        {"1 \x1a+ 2", 0, kEvalUnknownOperator}, {"1+\x80", 0, kEvalUnknownOperator},
-        {"\xff", 0, kEvalUnknownOperator}, {"\x81", 0, kEvalUnknownOperator},
+        {"2exp(1)", 0, kEvalUnknownSymbol},
+        {"2*exp(1)", 5.43656365691809, 0},
+        {"12ab", 0, kEvalUnknownSymbol},
+        {"$x", 0, kEvalUnknownSymbol},
+        {"$", 0, 0},
+        {"1 + 2", 3, 0},
+        {"1\t+\n2\r", 3, 0},
+        {" \x01 1+2 ", 3, 0},
+        {"1 \x1a+ 2", 0, kEvalUnknownOperator},
+        {"1+\x80", 0, kEvalUnknownOperator},
+        {"\xff", 0, kEvalUnknownOperator},
+        {"\x81", 0, kEvalUnknownOperator},
     };
     ExpectCases(cases);
 }
@@ -71,4 +108,4 @@ TEST_F(EvalTest, LongNamesAreUnknownAndStayInTheirBuffer) {
     EXPECT_EQ(GetEvalError(), kEvalUnknownSymbol);
 }
 
-}  // namespace
+}   // namespace

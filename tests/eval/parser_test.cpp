@@ -6,13 +6,32 @@ namespace {
 
 TEST_F(EvalTest, Precedence) {
     const EvalCase cases[] = {
-        {"1+2*3", 7, 0}, {"(1+2)*3", 9, 0}, {"8-3-2", 3, 0}, {"2!^3!^2", 64, 0},
-        {"", 0, 0}, {"   ", 0, 0}, {"()", 0, 0}, {"2 3", 3, 0}, {"1, 2", 2, 0},
-        {"0+-2!^2", 4, 0}, {"2--3", 5, 0}, {"2*-3", -6, 0}, {"2!^-1", 0.5, 0},
-        {"2*+3", 3, 0}, {"1+--2", -3, 0}, {"2*int(-3)", -6, 0},
-        {"sin 90 + 1", 2, 0}, {"sin -30", -30, 0}, {"-sin 30", -0.49999999999999994, 0},
-        {"pow(2,3)", 8, 0}, {"1 << 2 + 1", 8, 0}, {"1 + 2 < 4", 1, 0},
-        {"1 | 2 && 0", 0, 0}, {"~1+1", -1, 0}, {"!0*5", 5, 0}, {"6 & 3 == 3", 0, 0},
+        {"1+2*3", 7, 0},
+        {"(1+2)*3", 9, 0},
+        {"8-3-2", 3, 0},
+        {"2!^3!^2", 64, 0},
+        {"", 0, 0},
+        {"   ", 0, 0},
+        {"()", 0, 0},
+        {"2 3", 3, 0},
+        {"1, 2", 2, 0},
+        {"0+-2!^2", 4, 0},
+        {"2--3", 5, 0},
+        {"2*-3", -6, 0},
+        {"2!^-1", 0.5, 0},
+        {"2*+3", 3, 0},
+        {"1+--2", -3, 0},
+        {"2*int(-3)", -6, 0},
+        {"sin 90 + 1", 2, 0},
+        {"sin -30", -30, 0},
+        {"-sin 30", -0.49999999999999994, 0},
+        {"pow(2,3)", 8, 0},
+        {"1 << 2 + 1", 8, 0},
+        {"1 + 2 < 4", 1, 0},
+        {"1 | 2 && 0", 0, 0},
+        {"~1+1", -1, 0},
+        {"!0*5", 5, 0},
+        {"6 & 3 == 3", 0, 0},
     };
     ExpectCases(cases);
 }
@@ -26,12 +45,15 @@ TEST_F(EvalTest, LeadingMinusIsTheSign) {
 
 TEST_F(EvalTest, UnknownOperatorKeys) {
     const EvalCase cases[] = {
-        {"1 =< 2", 0, kEvalUnknownOperator}, {"1 <> 2", 0, kEvalUnknownOperator},
-        {"2 ; 3", 0, kEvalUnknownOperator}, {"1 ? 2", 0, kEvalUnknownOperator},
+        {"1 =< 2", 0, kEvalUnknownOperator},
+        {"1 <> 2", 0, kEvalUnknownOperator},
+        {"2 ; 3", 0, kEvalUnknownOperator},
+        {"1 ? 2", 0, kEvalUnknownOperator},
         {"1=-2", 0, 0},   // "=" then a sign
-        {"1 :: 2", 0, kEvalUnknownOperator}, {"1 ,= 2", 0, kEvalUnknownOperator},
-        {"!!5", 0, 0},    // "!" has no second-character bit: two operators, and the
-                          // second reduces the first, which negates the bottom entry
+        {"1 :: 2", 0, kEvalUnknownOperator},
+        {"1 ,= 2", 0, kEvalUnknownOperator},
+        {"!!5", 0, 0},   // "!" has no second-character bit: two operators, and the
+                         // second reduces the first, which negates the bottom entry
     };
     ExpectCases(cases);
 }
@@ -84,8 +106,9 @@ TEST_F(EvalTest, ErrorCodeIsResetByEachEvaluation) {
 // A "(" left open is closed at the end of the text.
 TEST_F(EvalTest, OpenParenthesisIsClosedAtTheEnd) {
     const EvalCase cases[] = {
-        {"(5", 5, 0}, {"2+(3", 5, 0}, {"sin(30", 0.49999999999999994, 0},
-        {"((1+2", 3, 0}, {"(((", 0, 0}, {"2*(3+(4", 14, 0}, {"pow(2,3", 8, 0}, {"(", 0, 0},
+        {"(5", 5, 0},      {"2+(3", 5, 0}, {"sin(30", 0.49999999999999994, 0},
+        {"((1+2", 3, 0},   {"(((", 0, 0},  {"2*(3+(4", 14, 0},
+        {"pow(2,3", 8, 0}, {"(", 0, 0},
     };
     ExpectCases(cases);
 }
@@ -93,8 +116,7 @@ TEST_F(EvalTest, OpenParenthesisIsClosedAtTheEnd) {
 // A ")" without its "(" reduces what stands before it and is ignored.
 TEST_F(EvalTest, UnmatchedCloseParenthesis) {
     const EvalCase cases[] = {
-        {"1+2)*3", 9, 0}, {")", 0, 0}, {"))5", 5, 0}, {"2)", 2, 0}, {"(1))+1", 2, 0},
-        {"-2)!^2", 4, 0},
+        {"1+2)*3", 9, 0}, {")", 0, 0}, {"))5", 5, 0}, {"2)", 2, 0}, {"(1))+1", 2, 0}, {"-2)!^2", 4, 0},
     };
     ExpectCases(cases);
 }
@@ -112,17 +134,17 @@ TEST_F(EvalTest, StacksHoldThirtyNineEntriesAboveTheirBottom) {
     const std::string texts[] = {
         repeat("(", 39) + "7",   // 39 operators
         repeat("(", 40) + "7",
-        values39,                // 39 values
+        values39,   // 39 values
         values40,
-        repeat("1,", 38) + "1",  // 39 values left by the commas
+        repeat("1,", 38) + "1",   // 39 values left by the commas
         repeat("1,", 39) + "1",
-        repeat("1+(", 19) + "1",  // 38 operators, 20 values
-        repeat("1+(", 20) + "1",  // the 40th operator
+        repeat("1+(", 19) + "1",   // 38 operators, 20 values
+        repeat("1+(", 20) + "1",   // the 40th operator
     };
     const EvalCase cases[] = {
-        {texts[0].c_str(), 7, 0}, {texts[1].c_str(), 0, kEvalTooComplex},
+        {texts[0].c_str(), 7, 0},  {texts[1].c_str(), 0, kEvalTooComplex},
         {texts[2].c_str(), 39, 0}, {texts[3].c_str(), 0, kEvalTooComplex},
-        {texts[4].c_str(), 1, 0}, {texts[5].c_str(), 0, kEvalTooComplex},
+        {texts[4].c_str(), 1, 0},  {texts[5].c_str(), 0, kEvalTooComplex},
         {texts[6].c_str(), 20, 0}, {texts[7].c_str(), 0, kEvalTooComplex},
     };
     ExpectCases(cases);
@@ -147,4 +169,4 @@ TEST_F(EvalTest, TooComplexStopsAtOnceLikeAnUnknownName) {
     EXPECT_EQ(GetEvalError(), kEvalOk);
 }
 
-}  // namespace
+}   // namespace

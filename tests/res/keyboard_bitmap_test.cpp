@@ -38,9 +38,9 @@ MonoPicture ReadMonoBmp(const std::string& path) {
     EXPECT_EQ(b[0], 'B');
     EXPECT_EQ(b[1], 'M');
     EXPECT_EQ(Le(b, 2, 4), b.size());
-    EXPECT_EQ(Le(b, 14, 4), 40u);      // BITMAPINFOHEADER
-    EXPECT_EQ(Le(b, 28, 2), 1u);       // bits per pixel
-    EXPECT_EQ(Le(b, 30, 4), 0u);       // no compression
+    EXPECT_EQ(Le(b, 14, 4), 40u);   // BITMAPINFOHEADER
+    EXPECT_EQ(Le(b, 28, 2), 1u);    // bits per pixel
+    EXPECT_EQ(Le(b, 30, 4), 0u);    // no compression
     uint32_t colours = Le(b, 46, 4);
     EXPECT_TRUE(colours == 2 || colours == 0);
     EXPECT_EQ(Le(b, 54, 4) & 0xFFFFFF, 0x000000u) << "palette entry 0 is black";
@@ -64,7 +64,7 @@ MonoPicture ReadMonoBmp(const std::string& path) {
 }
 
 class KeyboardBitmap : public ::testing::Test {
-protected:
+  protected:
     static void SetUpTestSuite() { picture_ = new MonoPicture(ReadMonoBmp(VZ_KEYBOARD_BMP)); }
     static void TearDownTestSuite() { delete picture_; }
     static MonoPicture* picture_;
@@ -116,11 +116,15 @@ TEST_F(KeyboardBitmap, EveryCellHoldsALegendClearOfItsFrame) {
             for (int y = top + 1; y < top + 19; y++)
                 for (int x = left + 1; x < left + 31; x++) {
                     bool ring = x == left + 1 || x == left + 30 || y == top + 1 || y == top + 18;
-                    if (ring) EXPECT_FALSE(p.Black(x, y)) << "layer " << layer << " key " << index << " at " << x << "," << y;
-                    else if (p.Black(x, y)) ink++;
+                    if (ring)
+                        EXPECT_FALSE(p.Black(x, y)) << "layer " << layer << " key " << index << " at " << x << "," << y;
+                    else if (p.Black(x, y))
+                        ink++;
                 }
-            if (layer == 1 && index == 35) EXPECT_EQ(ink, 0) << "the blank cell";
-            else EXPECT_GT(ink, 4) << "layer " << layer << " key " << index << " has no legend";
+            if (layer == 1 && index == 35)
+                EXPECT_EQ(ink, 0) << "the blank cell";
+            else
+                EXPECT_GT(ink, 4) << "layer " << layer << " key " << index << " has no legend";
         }
 }
 
@@ -140,4 +144,4 @@ TEST_F(KeyboardBitmap, SharedKeysLookTheSameInBothLayers) {
     for (int index : {3, 4, 5, 7, 10, 28, 36}) EXPECT_FALSE(same(index)) << index;
 }
 
-}  // namespace
+}   // namespace

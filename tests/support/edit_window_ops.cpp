@@ -39,8 +39,8 @@ bool Open() {
     }
     g_parent = CreateWindowExW(0, u"EditOpsParent", u"ops", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
                                CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-    g_edit = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE,
-                             3, 3, 234, 78, g_parent, (HMENU)1003, nullptr, nullptr);
+    g_edit = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE, 3, 3, 234,
+                             78, g_parent, (HMENU)1003, nullptr, nullptr);
     return g_edit != nullptr;
 }
 
@@ -87,7 +87,7 @@ bool EditWindowRunOps(const uint8_t* data, size_t size, std::string* failure) {
             break;
         }
         case 1: {
-            static const UINT keys[] = {VK_LEFT, VK_RIGHT, VK_UP,     VK_DOWN, VK_HOME,   VK_END, VK_PRIOR,
+            static const UINT keys[] = {VK_LEFT, VK_RIGHT,  VK_UP,     VK_DOWN, VK_HOME,   VK_END, VK_PRIOR,
                                         VK_NEXT, VK_DELETE, VK_INSERT, VK_BACK, VK_RETURN, 'A',    'V'};
             UINT vk = keys[r.byte() % 14];
             uint8_t flags = r.byte();
@@ -119,7 +119,10 @@ bool EditWindowRunOps(const uint8_t* data, size_t size, std::string* failure) {
             SendMessageW(g_edit, EM_LIMITTEXT, b < 0xF0 ? b % 40 : r.word(), 0);
             break;
         }
-        case 8: SendMessageW(g_edit, WM_UNDO, 0, 0); growthAllowed = true; break;
+        case 8:
+            SendMessageW(g_edit, WM_UNDO, 0, 0);
+            growthAllowed = true;
+            break;
         case 9: MoveWindow(g_edit, 3, 3, r.byte() % 240, r.byte() % 200, TRUE); break;
         case 10: {
             static const UINT stylus[] = {WM_LBUTTONDOWN, WM_MOUSEMOVE, WM_LBUTTONUP};

@@ -62,8 +62,10 @@ HeadlessProcess HeadlessStart(const std::string& binary, const std::string& scri
         setenv("XDG_RUNTIME_DIR", (dir + "/run").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
         for (const auto& [name, value] : env) {
-            if (value.empty()) unsetenv(name.c_str());
-            else setenv(name.c_str(), value.c_str(), 1);
+            if (value.empty())
+                unsetenv(name.c_str());
+            else
+                setenv(name.c_str(), value.c_str(), 1);
         }
         char* argv[] = {const_cast<char*>(binary.c_str()), nullptr};
         execv(binary.c_str(), argv);
@@ -83,8 +85,9 @@ HeadlessResult HeadlessWait(HeadlessProcess process, int timeoutSeconds) {
     pollfd fds[2] = {{process.outFd, POLLIN, 0}, {process.errFd, POLLIN, 0}};
     int open = 2;
     while (open > 0) {
-        int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-                       .count();
+        int left =
+            (int)std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count();
         if (left <= 0 && !killed) {
             kill(process.pid, SIGKILL);
             killed = true;

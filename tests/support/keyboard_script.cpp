@@ -8,18 +8,12 @@ namespace {
 
 // The legends of both layers by key index, spelt in ASCII.
 const char* const kLegends[2][42] = {
-    {"2ndF", "Up", "Down", "Left", "Right", "BS", "CL",
-     "Copy", "(", ")", "7", "8", "9", "/",
-     "Cut", "y^x", "STO>", "4", "5", "6", "*",
-     "Paste", ",", "Lans", "1", "2", "3", "-",
-     "2-16", "#", "Exp", "0", ".", "=", "+",
-     "SPC", "A", "B", "C", "D", "E", "F"},
-    {"2ndF", "Up", "Down", "Start", "End", "DEL", "CL",
-     "Acp", "<", ">", "sin", "asin", "log", "%",
-     "==", "sqrt", "<STO", "cos", "acos", "ln", "&",
-     "!", "$o", "pi", "tan", "atan", "exp", "^",
-     "DRG", "$b", "pow", "h", "atan2", "~", "|",
-     "Blank", "U", "V", "W", "X", "Y", "Z"},
+    {"2ndF", "Up",  "Down", "Left", "Right", "BS", "CL", "Copy",  "(", ")",    "7", "8", "9", "/",
+     "Cut",  "y^x", "STO>", "4",    "5",     "6",  "*",  "Paste", ",", "Lans", "1", "2", "3", "-",
+     "2-16", "#",   "Exp",  "0",    ".",     "=",  "+",  "SPC",   "A", "B",    "C", "D", "E", "F"},
+    {"2ndF", "Up",   "Down", "Start", "End",   "DEL", "CL", "Acp",   "<",  ">",  "sin", "asin", "log", "%",
+     "==",   "sqrt", "<STO", "cos",   "acos",  "ln",  "&",  "!",     "$o", "pi", "tan", "atan", "exp", "^",
+     "DRG",  "$b",   "pow",  "h",     "atan2", "~",   "|",  "Blank", "U",  "V",  "W",   "X",    "Y",   "Z"},
 };
 
 std::vector<bool> ReadBuiltIn() {
@@ -40,7 +34,7 @@ std::vector<bool> ReadBuiltIn() {
     return black;
 }
 
-}  // namespace
+}   // namespace
 
 const KeyboardRect& KeyboardScreenRect() {
     static KeyboardRect rect = [] {

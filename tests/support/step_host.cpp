@@ -29,7 +29,7 @@ void NoScreen() {}
 void NoRaise() {}
 const HostOps kStepHost = {"steps", StepPump, NoScreen, nullptr, nullptr, NoRaise};
 
-}  // namespace
+}   // namespace
 
 void CalculatorInProcess::SetUp() {
     dir_ = UseFreshFolders();

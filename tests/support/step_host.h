@@ -14,7 +14,7 @@
 
 // A fixture with fresh folders for each test.
 class CalculatorInProcess : public testing::Test {
-protected:
+  protected:
     void SetUp() override;
     void TearDown() override;
     // WinMain's result.

@@ -20,8 +20,10 @@ namespace {
 std::string Quote(const std::string& arg) {
     std::string out = "'";
     for (char c : arg) {
-        if (c == '\'') out += "'\\''";
-        else out += c;
+        if (c == '\'')
+            out += "'\\''";
+        else
+            out += c;
     }
     return out + "'";
 }
@@ -45,7 +47,7 @@ struct Outcome {
 };
 
 class CliTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override {
         char dir[] = "/tmp/vz_eval_cli_XXXXXX";
         ASSERT_NE(mkdtemp(dir), nullptr);
@@ -57,7 +59,7 @@ protected:
     // Runs the program with these arguments; stdin from the file "input"
     // when stdinText is given, else from /dev/null.
     Outcome Start(const std::vector<std::string>& args, const std::string* stdinText = nullptr,
-              const std::string& stdinPath = "") {
+                  const std::string& stdinPath = "") {
         std::string command = "cd " + Quote(folder) + " && VAZUVEVO2_REGISTRY=" + Quote(registry) +
                               " XDG_CONFIG_HOME=" + Quote(folder) + " XDG_RUNTIME_DIR=" + Quote(folder) + " " +
                               Quote(VZ_EVAL_CLI);
@@ -96,7 +98,8 @@ TEST_F(CliTest, OneLinePerExpression) {
         {{"1/0"}, "Error:zero divide\n", 1},
         {{"1/0", "2"}, "Error:zero divide\n2\n", 1},
         {{"zz", "1+#", "1;2", "5=:3", "3:=5", std::string(40, '(')},
-         "Error:unknown symbol\n1\nError:unknown operator\nError:variable\nError:variable\nError:too complex\n", 1},
+         "Error:unknown symbol\n1\nError:unknown operator\nError:variable\nError:variable\nError:too complex\n",
+         1},
         {{"-2!^2"}, "4\n", 0},
         {{"--", "--2", "-1"}, "-2\n-1\n", 0},   // the second sign reduces the first
         {{"2+(3"}, "5\n", 0},
@@ -139,8 +142,8 @@ TEST_F(CliTest, RawBitsAndCode) {
 
 TEST_F(CliTest, UsageErrors) {
     const std::vector<std::string> cases[] = {
-        {"--bogus"}, {"--angle"}, {"--angle", "turns", "1"}, {"--base", "dozen", "1"}, {"--base"},
-        {"1", "--raw=yes"}, {"--angle=", "1"},
+        {"--bogus"}, {"--angle"},        {"--angle", "turns", "1"}, {"--base", "dozen", "1"},
+        {"--base"},  {"1", "--raw=yes"}, {"--angle=", "1"},
     };
     for (const auto& args : cases) {
         Outcome run = Start(args);
@@ -255,4 +258,4 @@ TEST_F(CliTest, RegistryIsNotTouchedWithoutTheOption) {
     EXPECT_NE(access(registry.c_str(), F_OK), 0);   // no key: nothing created
 }
 
-}  // namespace
+}   // namespace

@@ -9,8 +9,8 @@
 #include <cstdlib>
 #include <string>
 
-#include "tests/ui/script_cases.h"
 #include "tests/support/headless.h"
+#include "tests/ui/script_cases.h"
 
 namespace {
 

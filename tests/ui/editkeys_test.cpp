@@ -21,8 +21,10 @@ struct KeyMessage {
 };
 
 void PrintTo(const KeyMessage& m, std::ostream* os) {
-    *os << (m.message == WM_KEYDOWN ? "down " : m.message == WM_KEYUP ? "up " : "char ") << m.key << " 0x" << std::hex
-        << (unsigned long)m.lParam << std::dec;
+    *os << (m.message == WM_KEYDOWN ? "down "
+            : m.message == WM_KEYUP ? "up "
+                                    : "char ")
+        << m.key << " 0x" << std::hex << (unsigned long)m.lParam << std::dec;
 }
 
 std::vector<KeyMessage> g_seen;
@@ -65,7 +67,8 @@ TEST_F(KeyboardEditKeys, DeleteSendsItsKeyUpFromLayer1BeforeTheLayerChanges) {
         [&] { after = g_seen; },
     });
     EXPECT_EQ(held, (std::vector<KeyMessage>{{WM_KEYDOWN, VK_DELETE, 0}}));
-    EXPECT_EQ(released, (std::vector<KeyMessage>{{WM_KEYDOWN, VK_DELETE, 0}, {WM_KEYUP, VK_DELETE, (LPARAM)0x80000000u}}));
+    EXPECT_EQ(released,
+              (std::vector<KeyMessage>{{WM_KEYDOWN, VK_DELETE, 0}, {WM_KEYUP, VK_DELETE, (LPARAM)0x80000000u}}));
     EXPECT_EQ(after, (std::vector<KeyMessage>{{WM_CHAR, VK_BACK, 0}}));
 }
 
@@ -106,4 +109,4 @@ TEST_F(KeyboardEditKeys, LeftArrowReachesTheEditControl) {
     EXPECT_EQ(seen, (std::vector<KeyMessage>{{WM_KEYDOWN, VK_LEFT, 0}, {WM_KEYUP, VK_LEFT, (LPARAM)0x80000000u}}));
 }
 
-}  // namespace
+}   // namespace

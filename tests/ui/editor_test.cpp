@@ -61,8 +61,7 @@ const ScriptCase kEditorCases[] = {
      "type 1+2\nkey RETURN\ntype )\nprint text 1003\nkey RETURN\n"
      "type 1+2\nkey RETURN\ntype \xC4\xAB\nprint text 1003\n",
      {"text: 3!", "text: 3%", "text: 3&", "text: 3*", "text: 3+", "text: 3-", "text: 3/", "text: 3:", "text: 3<",
-      "text: 3=", "text: 3>", "text: 3^", "text: 3|", "text: ~", "text: ,", "text: (", "text: )",
-      "text: 3\xC4\xAB"}},
+      "text: 3=", "text: 3>", "text: 3^", "text: 3|", "text: ~", "text: ,", "text: (", "text: )", "text: 3\xC4\xAB"}},
     // The answer comes back formatted in the base current at the time of
     // typing: the base key after Enter reformats it.
     {"ContinuationInEveryBase",
@@ -73,14 +72,17 @@ const ScriptCase kEditorCases[] = {
      "type 255.5\nkey RETURN\n@key 28\ntype -\nprint text 1003\n",
      {"text: 255.5+", "text: #FF+", "text: $b11111111+", "text: $o377+", "text: 255.5-"}},
     {"LeftAfterEnterKeepsTheCaretAtTheEnd",
-     "type 1+2\nkey RETURN\nkey LEFT\nprint sel 1003\ntype *\nprint text 1003\n", {"sel: 3 3", "text: 1+2*"}},
+     "type 1+2\nkey RETURN\nkey LEFT\nprint sel 1003\ntype *\nprint text 1003\n",
+     {"sel: 3 3", "text: 1+2*"}},
     {"RightAfterEnterPutsTheCaretAtTheStart",
-     "type 1+2\nkey RETURN\nkey RIGHT\nprint sel 1003\ntype 9\nprint text 1003\n", {"sel: 0 0", "text: 91+2"}},
-    {"LeftAndRightWithoutEnterMoveTheCaret", "type 12\nkey LEFT\nprint sel 1003\nkey RIGHT\nprint sel 1003\n",
+     "type 1+2\nkey RETURN\nkey RIGHT\nprint sel 1003\ntype 9\nprint text 1003\n",
+     {"sel: 0 0", "text: 91+2"}},
+    {"LeftAndRightWithoutEnterMoveTheCaret",
+     "type 12\nkey LEFT\nprint sel 1003\nkey RIGHT\nprint sel 1003\n",
      {"sel: 1 1", "sel: 2 2"}},
-    {"TapOnTheEditorEndsTheAnswerShown", "type 1+2\nkey RETURN\n@editor\ntype +\nprint text 1003\n",
-     {"text: 1+2+"}},
-    {"UpWithAnEmptyHistoryOnlyMovesTheCaret", "type 45\nkey HOME\nkey UP\nprint sel 1003\nprint text 1003\n",
+    {"TapOnTheEditorEndsTheAnswerShown", "type 1+2\nkey RETURN\n@editor\ntype +\nprint text 1003\n", {"text: 1+2+"}},
+    {"UpWithAnEmptyHistoryOnlyMovesTheCaret",
+     "type 45\nkey HOME\nkey UP\nprint sel 1003\nprint text 1003\n",
      {"sel: 2 2", "text: 45"}},
     // An edit that was never evaluated joins the history when browsing
     // starts. Down past the newest entry ends browsing, so the next Up starts
@@ -94,7 +96,8 @@ const ScriptCase kEditorCases[] = {
      "type 1+1\nkey RETURN\ntype 2+2\nkey RETURN\n"
      "key UP\nprint text 1003\nkey UP\nprint text 1003\nkey DOWN\nprint text 1003\nkey DOWN\nprint text 1003\n",
      {"text: 2+2", "text: 1+1", "text: 2+2", "text: 2+2"}},
-    {"UpEndsTheAnswerShown", "type 1+1\nkey RETURN\ntype 2+2\nkey RETURN\nkey UP\ntype +\nprint text 1003\n",
+    {"UpEndsTheAnswerShown",
+     "type 1+1\nkey RETURN\ntype 2+2\nkey RETURN\nkey UP\ntype +\nprint text 1003\n",
      {"text: 2+2+"}},
     {"TypingEndsBrowsing",
      "type 1+1\nkey RETURN\ntype 2+2\nkey RETURN\nkey UP\nkey UP\ntype 0\nkey DOWN\nprint text 1003\n",
@@ -112,8 +115,7 @@ const ScriptCase kEditorCases[] = {
      "@key 28\ntype 255\nkey RETURN\nmenu Edit/AnsCopy\nprint clipboard\n"
      "type 1/0\nkey RETURN\nmenu Edit/AnsCopy\nprint clipboard\ntype +\nprint text 1003\n",
      {"clipboard: #FF", "clipboard: #0", "text: #0+"}},
-    {"AnsCopyAfterAnErrorInDecimal", "type 1/0\nkey RETURN\nmenu Edit/AnsCopy\nprint clipboard\n",
-     {"clipboard: 0"}},
+    {"AnsCopyAfterAnErrorInDecimal", "type 1/0\nkey RETURN\nmenu Edit/AnsCopy\nprint clipboard\n", {"clipboard: 0"}},
     // Cut, copy and paste go straight to the edit control and leave the
     // answer-shown flag as it is.
     {"CutCopyPasteKeepTheAnswerShown",

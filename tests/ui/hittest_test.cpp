@@ -16,18 +16,12 @@ struct HitCase {
 TEST(KeyboardHitTest, KeyAndRectangleUnderAPoint) {
     const RECT untouched = {1, 2, 3, 4};
     const HitCase cases[] = {
-        {8, 0, 0, {8, 0, 40, 20}},
-        {39, 19, 0, {8, 0, 40, 20}},
-        {40, 0, 1, {40, 0, 72, 20}},
-        {8, 20, 7, {8, 20, 40, 40}},
-        {100, 50, 16, {72, 40, 104, 60}},
-        {231, 119, 41, {200, 100, 232, 120}},
-        {7, 10, -1, untouched},
-        {232, 10, -1, untouched},
-        {100, 120, -1, untouched},
-        {100, -1, -1, untouched},
-        {-1, 0, -1, untouched},
-        {0xFFFF, 0xFFFF, -1, untouched},   // the largest unsigned 16-bit coordinates
+        {8, 0, 0, {8, 0, 40, 20}},        {39, 19, 0, {8, 0, 40, 20}},
+        {40, 0, 1, {40, 0, 72, 20}},      {8, 20, 7, {8, 20, 40, 40}},
+        {100, 50, 16, {72, 40, 104, 60}}, {231, 119, 41, {200, 100, 232, 120}},
+        {7, 10, -1, untouched},           {232, 10, -1, untouched},
+        {100, 120, -1, untouched},        {100, -1, -1, untouched},
+        {-1, 0, -1, untouched},           {0xFFFF, 0xFFFF, -1, untouched},   // the largest unsigned 16-bit coordinates
     };
     for (const HitCase& c : cases) {
         RECT rect = untouched;
@@ -38,4 +32,4 @@ TEST(KeyboardHitTest, KeyAndRectangleUnderAPoint) {
     }
 }
 
-}  // namespace
+}   // namespace

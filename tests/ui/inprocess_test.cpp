@@ -15,7 +15,7 @@
 namespace {
 
 class UiInProcess : public CalculatorInProcess {
-protected:
+  protected:
     // The saved history, its entries joined by "|".
     static std::u16string SavedHistory() {
         HKEY key = nullptr;

@@ -34,8 +34,7 @@ std::string Outside(int x, int y) { return "tap " + At(x, y) + "\n"; }
 std::vector<KeyCase> Cases() {
     return {
         {"Arithmetic", Keys("7 * 8 =") + kText + kDisplay, "text: 7*8\ndisplay: 56 | D D\n"},
-        {"EveryTextKeyOfLayer0",
-         Keys("( ) 7 8 9 / y^x STO> 4 5 6 * , 1 2 3 - # Exp 0 . + SPC A B C D E F") + kText,
+        {"EveryTextKeyOfLayer0", Keys("( ) 7 8 9 / y^x STO> 4 5 6 * , 1 2 3 - # Exp 0 . + SPC A B C D E F") + kText,
          "text: ()789/!^=:456*,123-#e0.+ ABCDEF\n"},
         // Each 2ndF lasts for one key: were it to stay on, the next 2ndF tap
         // would turn it off and the key would type its layer 0 text.
@@ -47,8 +46,8 @@ std::vector<KeyCase> Cases() {
         {"SecondFunctionThenLayer0Again", Keys("2:sin 9 0 ) =") + kText + kDisplay,
          "text: sin(90)\ndisplay: 1 | D D\n"},
         {"SecondFunctionTappedTwiceTypesNothing", Keys("2ndF 2ndF 7") + kText, "text: 7\n"},
-        {"TapOutsideTheKeysKeepsSecondFunction",
-         Keys("2ndF") + Outside(3, 10) + Outside(236, 50) + Keys("7") + kText, "text: sin(\n"},
+        {"TapOutsideTheKeysKeepsSecondFunction", Keys("2ndF") + Outside(3, 10) + Outside(236, 50) + Keys("7") + kText,
+         "text: sin(\n"},
         {"SquareRootEvaluates", Keys("2:sqrt 8 1 ) =") + kDisplay, "display: 9 | D D\n"},
         // The first "-" of "-5" brings the answer back, then "-5" follows.
         {"LansContinuesFromTheAnswer", Keys("0 - 5 = Lans") + kText, "text: -5-5\n"},
@@ -60,14 +59,12 @@ std::vector<KeyCase> Cases() {
         {"BaseKeyStepsHBOD",
          Keys("2 5 5 = 2-16") + kDisplay + Keys("2-16") + kDisplay + Keys("2-16") + kDisplay + Keys("2-16") + kDisplay,
          "display: #FF | D H\ndisplay: $b11111111 | D B\ndisplay: $o377 | D O\ndisplay: 255 | D D\n"},
-        {"AngleKeyStepsRGD",
-         Keys("2:DRG") + kDisplay + Keys("2:DRG") + kDisplay + Keys("2:DRG") + kDisplay,
+        {"AngleKeyStepsRGD", Keys("2:DRG") + kDisplay + Keys("2:DRG") + kDisplay + Keys("2:DRG") + kDisplay,
          "display: 0 | R D\ndisplay: 0 | G D\ndisplay: 0 | D D\n"},
         {"AngleKeyChangesTheNextEvaluation", Keys("2:DRG 2:acos 0 - 1 ) =") + kDisplay,
          "display: 3.14159265358979 | R D\n"},
         // The base key repaints the letters; the error message stays shown.
-        {"BaseKeyAfterAnErrorKeepsTheMessage", Keys("1 / 0 = 2-16") + kDisplay,
-         "display: Error:zero divide | D H\n"},
+        {"BaseKeyAfterAnErrorKeepsTheMessage", Keys("1 / 0 = 2-16") + kDisplay, "display: Error:zero divide | D H\n"},
         {"Backspace", Keys("1 2 3 BS") + kText, "text: 12\n"},
         {"HeldBackspaceDeletesOnce",
          Keys("1 2 3") + Stylus("down", "BS") + Stylus("move", "BS") + kText + Stylus("up", "BS") + kText,
@@ -114,4 +111,4 @@ TEST(KeyboardSettings, BaseAndAngleSurviveARestart) {
     HeadlessRemoveDir(dir);
 }
 
-}  // namespace
+}   // namespace

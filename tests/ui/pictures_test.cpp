@@ -94,11 +94,14 @@ void WriteBmp24(const std::string& path, int width, int height, const std::funct
 void WriteKeyimage(const std::string& dir, const std::string& path) {
     std::ofstream(dir + "/registry.reg") << "Windows Registry Editor Version 5.00\n\n"
                                             "[HKEY_CURRENT_USER\\Software\\ZNT\\VazuVevo2]\n"
-                                            "\"Keyimage\"=\"" << path << "\"\n";
+                                            "\"Keyimage\"=\""
+                                         << path << "\"\n";
 }
 
 // Every pixel its own colour, the two halves told apart by the blue.
-uint32_t Pattern(int x, int y) { return (uint32_t)((x * 7) & 0xFF) << 16 | (uint32_t)((y * 3) & 0xFF) << 8 | (y < 120 ? 0x20 : 0xC0); }
+uint32_t Pattern(int x, int y) {
+    return (uint32_t)((x * 7) & 0xFF) << 16 | (uint32_t)((y * 3) & 0xFF) << 8 | (y < 120 ? 0x20 : 0xC0);
+}
 
 TEST(KeyboardPicture, KeyimageReplacesTheBuiltInBitmap) {
     Folder dir;
@@ -144,8 +147,10 @@ TEST(KeyboardPicture, KeyimageTooLongOrUnreadableGivesTheBuiltInBitmap) {
         ASSERT_TRUE(ReadPng(dir / "shot.png", &shot));
         const KeyboardRect& r = KeyboardScreenRect();
         uint32_t corner = shot.At(r.left + 20, r.top + 10) & 0xFFFFFF;
-        if (length == 62) EXPECT_EQ(corner, 0x0000FFu) << "a 62-character path is read";
-        else ExpectKeyboard(dir / "shot.png", 0, {}, "a 63-character path is not read");
+        if (length == 62)
+            EXPECT_EQ(corner, 0x0000FFu) << "a 62-character path is read";
+        else
+            ExpectKeyboard(dir / "shot.png", 0, {}, "a 63-character path is not read");
     }
     std::ofstream(dir / "broken.bmp") << "BM this is no bitmap";
     WriteKeyimage(dir.path, dir / "broken.bmp");
@@ -170,4 +175,4 @@ TEST(KeyboardPicture, KeyimageOfAnotherSizeStillWorks) {
     EXPECT_EQ(shot.At(r.left + 10, r.top + 10) & 0xFFFFFF, 0x00FF00u);
 }
 
-}  // namespace
+}   // namespace

@@ -4,8 +4,8 @@
 // the repaint drew survives.
 #include <gtest/gtest.h>
 
-#include "tests/support/keyboard_script.h"
 #include "platform/host_seam.h"
+#include "tests/support/keyboard_script.h"
 #include "tests/support/step_host.h"
 
 namespace {
@@ -101,4 +101,4 @@ TEST_F(KeyboardRepaint, PaintBelowTheKeysKeepsTheBackground) {
     for (int i = 0; i < 480; i++) EXPECT_EQ(below[i], 0xFFFFFFu) << "x " << i % 240 << " row " << 120 + i / 240;
 }
 
-}  // namespace
+}   // namespace

@@ -18,7 +18,8 @@ RunDir::~RunDir() {
 }
 
 static ProgramRun RunRaw(const std::string& script, const RunDir& dir) {
-    HeadlessResult r = RunHeadless(VZ_CALCULATOR_PATH, script, dir.path, {{"VAZUVEVO2_DEVICE_DIR", dir.path + "/device"}});
+    HeadlessResult r =
+        RunHeadless(VZ_CALCULATOR_PATH, script, dir.path, {{"VAZUVEVO2_DEVICE_DIR", dir.path + "/device"}});
     ProgramRun run;
     run.out = r.out;
     run.err = r.err;
@@ -68,8 +69,8 @@ static std::string Expand(const std::string& script) {
 ProgramRun RunCalculator(const std::string& script, const RunDir& dir) { return RunRaw(Expand(script), dir); }
 
 std::vector<std::string> PrintedLines(const std::string& out) {
-    static const char* const kPrefixes[] = {"text: ", "sel: ",   "display: ", "clipboard: ", "title: ",
-                                            "opened: ", "focus: ", "rect: ",    nullptr};
+    static const char* const kPrefixes[] = {
+        "text: ", "sel: ", "display: ", "clipboard: ", "title: ", "opened: ", "focus: ", "rect: ", nullptr};
     std::vector<std::string> lines;
     std::istringstream in(out);
     std::string line;

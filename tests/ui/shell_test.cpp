@@ -16,8 +16,8 @@
 #include <fstream>
 #include <thread>
 
-#include "tests/ui/script_cases.h"
 #include "tests/support/headless.h"
+#include "tests/ui/script_cases.h"
 
 namespace {
 
@@ -29,8 +29,9 @@ bool ReadUntil(int fd, std::string* seen, const std::string& needle, int millise
     auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
     char buffer[256];
     while (needle.empty() || seen->find(needle) == std::string::npos) {
-        int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
-                       .count();
+        int left =
+            (int)std::chrono::duration_cast<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now())
+                .count();
         if (left <= 0) return false;
         pollfd p = {fd, POLLIN, 0};
         if (poll(&p, 1, left) <= 0) return false;
@@ -68,10 +69,10 @@ TEST(UiShell, SettingsSurviveARestart) {
     EXPECT_EQ(PrintedLines(first.out), Lines{"display: #A | R H"}) << first.err;
     // The answer text starts as "0" whatever base was stored; sin(90) in
     // radians is below 1, so it shows as "#0".
-    ProgramRun second =
-        RunCalculator("print display 1002\ntype A*2\nkey RETURN\nprint display 1002\nkey UP\nkey UP\nprint text 1003\n"
-                      "menu Edit/Clear\ntype sin(90)\nkey RETURN\nprint display 1002\n",
-                      dir);
+    ProgramRun second = RunCalculator(
+        "print display 1002\ntype A*2\nkey RETURN\nprint display 1002\nkey UP\nkey UP\nprint text 1003\n"
+        "menu Edit/Clear\ntype sin(90)\nkey RETURN\nprint display 1002\n",
+        dir);
     EXPECT_EQ(PrintedLines(second.out),
               (Lines{"display: 0 | R H", "display: #14 | R H", "text: A:=10", "display: #0 | R H"}))
         << second.err;
@@ -85,8 +86,7 @@ TEST(UiShell, EditMenuCommands) {
         "menu Edit/Clear\nprint text 1003\n",
         dir);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(PrintedLines(run.out),
-              (Lines{"clipboard: 6*7", "text: ", "text: 6*76*7", "clipboard: 42", "text: "}))
+    EXPECT_EQ(PrintedLines(run.out), (Lines{"clipboard: 6*7", "text: ", "text: 6*76*7", "clipboard: 42", "text: "}))
         << run.err;
 }
 
@@ -130,8 +130,7 @@ TEST(UiShell, SecondCopyEndsWithoutWindows) {
     // runs for as long as needed.
     std::string fifo = dir.path + "/first-script";
     ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
-    HeadlessProcess first =
-        HeadlessStart(VZ_CALCULATOR_PATH, "", dir.path, {{"VAZUVEVO2_SCRIPT", fifo}});
+    HeadlessProcess first = HeadlessStart(VZ_CALCULATOR_PATH, "", dir.path, {{"VAZUVEVO2_SCRIPT", fifo}});
     ASSERT_GT(first.pid, 0);
     int script = open(fifo.c_str(), O_RDWR);   // never blocks, whenever the reader opens
     ASSERT_GE(script, 0);

@@ -9,8 +9,8 @@
 #include <random>
 #include <sstream>
 
-#include "tests/support/keyboard_script.h"
 #include "platform/core/hive.h"
+#include "tests/support/keyboard_script.h"
 
 namespace {
 
@@ -20,12 +20,12 @@ constexpr unsigned kSeed = 20261220;
 std::string RandomSession(std::mt19937& rng) {
     auto pick = [&](int n) { return (int)(rng() % (unsigned)n); };
     static const char* const kKeys[] = {"RETURN", "BACK", "DELETE", "LEFT", "RIGHT", "UP", "DOWN", "HOME", "END"};
-    static const char* const kMenus[] = {"Edit/Clear", "Edit/Cut",    "Edit/Copy", "Edit/Paste",
+    static const char* const kMenus[] = {"Edit/Clear",   "Edit/Cut",    "Edit/Copy", "Edit/Paste",
                                          "Edit/AnsCopy", "Help/Manual", "Help/Web"};
     static const char* const kCtrl[] = {"C", "V", "X", "Z"};
     static const std::string kTyped = "0123456789+-*/%()^!&|<>=:.,#$~ abcdefxyzABCDEF_@";
-    static const char* const kWords[] = {"sin", "cos", "pow(", "atan2(", "pi", "#FF", "$b101", "1e300", "\xc3\xa9",
-                                         "\xe2\x82\xac", "(((((", ")))))", "=:q", "q:="};
+    static const char* const kWords[] = {"sin",   "cos",      "pow(",         "atan2(", "pi",    "#FF", "$b101",
+                                         "1e300", "\xc3\xa9", "\xe2\x82\xac", "(((((",  ")))))", "=:q", "q:="};
     std::ostringstream s;
     for (int i = 0; i < kSteps; i++) {
         int roll = pick(100);
@@ -40,8 +40,8 @@ std::string RandomSession(std::mt19937& rng) {
         } else if (roll < 68) {
             std::string text;
             int n = 1 + pick(6);
-            for (int k = 0; k < n; k++) text += pick(8) ? std::string(1, kTyped[pick((int)kTyped.size())])
-                                                         : std::string(kWords[pick(14)]);
+            for (int k = 0; k < n; k++)
+                text += pick(8) ? std::string(1, kTyped[pick((int)kTyped.size())]) : std::string(kWords[pick(14)]);
             s << "type " << text << "\n";
         } else if (roll < 84) {
             s << "key " << kKeys[pick(9)] << "\n";
@@ -84,7 +84,8 @@ TEST(KeyboardSoak, RandomSessionLeavesACalculatorThatStillWorks) {
     std::mt19937 rng(kSeed);
     std::string dir = HeadlessMakeDir();
     ASSERT_FALSE(dir.empty());
-    std::string script = RandomSession(rng) + Keys("CL") + "type 6*7\nkey RETURN\nprint text 1003\nprint display 1002\n";
+    std::string script =
+        RandomSession(rng) + Keys("CL") + "type 6*7\nkey RETURN\nprint text 1003\nprint display 1002\n";
     HeadlessResult run = RunCalculator(script, dir);
     ASSERT_EQ(run.status, 0) << run.err.substr(0, 4000);
     std::istringstream out(run.out);
@@ -118,4 +119,4 @@ TEST(KeyboardSoak, RandomSessionLeavesACalculatorThatStillWorks) {
     HeadlessRemoveDir(dir);
 }
 
-}  // namespace
+}   // namespace

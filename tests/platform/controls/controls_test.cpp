@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "platform/host_seam.h"
-#include "tests/support/edit_window_ops.h"
 #include "tests/platform/gdi/bmp_writer.h"
+#include "tests/support/edit_window_ops.h"
 
 // One resource: icon 101, an 8 x 8 picture whose every pixel is known.
 const std::vector<BYTE> kIconBytes = WriteTestBmp(24, 8, 8);
@@ -51,7 +51,9 @@ struct Screen {
         ComposeScreen(pixels.data());
         ClientToScreen(hwnd, &origin);
     }
-    uint32_t Pixel(int x, int y) const { return pixels[(size_t)(origin.y + y) * kScreenWidth + origin.x + x] & 0xFFFFFF; }
+    uint32_t Pixel(int x, int y) const {
+        return pixels[(size_t)(origin.y + y) * kScreenWidth + origin.x + x] & 0xFFFFFF;
+    }
     bool Dark(int x, int y) const {
         uint32_t p = Pixel(x, y);
         return ((p >> 16 & 0xFF) + (p >> 8 & 0xFF) + (p & 0xFF)) < 3 * 96;
@@ -80,7 +82,8 @@ int LineHeight() {
     return tm.tmHeight;
 }
 
-constexpr DWORD kEditStyle = WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL;
+constexpr DWORD kEditStyle =
+    WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_TABSTOP | ES_MULTILINE | ES_AUTOVSCROLL;
 
 struct Controls : ::testing::Test {
     HWND top = nullptr;
@@ -288,8 +291,8 @@ TEST_F(Controls, DialogCodesLeaveTabAndEscapeToTheDialog) {
     EXPECT_EQ(code(edit, VK_RETURN), base | DLGC_WANTALLKEYS);
     EXPECT_EQ(code(edit, VK_TAB), base);
     EXPECT_EQ(code(edit, VK_ESCAPE), base);
-    HWND single = CreateWindowExW(0, u"EDIT", u"x", WS_CHILD | WS_VISIBLE, 0, 90, 100, 20, top, (HMENU)5, nullptr,
-                                  nullptr);
+    HWND single =
+        CreateWindowExW(0, u"EDIT", u"x", WS_CHILD | WS_VISIBLE, 0, 90, 100, 20, top, (HMENU)5, nullptr, nullptr);
     EXPECT_EQ(code(single, VK_RETURN), base);
     EXPECT_EQ(TextOf(single), u"x");
     SendMessageW(single, WM_CHAR, 13, 0);

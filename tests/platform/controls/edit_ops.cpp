@@ -45,7 +45,8 @@ bool LayoutOk(const EditText& e, int width, std::string* why) {
     if (li >= lines.size()) return *why = "caret on no line", false;
     for (size_t k = 0; k < lines.size(); k += 1 + lines.size() / 8) {
         size_t p = EditPositionAt(e.text, lines, k, width / 2, FakeMeasure, nullptr);
-        if (p < lines[k].start || p > lines[k].end || OpInsidePair(e.text, p)) return *why = "bad point position", false;
+        if (p < lines[k].start || p > lines[k].end || OpInsidePair(e.text, p))
+            return *why = "bad point position", false;
     }
     return true;
 }
@@ -104,7 +105,10 @@ bool EditRunOps(const uint8_t* data, size_t size, std::string* failure) {
             EditSetLimit(&e, b < 0xF0 ? b % 40 : r.word());
             break;
         }
-        case 8: EditUndo(&e); growthAllowed = true; break;
+        case 8:
+            EditUndo(&e);
+            growthAllowed = true;
+            break;
         case 9: width = r.byte() % 64; break;
         case 10: {
             size_t li = r.byte();
@@ -123,7 +127,8 @@ bool EditRunOps(const uint8_t* data, size_t size, std::string* failure) {
         }
         std::string why;
         if (!OpTextOk(e.text, e.anchor, e.caret, &why)) return Fail(failure, why, op);
-        if (e.canUndo && !OpTextOk(e.undoText, e.undoAnchor, e.undoCaret, &why)) return Fail(failure, "undo: " + why, op);
+        if (e.canUndo && !OpTextOk(e.undoText, e.undoAnchor, e.undoCaret, &why))
+            return Fail(failure, "undo: " + why, op);
         if (!growthAllowed && e.text.size() > before && e.text.size() > e.limit)
             return Fail(failure, "text grew past the limit", op);
         if (e.limit == 0 || e.limit > kEditMaximumLimit) return Fail(failure, "limit out of range", op);

@@ -30,14 +30,11 @@ TEST(EditSetSel, FollowsThePlatformRules) {
         long start, end;
         size_t anchor, caret;   // before: anchor 1, caret 3 in "abcdef"
     } cases[] = {
-        {0, -1, 0, 6},    // everything
-        {-1, -1, 3, 3},   // drop the selection, keep the caret
-        {-1, 0, 3, 3},
-        {4, 2, 2, 4},     // start above end is swapped: selection 2..4, caret at the greater
-        {6, 0, 0, 6},
-        {2, 100, 2, 6},   // past the end: the end
-        {5, 5, 5, 5},
-        {9, 9, 6, 6},
+        {0, -1, 0, 6},                    // everything
+        {-1, -1, 3, 3},                   // drop the selection, keep the caret
+        {-1, 0, 3, 3},  {4, 2, 2, 4},     // start above end is swapped: selection 2..4, caret at the greater
+        {6, 0, 0, 6},   {2, 100, 2, 6},   // past the end: the end
+        {5, 5, 5, 5},   {9, 9, 6, 6},
     };
     for (const Case& c : cases) {
         EditText e = Make(u"abcdef");
@@ -153,9 +150,9 @@ TEST(EditChar, ControlCodesAskForTheClipboardOrDoNothing) {
 
 TEST(EditChar, ATypedPairNeedsBothHalves) {
     EditText e = Make(u"");
-    EditChar(&e, 0xDE00);              // a low half alone: dropped
-    EditChar(&e, 0xD83D);              // a high half waits...
-    EditChar(&e, u'a');                // ...and is dropped when no low half follows
+    EditChar(&e, 0xDE00);   // a low half alone: dropped
+    EditChar(&e, 0xD83D);   // a high half waits...
+    EditChar(&e, u'a');     // ...and is dropped when no low half follows
     EditChar(&e, 0xD83D);
     EditChar(&e, 0xDE00);
     EXPECT_EQ(e.text, u"a\U0001F600");

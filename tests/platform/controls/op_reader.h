@@ -21,9 +21,9 @@ struct OpReader {
 // Mostly characters the edit treats specially (its control codes, line
 // breaks, both surrogate halves, spaces for wrapping), sometimes any unit.
 inline char16_t OpUnit(OpReader* r) {
-    static const char16_t kInteresting[] = {u'a', u'1', u' ', u'+', 8,      13,     3,      24,     22,     26,
-                                            127,  1,    9,    27,   u'\r',  u'\n',  0xD83D, 0xDE00, 0xDBFF, 0xDC00,
-                                            0xFFFD, 0,  u'x', u' ', u'W'};
+    static const char16_t kInteresting[] = {u'a',   u'1',   u' ',   u'+', 8,    13,    3,     24,     22,
+                                            26,     127,    1,      9,    27,   u'\r', u'\n', 0xD83D, 0xDE00,
+                                            0xDBFF, 0xDC00, 0xFFFD, 0,    u'x', u' ',  u'W'};
     uint8_t b = r->byte();
     if (b < 0xE0) return kInteresting[b % (sizeof kInteresting / sizeof kInteresting[0])];
     return (char16_t)r->word();

@@ -17,8 +17,8 @@ std::string ToOem(const std::u16string& text, BOOL* usedDefault = nullptr) {
 
 std::string ToUtf8(const std::u16string& text) {
     char out[64];
-    int n = WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out, sizeof out, nullptr,
-                                nullptr);
+    int n =
+        WideCharToMultiByte(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), out, sizeof out, nullptr, nullptr);
     return std::string(out, n > 0 ? n : 0);
 }
 
@@ -33,11 +33,11 @@ TEST(CodePageTest, Oem437Characters) {
         const char16_t* wide;
         const char* oem;
     } cases[] = {
-        {u"abc+1", "abc+1"}, {u"\u00fc", "\x81"}, {u"\u00c7", "\x80"}, {u"\u00e9", "\x82"},
-        {u"\u00bf", "\xa8"}, {u"\u00f7", "\xf6"}, {u"\u207f", "\xfc"}, {u"\u03c0", "\xe3"},
-        {u"\u00a0", "\xff"}, {u"\u2591", "\xb0"}, {u"\u20a7", "\x9e"},
-        {u"\u20ac", "?"}, {u"\u00e3", "?"}, {u"\u4e2d", "?"}, {u"\x7f", "\x7f"},
-        {u"\xd800", "?"}, {u"\xdfff", "?"}, {u"a\xd83d\xde00z", "a?z"}, {u"\xdc00\xd800", "??"},
+        {u"abc+1", "abc+1"}, {u"\u00fc", "\x81"},        {u"\u00c7", "\x80"},     {u"\u00e9", "\x82"},
+        {u"\u00bf", "\xa8"}, {u"\u00f7", "\xf6"},        {u"\u207f", "\xfc"},     {u"\u03c0", "\xe3"},
+        {u"\u00a0", "\xff"}, {u"\u2591", "\xb0"},        {u"\u20a7", "\x9e"},     {u"\u20ac", "?"},
+        {u"\u00e3", "?"},    {u"\u4e2d", "?"},           {u"\x7f", "\x7f"},       {u"\xd800", "?"},
+        {u"\xdfff", "?"},    {u"a\xd83d\xde00z", "a?z"}, {u"\xdc00\xd800", "??"},
     };
     for (const auto& c : cases) EXPECT_EQ(ToOem(c.wide), c.oem);
 
@@ -74,9 +74,16 @@ TEST(CodePageTest, MalformedUtf8ReadsAsReplacementCharacters) {
         const char* utf8;
         const char16_t* wide;
     } cases[] = {
-        {"\xc3", u"\xfffd"}, {"\xc3z", u"\xfffdz"}, {"\xc0\xaf", u"\xfffd\xfffd"}, {"\xed\xa0\x80", u"\xfffd\xfffd\xfffd"},
-        {"\xf4\x90\x80\x80", u"\xfffd\xfffd\xfffd\xfffd"}, {"\xff", u"\xfffd"}, {"\x80", u"\xfffd"},
-        {"\xe2\x82", u"\xfffd"}, {"\xe2\x82\xac", u"\u20ac"}, {"\xf0\x9f\x98\x80", u"\xd83d\xde00"},
+        {"\xc3", u"\xfffd"},
+        {"\xc3z", u"\xfffdz"},
+        {"\xc0\xaf", u"\xfffd\xfffd"},
+        {"\xed\xa0\x80", u"\xfffd\xfffd\xfffd"},
+        {"\xf4\x90\x80\x80", u"\xfffd\xfffd\xfffd\xfffd"},
+        {"\xff", u"\xfffd"},
+        {"\x80", u"\xfffd"},
+        {"\xe2\x82", u"\xfffd"},
+        {"\xe2\x82\xac", u"\u20ac"},
+        {"\xf0\x9f\x98\x80", u"\xd83d\xde00"},
     };
     for (const auto& c : cases) EXPECT_EQ(FromUtf8(c.utf8), c.wide) << c.utf8;
 }
@@ -114,4 +121,4 @@ TEST(CodePageTest, DefaultCharacterOfTheCaller) {
     EXPECT_EQ(std::string(out, n), "1#");
 }
 
-}  // namespace
+}   // namespace

@@ -27,7 +27,7 @@ const std::string kHead = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CUR
 
 struct FormCase {
     const char* name;
-    std::string line;     // a value line of the key HKEY_CURRENT_USER\Software\T
+    std::string line;   // a value line of the key HKEY_CURRENT_USER\Software\T
     DWORD type;
     std::string data;
 };
@@ -48,20 +48,21 @@ TEST_P(HiveForms, ParseToTypeAndBytes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HiveForms,
-    testing::Values(
-        FormCase{"String", "\"v\"=\"a\\\\b\\\"c\"", REG_SZ, Utf16Bytes(u"a\\b\"c") + std::string(2, '\0')},
-        FormCase{"EmptyString", "\"v\"=\"\"", REG_SZ, std::string(2, '\0')},
-        FormCase{"Utf8String", "\"v\"=\"\xc3\xa9\xe2\x82\xac\"", REG_SZ, Utf16Bytes(u"\u00e9\u20ac") + std::string(2, '\0')},
-        FormCase{"Dword", "\"v\"=dword:0000002a", REG_DWORD, std::string("\x2a\0\0\0", 4)},
-        FormCase{"DwordShortAndUpper", "\"v\"=DWORD:FfFf", REG_DWORD, std::string("\xff\xff\0\0", 4)},
-        FormCase{"Binary", "\"v\"=hex:00,ff,7A", REG_BINARY, std::string("\0\xff\x7a", 3)},
-        FormCase{"EmptyBinary", "\"v\"=hex:", REG_BINARY, ""},
-        FormCase{"MultiString", "\"v\"=hex(7):61,00,00,00,00,00", REG_MULTI_SZ, std::string("a\0\0\0\0\0", 6)},
-        FormCase{"AnyType", "\"v\"=hex(12345678):01", 0x12345678u, "\x01"},
-        FormCase{"NoneType", "\"v\"=hex(0):", REG_NONE, ""},
-        FormCase{"Continued", "\"v\"=hex:01,02,\\\r\n  03,\\\r\n\t04", REG_BINARY, "\x01\x02\x03\x04"},
-        FormCase{"SpacesAroundEquals", "\"v\" = dword:1", REG_DWORD, std::string("\x01\0\0\0", 4)},
-        FormCase{"DefaultValue", "@=\"d\"", REG_SZ, Utf16Bytes(u"d") + std::string(2, '\0')}),
+    testing::Values(FormCase{"String", "\"v\"=\"a\\\\b\\\"c\"", REG_SZ, Utf16Bytes(u"a\\b\"c") + std::string(2, '\0')},
+                    FormCase{"EmptyString", "\"v\"=\"\"", REG_SZ, std::string(2, '\0')},
+                    FormCase{"Utf8String", "\"v\"=\"\xc3\xa9\xe2\x82\xac\"", REG_SZ,
+                             Utf16Bytes(u"\u00e9\u20ac") + std::string(2, '\0')},
+                    FormCase{"Dword", "\"v\"=dword:0000002a", REG_DWORD, std::string("\x2a\0\0\0", 4)},
+                    FormCase{"DwordShortAndUpper", "\"v\"=DWORD:FfFf", REG_DWORD, std::string("\xff\xff\0\0", 4)},
+                    FormCase{"Binary", "\"v\"=hex:00,ff,7A", REG_BINARY, std::string("\0\xff\x7a", 3)},
+                    FormCase{"EmptyBinary", "\"v\"=hex:", REG_BINARY, ""},
+                    FormCase{"MultiString", "\"v\"=hex(7):61,00,00,00,00,00", REG_MULTI_SZ,
+                             std::string("a\0\0\0\0\0", 6)},
+                    FormCase{"AnyType", "\"v\"=hex(12345678):01", 0x12345678u, "\x01"},
+                    FormCase{"NoneType", "\"v\"=hex(0):", REG_NONE, ""},
+                    FormCase{"Continued", "\"v\"=hex:01,02,\\\r\n  03,\\\r\n\t04", REG_BINARY, "\x01\x02\x03\x04"},
+                    FormCase{"SpacesAroundEquals", "\"v\" = dword:1", REG_DWORD, std::string("\x01\0\0\0", 4)},
+                    FormCase{"DefaultValue", "@=\"d\"", REG_SZ, Utf16Bytes(u"d") + std::string(2, '\0')}),
     [](const testing::TestParamInfo<FormCase>& info) { return std::string(info.param.name); });
 
 struct DamageCase {
@@ -86,30 +87,31 @@ const std::string kGood = kHead + "\"a\"=dword:00000001\r\n";
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, HiveDamaged,
-    testing::Values(
-        DamageCase{"Empty", ""}, DamageCase{"NoHeader", "[HKEY_CURRENT_USER\\A]\r\n"},
-        DamageCase{"OtherHeader", "Windows Registry Editor Version 6.00\r\n"},
-        DamageCase{"ValueBeforeKey", "REGEDIT4\r\n\"a\"=dword:1\r\n"},
-        DamageCase{"UnknownRoot", "REGEDIT4\r\n[HKEY_NOWHERE\\A]\r\n"},
-        DamageCase{"EmptyKeyPart", "REGEDIT4\r\n[HKEY_CURRENT_USER\\A\\\\B]\r\n"},
-        DamageCase{"KeyWithoutBracket", "REGEDIT4\r\n[HKEY_CURRENT_USER\\A\r\n"},
-        DamageCase{"TextBehindKey", "REGEDIT4\r\n[HKEY_CURRENT_USER\\A] x\r\n"},
-        DamageCase{"UnterminatedString", kGood + "\"b\"=\"abc\r\n"},
-        DamageCase{"UnknownEscape", kGood + "\"b\"=\"a\\nb\"\r\n"},
-        DamageCase{"DwordTooLong", kGood + "\"b\"=dword:000000001\r\n"},
-        DamageCase{"DwordNotHex", kGood + "\"b\"=dword:xyz\r\n"},
-        DamageCase{"OneDigitByte", kGood + "\"b\"=hex:00,0\r\n"},
-        DamageCase{"BytesWithoutComma", kGood + "\"b\"=hex:0001\r\n"},
-        DamageCase{"TrailingComma", kGood + "\"b\"=hex:00,01,\r\n"},
-        DamageCase{"ContinuedPastTheEnd", kGood + "\"b\"=hex:00,01,\\\r\n"},
-        DamageCase{"BadTypePrefix", kGood + "\"b\"=hex(zz):00\r\n"},
-        DamageCase{"UnknownForm", kGood + "\"b\"=qword:1\r\n"},
-        DamageCase{"NoEquals", kGood + "\"b\" dword:1\r\n"},
-        DamageCase{"StrayLine", kGood + "garbage\r\n"},
-        DamageCase{"NotUtf8", kGood + "\"b\"=\"\xff\"\r\n"},
-        DamageCase{"NulInText", kGood + std::string("\"b\"=\"\0\"\r\n", 9)},
-        DamageCase{"OddUtf16", std::string("\xff\xfe" "R\0E\0G\0E\0D\0I\0T\0" "4\0\r", 19)},
-        DamageCase{"DamagedAtTheVeryEnd", kGood + kGood.substr(kHead.size()) + "\"c\"=hex:0"}),
+    testing::Values(DamageCase{"Empty", ""}, DamageCase{"NoHeader", "[HKEY_CURRENT_USER\\A]\r\n"},
+                    DamageCase{"OtherHeader", "Windows Registry Editor Version 6.00\r\n"},
+                    DamageCase{"ValueBeforeKey", "REGEDIT4\r\n\"a\"=dword:1\r\n"},
+                    DamageCase{"UnknownRoot", "REGEDIT4\r\n[HKEY_NOWHERE\\A]\r\n"},
+                    DamageCase{"EmptyKeyPart", "REGEDIT4\r\n[HKEY_CURRENT_USER\\A\\\\B]\r\n"},
+                    DamageCase{"KeyWithoutBracket", "REGEDIT4\r\n[HKEY_CURRENT_USER\\A\r\n"},
+                    DamageCase{"TextBehindKey", "REGEDIT4\r\n[HKEY_CURRENT_USER\\A] x\r\n"},
+                    DamageCase{"UnterminatedString", kGood + "\"b\"=\"abc\r\n"},
+                    DamageCase{"UnknownEscape", kGood + "\"b\"=\"a\\nb\"\r\n"},
+                    DamageCase{"DwordTooLong", kGood + "\"b\"=dword:000000001\r\n"},
+                    DamageCase{"DwordNotHex", kGood + "\"b\"=dword:xyz\r\n"},
+                    DamageCase{"OneDigitByte", kGood + "\"b\"=hex:00,0\r\n"},
+                    DamageCase{"BytesWithoutComma", kGood + "\"b\"=hex:0001\r\n"},
+                    DamageCase{"TrailingComma", kGood + "\"b\"=hex:00,01,\r\n"},
+                    DamageCase{"ContinuedPastTheEnd", kGood + "\"b\"=hex:00,01,\\\r\n"},
+                    DamageCase{"BadTypePrefix", kGood + "\"b\"=hex(zz):00\r\n"},
+                    DamageCase{"UnknownForm", kGood + "\"b\"=qword:1\r\n"},
+                    DamageCase{"NoEquals", kGood + "\"b\" dword:1\r\n"}, DamageCase{"StrayLine", kGood + "garbage\r\n"},
+                    DamageCase{"NotUtf8", kGood + "\"b\"=\"\xff\"\r\n"},
+                    DamageCase{"NulInText", kGood + std::string("\"b\"=\"\0\"\r\n", 9)},
+                    DamageCase{"OddUtf16", std::string("\xff\xfe"
+                                                       "R\0E\0G\0E\0D\0I\0T\0"
+                                                       "4\0\r",
+                                                       19)},
+                    DamageCase{"DamagedAtTheVeryEnd", kGood + kGood.substr(kHead.size()) + "\"c\"=hex:0"}),
     [](const testing::TestParamInfo<DamageCase>& info) { return std::string(info.param.name); });
 
 // One value of each kind the writer must choose a form for.
@@ -182,10 +184,11 @@ TEST(Hive, WritesTheEditorsLayout) {
 
 TEST(Hive, NamesIgnoreCaseAndKeepTheirFirstSpelling) {
     Hive hive;
-    ASSERT_TRUE(Parse("REGEDIT4\r\n[hkey_current_user\\Software\\MiXed]\r\n\"Name\"=dword:1\r\n"
-                      "[HKEY_CURRENT_USER\\SOFTWARE\\mixed]\r\n\"NAME\"=dword:2\r\n\"\xc4\"=dword:3\r\n"
-                      "[HKEY_CURRENT_USER\\software\\mixed\\Sub]\r\n\"\xe4\"=dword:4\r\n",
-                      &hive));
+    ASSERT_TRUE(
+        Parse("REGEDIT4\r\n[hkey_current_user\\Software\\MiXed]\r\n\"Name\"=dword:1\r\n"
+              "[HKEY_CURRENT_USER\\SOFTWARE\\mixed]\r\n\"NAME\"=dword:2\r\n\"\xc4\"=dword:3\r\n"
+              "[HKEY_CURRENT_USER\\software\\mixed\\Sub]\r\n\"\xe4\"=dword:4\r\n",
+              &hive));
     ASSERT_EQ(hive.keys.size(), 2u);
     EXPECT_EQ(hive.keys[0].path, u"HKEY_CURRENT_USER\\Software\\MiXed");
     EXPECT_EQ(hive.keys[1].path, u"HKEY_CURRENT_USER\\Software\\MiXed\\Sub");
@@ -216,8 +219,8 @@ Hive ParseFixture(const char* name) {
     std::string bytes = ReadFileBytes(std::string(VZ_FIXTURES "/") + name);
     Hive hive;
     HiveParseError error{0, ""};
-    EXPECT_TRUE(HiveParse(bytes.data(), bytes.size(), &hive, &error)) << name << " line " << error.line << ": "
-                                                                      << error.what;
+    EXPECT_TRUE(HiveParse(bytes.data(), bytes.size(), &hive, &error))
+        << name << " line " << error.line << ": " << error.what;
     return hive;
 }
 
@@ -270,4 +273,4 @@ TEST(Hive, ReadsUtf8WithByteOrderMarkAndBigEndianUtf16) {
     EXPECT_TRUE(HiveEqual(a, b));
 }
 
-}  // namespace
+}   // namespace

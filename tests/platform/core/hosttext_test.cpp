@@ -18,7 +18,7 @@ TEST(HostText, LineBreaksBetweenDesktopAndLayer) {
         {u"a\nb", u"a\r\nb", u"a\nb"},
         {u"a\r\nb", u"a\r\nb", u"a\nb"},
         {u"\n\n", u"\r\n\r\n", u"\n\n"},
-        {u"a\rb", u"a\rb", u"a\rb"},          // a lone "\r" stays
+        {u"a\rb", u"a\rb", u"a\rb"},   // a lone "\r" stays
         {u"x\n", u"x\r\n", u"x\n"},
     };
     for (const LineBreaks& c : cases) {
@@ -32,10 +32,12 @@ TEST(HostText, Utf8RoundTripsAndBadBytesDoNotVanishSilently) {
     EXPECT_EQ(Utf16FromUtf8(Utf8FromUtf16(text)), text);
     EXPECT_EQ(Utf8FromUtf16(u""), "");
     EXPECT_EQ(Utf16FromUtf8(""), u"");
-    std::u16string bad = Utf16FromUtf8("a\xFF" "b");
+    std::u16string bad = Utf16FromUtf8(
+        "a\xFF"
+        "b");
     ASSERT_EQ(bad.size(), 3u);
     EXPECT_EQ(bad[0], u'a');
     EXPECT_EQ(bad[2], u'b');
 }
 
-}  // namespace
+}   // namespace

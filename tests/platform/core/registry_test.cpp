@@ -3,13 +3,13 @@
 // to a file that is damaged or cannot be read.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <csignal>
 #include <cstring>
 #include <random>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include "platform/core/hive.h"
 #include "platform/winapi.h"
@@ -149,15 +149,19 @@ TEST(Registry, TheFileLivesInTheConfigurationFolder) {
         std::string file;
     } cases[] = {{true, xdg + "/vazuvevo2/registry.reg"}, {false, home + "/.config/vazuvevo2/registry.reg"}};
     for (const Where& w : cases) {
-        if (w.withXdg) setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
-        else unsetenv("XDG_CONFIG_HOME");
+        if (w.withXdg)
+            setenv("XDG_CONFIG_HOME", xdg.c_str(), 1);
+        else
+            unsetenv("XDG_CONFIG_HOME");
         HKEY key = OpenCalcKey();
         SetDword(key, u"DRG", w.withXdg ? 0 : 2);
         RegCloseKey(key);
         EXPECT_TRUE(FileExists(w.file)) << w.file;
     }
-    if (oldXdg != nullptr) setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
-    else unsetenv("XDG_CONFIG_HOME");
+    if (oldXdg != nullptr)
+        setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
+    else
+        unsetenv("XDG_CONFIG_HOME");
     if (oldHome != nullptr) setenv("HOME", savedHome.c_str(), 1);
 }
 
@@ -165,14 +169,16 @@ TEST(Registry, CreateAndDeleteChangeTheFile) {
     TempRegistry reg;
     HKEY key = nullptr;
     DWORD disposition = 0;
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Test\\Made", 0, nullptr, 0, 0, nullptr, &key,
-                              &disposition), ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\Test\\Made", 0, nullptr, 0, 0, nullptr, &key, &disposition),
+        ERROR_SUCCESS);
     EXPECT_EQ(disposition, (DWORD)REG_CREATED_NEW_KEY);
     SetDword(key, u"Gone", 1);
     SetDword(key, u"Kept", 2);
     RegCloseKey(key);
-    ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\test\\MADE", 0, nullptr, 0, 0, nullptr, &key,
-                              &disposition), ERROR_SUCCESS);
+    ASSERT_EQ(
+        RegCreateKeyExW(HKEY_CURRENT_USER, u"SOFTWARE\\test\\MADE", 0, nullptr, 0, 0, nullptr, &key, &disposition),
+        ERROR_SUCCESS);
     EXPECT_EQ(disposition, (DWORD)REG_OPENED_EXISTING_KEY);
     EXPECT_EQ(RegDeleteValueW(key, u"GONE"), ERROR_SUCCESS);
     SetDword(key, u"KEPT", 3);
@@ -220,8 +226,9 @@ TEST(Registry, AFileChangedOutsideIsReadAgain) {
 
 TEST(Registry, ADamagedFileIsMovedAsideAndNeverOverwritten) {
     TempRegistry reg;
-    std::string damaged = "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\ZNT\\VazuVevo2]\r\n"
-                          "\"DRG\"=dword:00000002\r\n\"Var\"=hex:00,01,0";
+    std::string damaged =
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\ZNT\\VazuVevo2]\r\n"
+        "\"DRG\"=dword:00000002\r\n\"Var\"=hex:00,01,0";
     reg.Put(damaged);
     testing::internal::CaptureStderr();
     HKEY key = OpenCalcKey();
@@ -296,8 +303,8 @@ TEST(Registry, AnUnreadableFileIsLeftAloneAndNotSavedOver) {
     int status = SaveDrgInChild(said, [&] {
         if (geteuid() != 0) return true;
         const uid_t nobody = 65534;
-        return chown(reg.dir.c_str(), nobody, nobody) == 0 && chown((reg.dir + "/config").c_str(), nobody, nobody) == 0 &&
-               setgid(nobody) == 0 && setuid(nobody) == 0;
+        return chown(reg.dir.c_str(), nobody, nobody) == 0 &&
+               chown((reg.dir + "/config").c_str(), nobody, nobody) == 0 && setgid(nobody) == 0 && setuid(nobody) == 0;
     });
     ASSERT_TRUE(WIFEXITED(status));
     ASSERT_EQ(WEXITSTATUS(status), 0);
@@ -418,4 +425,4 @@ TEST(Registry, AKillDuringSavesNeverLeavesADamagedFile) {
     EXPECT_EQ(left, std::vector<std::string>{"registry.reg"});
 }
 
-}  // namespace
+}   // namespace

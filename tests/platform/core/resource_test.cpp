@@ -10,7 +10,7 @@ const STRINGRESOURCE kStrings[] = {{1, u"Calculator"}, {104, u"File"}, {0, nullp
 const ACCEL kAccels[] = {{FVIRTKEY | FCONTROL, 'A', 40003}, {FVIRTKEY | FCONTROL, 'Q', 1}};
 const char kData[] = "data";
 
-}  // namespace
+}   // namespace
 
 extern const RESOURCEENTRY g_resourceTable[] = {
     {RT_STRING, 1, kStrings, sizeof kStrings},
@@ -80,4 +80,4 @@ TEST_F(WindowTest, AcceleratorSendsCommandToTheWindowGivenOnlyWithCtrl) {
     Drain();
 }
 
-}  // namespace
+}   // namespace

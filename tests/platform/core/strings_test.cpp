@@ -82,7 +82,7 @@ TEST(Rect, IntersectRect) {
         {{0, 0, 10, 10}, {2, 3, 4, 5}, TRUE, {2, 3, 4, 5}},
         {{0, 0, 10, 10}, {10, 0, 20, 10}, FALSE, {0, 0, 0, 0}},   // touching edges do not meet
         {{0, 0, 10, 10}, {0, 10, 10, 20}, FALSE, {0, 0, 0, 0}},
-        {{0, 0, 10, 10}, {3, 3, 3, 8}, FALSE, {0, 0, 0, 0}},      // an empty rectangle meets nothing
+        {{0, 0, 10, 10}, {3, 3, 3, 8}, FALSE, {0, 0, 0, 0}},   // an empty rectangle meets nothing
         {{8, 0, 40, 20}, {0, 0, 240, 120}, TRUE, {8, 0, 40, 20}},
         {{8, 0, 40, 20}, {30, 10, 50, 30}, TRUE, {30, 10, 40, 20}},
         {{5, 5, 1, 1}, {0, 0, 10, 10}, FALSE, {0, 0, 0, 0}},
@@ -121,4 +121,4 @@ TEST(Rect, InflateOffsetUnionAndPoints) {
     EXPECT_FALSE(IntersectRect(&u, nullptr, &a));
 }
 
-}  // namespace
+}   // namespace

@@ -229,4 +229,4 @@ TEST_F(TempDir, SavePngReadsBack) {
     EXPECT_FALSE(SavePng((dir / "no-such-folder" / "x.png").c_str(), pixels.data(), 240, 320));
 }
 
-}  // namespace
+}   // namespace

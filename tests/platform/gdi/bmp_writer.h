@@ -14,7 +14,8 @@ constexpr size_t kBmpDataOffsetAt = 10;
 // The colour of pixel (x, y) of the test picture of that depth, 0x00RRGGBB.
 inline uint32_t PaletteColour(int bpp, int index) {
     if (bpp == 1) return index ? 0x00FFFFFFu : 0;
-    return (uint32_t)((index * 53) & 0xFF) << 16 | (uint32_t)((index * 101) & 0xFF) << 8 | (uint32_t)((index * 37 + 9) & 0xFF);
+    return (uint32_t)((index * 53) & 0xFF) << 16 | (uint32_t)((index * 101) & 0xFF) << 8 |
+           (uint32_t)((index * 37 + 9) & 0xFF);
 }
 inline int PaletteSize(int bpp) { return bpp == 1 ? 2 : bpp == 4 ? 16 : 40; }
 inline int PixelIndex(int bpp, int x, int y) { return (x * 3 + y * 5 + x * y) % PaletteSize(bpp); }

@@ -62,8 +62,8 @@ TEST(BitBlt, SrcCopyClipsToDestinationAndSource) {
         for (int y = 0; y < 16; y++)
             for (int x = 0; x < 16; x++) {
                 int fx = x - k.x + k.sx, fy = y - k.y + k.sy;
-                bool copied = x >= k.x && x < k.x + k.w && y >= k.y && y < k.y + k.h && fx >= 0 && fx < 8 && fy >= 0 &&
-                              fy < 8;
+                bool copied =
+                    x >= k.x && x < k.x + k.w && y >= k.y && y < k.y + k.h && fx >= 0 && fx < 8 && fy >= 0 && fy < 8;
                 ASSERT_EQ(dst.At(x, y), copied ? src.At(fx, fy) : kWhite) << k.name << " at " << x << "," << y;
             }
     }
@@ -122,10 +122,10 @@ TEST(DrawEdge, SunkenTwoLayersMiddleAndAdjust) {
     RECT r = {0, 0, 10, 10};
     DrawEdge(c.dc, &r, EDGE_SUNKEN, BF_RECT | BF_MIDDLE | BF_ADJUST);
     EXPECT_EQ(r, (RECT{2, 2, 8, 8}));
-    EXPECT_EQ(c.At(0, 5), GetSysColor(COLOR_BTNSHADOW));     // outer, top-left: shadow
-    EXPECT_EQ(c.At(9, 5), GetSysColor(COLOR_BTNHIGHLIGHT));  // outer, bottom-right: light
-    EXPECT_EQ(c.At(1, 5), kBlack);                          // inner, top-left: darkest
-    EXPECT_EQ(c.At(5, 5), GetSysColor(COLOR_BTNFACE));      // middle
+    EXPECT_EQ(c.At(0, 5), GetSysColor(COLOR_BTNSHADOW));      // outer, top-left: shadow
+    EXPECT_EQ(c.At(9, 5), GetSysColor(COLOR_BTNHIGHLIGHT));   // outer, bottom-right: light
+    EXPECT_EQ(c.At(1, 5), kBlack);                            // inner, top-left: darkest
+    EXPECT_EQ(c.At(5, 5), GetSysColor(COLOR_BTNFACE));        // middle
 }
 
 TEST(DrawEdge, OnlyTheNamedSides) {
@@ -206,7 +206,7 @@ TEST(Objects, MemoryContextStartsWithOneByOneBitmapAndSelectReturnsThePrevious) 
     EXPECT_EQ(SelectObject(other, b), nullptr);
     EXPECT_EQ(SelectObject(dc, first), b);
     EXPECT_TRUE(SelectObject(other, b));
-    EXPECT_TRUE(DeleteDC(other));    // deleting the context lets go of the bitmap
+    EXPECT_TRUE(DeleteDC(other));   // deleting the context lets go of the bitmap
     EXPECT_TRUE(DeleteObject(b));
     EXPECT_TRUE(DeleteDC(dc));
     EXPECT_TRUE(DeleteObject(GetStockObject(WHITE_BRUSH)));   // stock objects are never freed
@@ -265,7 +265,7 @@ TEST_F(WindowFixture, DrawsAtTheClientOriginInsideTheClipAndReportsAtRelease) {
             ASSERT_EQ(At(x, y), (x >= 10 && x < 45 && y >= 9 && y < 30) ? 0u : 0x00FFFFFFu) << x << "," << y;
     EXPECT_EQ(SetPixel(dc, 6, 3, kWhite), kWhite);   // client (6, 3) is surface (11, 10)
     EXPECT_EQ(At(11, 10), 0x00FFFFFFu);
-    EXPECT_EQ(GetPixel(dc, 0, 0), 0xFFFFFFFFu);       // clipped away
+    EXPECT_EQ(GetPixel(dc, 0, 0), 0xFFFFFFFFu);   // clipped away
     EXPECT_EQ(ReleaseDC(hwnd, dc), 1);
     ASSERT_EQ(window.reports.size(), 1u);
     EXPECT_EQ(window.reports[0], (RECT{10, 9, 45, 30}));
@@ -310,13 +310,13 @@ TEST_F(WindowFixture, LastSessionThatDrewTextIsTheLog) {
     EXPECT_EQ(GdiDrawnTexts(hwnd, u" | "), u"");   // not before the session ends
     ReleaseDC(hwnd, dc);
     EXPECT_EQ(GdiDrawnTexts(hwnd, u" | "), u"12 | D");
-    HDC paint = FakePaintDC(hwnd);         // a paint that draws no text
+    HDC paint = FakePaintDC(hwnd);   // a paint that draws no text
     FillRect(paint, &r, (HBRUSH)GetStockObject(WHITE_BRUSH));
     GdiCloseDC(paint);
     EXPECT_EQ(GdiDrawnTexts(hwnd, u" | "), u"12 | D");
     paint = FakePaintDC(hwnd);
     DrawTextW(paint, u"", 0, &r, DT_SINGLELINE);
-    DrawTextW(paint, u"x", 1, &r, DT_CALCRECT);      // measuring draws nothing
+    DrawTextW(paint, u"x", 1, &r, DT_CALCRECT);   // measuring draws nothing
     GdiCloseDC(paint);
     EXPECT_EQ(GdiDrawnTexts(hwnd, u"|"), u"");
     dc = GetDC(hwnd);
@@ -335,4 +335,4 @@ TEST_F(WindowFixture, ScreenContextReadsTheComposedScreen) {
     EXPECT_EQ(ReleaseDC(nullptr, dc), 1);
 }
 
-}  // namespace
+}   // namespace

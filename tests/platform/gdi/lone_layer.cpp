@@ -32,7 +32,7 @@ void FakeSurfaceChanged(HWND hwnd, const RECT& surfaceRect) {
 
 const GdiWindowSurfaces kFakeSurfaces = {FakeDrawArea, FakeSurfaceChanged};
 
-}  // namespace
+}   // namespace
 
 extern const RESOURCEENTRY g_resourceTable[] = {
     {RT_BITMAP, 2001, &g_bitmap2001, sizeof(BITMAPRESOURCE)},

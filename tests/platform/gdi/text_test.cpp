@@ -276,4 +276,4 @@ TEST(Text, ExtTextOutDrawsAtThePointAndFillsItsRectangle) {
     EXPECT_FALSE(stray);
 }
 
-}  // namespace
+}   // namespace

@@ -91,9 +91,7 @@ LRESULT PadProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 LRESULT KeysProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     char line[32];
     switch (message) {
-    case WM_LBUTTONDOWN:
-        SetFocus(hwnd);
-        return 0;
+    case WM_LBUTTONDOWN: SetFocus(hwnd); return 0;
     case WM_KEYDOWN:
     case WM_KEYUP:
         std::snprintf(line, sizeof line, "%c%X;", message == WM_KEYDOWN ? 'd' : 'u', (unsigned)wParam);
@@ -103,12 +101,8 @@ LRESULT KeysProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         std::snprintf(line, sizeof line, "c%u;", (unsigned)wParam);
         Append(hwnd, Ascii(line));
         return 0;
-    case WM_SETFOCUS:
-        Append(hwnd, u"f+;");
-        return 0;
-    case WM_KILLFOCUS:
-        Append(hwnd, u"f-;");
-        return 0;
+    case WM_SETFOCUS: Append(hwnd, u"f+;"); return 0;
+    case WM_KILLFOCUS: Append(hwnd, u"f-;"); return 0;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -166,9 +160,7 @@ LRESULT MainProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         std::printf("close\n");
         std::fflush(stdout);
         break;
-    case WM_DESTROY:
-        PostQuitMessage(0);
-        return 0;
+    case WM_DESTROY: PostQuitMessage(0); return 0;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);
 }
@@ -181,7 +173,7 @@ void Register(LPCWSTR name, WNDPROC proc, int brush) {
     RegisterClassW(&wc);
 }
 
-}  // namespace
+}   // namespace
 
 extern const RESOURCEENTRY g_resourceTable[] = {
     {RT_STRING, 1, kStrings, sizeof kStrings},

@@ -34,9 +34,11 @@ const ScriptCase kCases[] = {
      "text: f+;d41;c97;u41;d31;c33;u31;\nclose\n"},
     {"type_utf8", "tap 50 100\ntype \xCF\x80\xF0\x9F\x98\x80\nprint text 101\n",
      "text: f+;dE7;c960;uE7;dE7;c55357;uE7;dE7;c56832;uE7;\nclose\n"},
-    {"named_keys", "tap 50 100\nkey RETURN\nkey BACK\nkey LEFT\nkey a\nkeydown SHIFT\nkey b\nkeyup SHIFT\nkey 7\nprint text 101\n",
+    {"named_keys",
+     "tap 50 100\nkey RETURN\nkey BACK\nkey LEFT\nkey a\nkeydown SHIFT\nkey b\nkeyup SHIFT\nkey 7\nprint text 101\n",
      "text: f+;dD;c13;uD;d8;c8;u8;d25;u25;d41;c97;u41;d10;d42;c66;u42;u10;d37;c55;u37;\nclose\n"},
-    {"tab_and_escape_type", "tap 50 100\nkey TAB\nkey ESCAPE\nprint text 101\n", "text: f+;d9;c9;u9;d1B;c27;u1B;\nclose\n"},
+    {"tab_and_escape_type", "tap 50 100\nkey TAB\nkey ESCAPE\nprint text 101\n",
+     "text: f+;d9;c9;u9;d1B;c27;u1B;\nclose\n"},
     {"ctrl_letter_gives_control_code", "tap 50 100\nctrl c\nctrl V\nprint text 101\n",
      "text: f+;d11;d43;c3;u43;u11;d11;d56;c22;u56;u11;\nclose\n"},
     {"accelerator_goes_to_the_key_target", "tap 50 100\nctrl a\nprint text 101\nprint title\n",
@@ -45,10 +47,12 @@ const ScriptCase kCases[] = {
     {"display_is_the_last_paint", "print display 100\n", "display: pad | ok\nclose\n"},
     {"popup_takes_the_title", "ctrl p\nprint title\ntap 40 125\nprint title\n",
      "title: Popup\ntitle: Demo Window\nclose\n"},
-    {"modal_owner_takes_no_stylus", "ctrl m\nprint title\ntap 20 40\nprint text 100\ntap 40 125\ntap 20 40\nprint text 100\n",
+    {"modal_owner_takes_no_stylus",
+     "ctrl m\nprint title\ntap 20 40\nprint text 100\ntap 40 125\ntap 20 40\nprint text 100\n",
      "title: Popup\ntext: \ntext: d 10 4;u 10 4;\nclose\n"},
     {"script_ends_inside_modal_loop", "ctrl m\nprint title\n", "title: Popup\nclose\n"},
-    {"clipboard_escapes_round_trip", "clip a\\r\\nb\\\\c\\td\nprint clipboard\n", "clipboard: a\\r\\nb\\\\c\\td\nclose\n"},
+    {"clipboard_escapes_round_trip", "clip a\\r\\nb\\\\c\\td\nprint clipboard\n",
+     "clipboard: a\\r\\nb\\\\c\\td\nclose\n"},
     {"nothing_opened", "print opened\n", "opened: \nclose\n"},
     {"comments_and_blank_lines", "# a comment\n\n   # indented\nprint focus\n", "focus: 0\nclose\n"},
     {"program_quits_before_the_script_ends", "ctrl q\nprint title\n", ""},
@@ -114,8 +118,8 @@ TEST(HeadlessHost, ReadsTheScriptFromStandardInputWithoutScriptFile) {
     FILE* f = std::fopen(path.c_str(), "w");
     std::fputs("print rect 100\n", f);
     std::fclose(f);
-    std::string command = "VAZUVEVO2_HOST=headless VAZUVEVO2_SCRIPT= XDG_RUNTIME_DIR=" + dir + "/run " + VZ_DEMO_BIN +
-                          " < " + path;
+    std::string command =
+        "VAZUVEVO2_HOST=headless VAZUVEVO2_SCRIPT= XDG_RUNTIME_DIR=" + dir + "/run " + VZ_DEMO_BIN + " < " + path;
     FILE* p = popen(command.c_str(), "r");
     ASSERT_TRUE(p);
     std::string out;
@@ -165,12 +169,12 @@ TEST(HeadlessHost, ShotShowsTopBarWindowsAndDirectDrawing) {
     ASSERT_TRUE(ReadPng(after, &b));
     ASSERT_EQ(a.width, 240);
     ASSERT_EQ(a.height, 320);
-    EXPECT_EQ(a.at(0, 0), 0x000080u);      // the top bar
+    EXPECT_EQ(a.at(0, 0), 0x000080u);   // the top bar
     EXPECT_EQ(a.at(239, 25), 0x000080u);
-    EXPECT_EQ(a.at(100, 200), 0xFFFFFFu);  // the main window's white class brush
-    EXPECT_EQ(a.at(12, 38), 0xC0C0C0u);    // the pad's light grey
-    EXPECT_EQ(a.at(10, 86), 0x000000u);    // the key log's border
-    EXPECT_EQ(a.at(11, 87), 0xFFFFFFu);    // and its client area
+    EXPECT_EQ(a.at(100, 200), 0xFFFFFFu);   // the main window's white class brush
+    EXPECT_EQ(a.at(12, 38), 0xC0C0C0u);     // the pad's light grey
+    EXPECT_EQ(a.at(10, 86), 0x000000u);     // the key log's border
+    EXPECT_EQ(a.at(11, 87), 0xFFFFFFu);     // and its client area
     bool titleDrawn = false;
     for (int x = 6; x < 120; x++)
         for (int y = 4; y < 22; y++)
@@ -192,11 +196,11 @@ TEST(HeadlessHost, ShotInsideModalLoopShowsThePopupOverTheMainWindow) {
     ASSERT_EQ(r.status, 0) << r.err;
     Picture p;
     ASSERT_TRUE(ReadPng(shot, &p));
-    EXPECT_EQ(p.at(20, 100), 0x000000u);   // the popup's border
-    EXPECT_EQ(p.at(25, 150), 0x808080u);   // its grey client area
-    EXPECT_EQ(p.at(40, 125), 0x000000u);   // its black closer child
-    EXPECT_EQ(p.at(100, 250), 0xFFFFFFu);  // the main window beside it
+    EXPECT_EQ(p.at(20, 100), 0x000000u);    // the popup's border
+    EXPECT_EQ(p.at(25, 150), 0x808080u);    // its grey client area
+    EXPECT_EQ(p.at(40, 125), 0x000000u);    // its black closer child
+    EXPECT_EQ(p.at(100, 250), 0xFFFFFFu);   // the main window beside it
     HeadlessRemoveDir(dir);
 }
 
-}  // namespace
+}   // namespace

@@ -69,8 +69,8 @@ TEST(SdlHost, ShowsTheProgramTakesAClickAndClosesOnSigterm) {
         std::string keys = r.out.substr(r.out.find("keys: "));
         keys = keys.substr(0, keys.find('\n'));
         size_t at = 0;
-        for (const char* part : {"f+;", "d41;c97;u41;", "d42;c66;", "dBB;c43;", "d11;d43;c3;", "dD;c13;uD;",
-                                 "d8;c8;u8;"}) {
+        for (const char* part :
+             {"f+;", "d41;c97;u41;", "d42;c66;", "dBB;c43;", "d11;d43;c3;", "dD;c13;uD;", "d8;c8;u8;"}) {
             size_t found = keys.find(part, at);
             EXPECT_NE(found, std::string::npos) << part << " in " << keys;
             if (found != std::string::npos) at = found;
@@ -90,10 +90,10 @@ TEST(SdlHost, ShowsTheProgramTakesAClickAndClosesOnSigterm) {
     EXPECT_EQ(at(200, 400), 0xFFFFFFu);   // the main window
     EXPECT_EQ(at(100, 80), 0xC0C0C0u);    // the pad outside the block
     if (!window.empty()) {
-        EXPECT_EQ(at(24, 76), 0xFFFFFFu);   // the block's black half, inverted by the click
-        EXPECT_EQ(at(60, 100), 0x000000u);  // its white half, inverted
+        EXPECT_EQ(at(24, 76), 0xFFFFFFu);    // the block's black half, inverted by the click
+        EXPECT_EQ(at(60, 100), 0x000000u);   // its white half, inverted
     }
     HeadlessRemoveDir(dir);
 }
 
-}  // namespace
+}   // namespace

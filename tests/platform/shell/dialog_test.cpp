@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "tests/platform/shell/test_layer.h"
 #include "tests/platform/gdi/canvas.h"
+#include "tests/platform/shell/test_layer.h"
 
 namespace {
 
@@ -45,10 +45,10 @@ const DLGTEMPLATE kButtons = {WS_POPUP | WS_VISIBLE, 0, 0, 0, 100, 40, u"Buttons
 const DLGITEMTEMPLATE kAboutItems[] = {
     {kChild | SS_LEFT, 0, 40, 10, 93, 8, 0xFFFF, u"STATIC", u"About text"},
 };
-const DLGTEMPLATE kAbout = {WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 0, 140, 82, u"About box", 8, u"System", 1,
-                            kAboutItems};
-const DLGTEMPLATE kCaptionOk = {WS_POPUP | WS_CAPTION, WS_EX_CAPTIONOKBTN, 0, 0, 140, 82, u"Caption ok", 0, nullptr, 1,
-                                kAboutItems};
+const DLGTEMPLATE kAbout = {
+    WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 0, 140, 82, u"About box", 8, u"System", 1, kAboutItems};
+const DLGTEMPLATE kCaptionOk = {
+    WS_POPUP | WS_CAPTION, WS_EX_CAPTIONOKBTN, 0, 0, 140, 82, u"Caption ok", 0, nullptr, 1, kAboutItems};
 
 // The About box's texts in statics of its sizes, in its 8-point font.
 const DLGITEMTEMPLATE kAboutTextItems[] = {
@@ -57,8 +57,8 @@ const DLGITEMTEMPLATE kAboutTextItems[] = {
     {kChild | SS_LEFT | SS_NOPREFIX, 0, 7, 48, 126, 9, 33, u"STATIC", u"\\Program Files\\vazuvevo2\\"},
     {kChild | SS_RIGHT | SS_NOPREFIX, 0, 7, 58, 126, 8, 34, u"STATIC", u"vazuvevo2.html"},
 };
-const DLGTEMPLATE kAboutTexts = {WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 0, 140, 82, u"About texts", 8, u"System", 4,
-                                 kAboutTextItems};
+const DLGTEMPLATE kAboutTexts = {
+    WS_POPUP | WS_CAPTION | DS_SETFONT, 0, 0, 0, 140, 82, u"About texts", 8, u"System", 4, kAboutTextItems};
 
 const DLGITEMTEMPLATE kBadItems[] = {
     {kChild, 0, 0, 0, 10, 10, 1, kProbeClass, u"fine"},
@@ -88,11 +88,8 @@ INT_PTR RecordingProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         g_seen.initParam = lParam;
         g_seen.initFocus = (HWND)wParam;
         return g_seen.initResult;
-    case WM_COMMAND:
-        g_seen.commands.push_back(LOWORD(wParam));
-        return TRUE;
-    default:
-        return FALSE;
+    case WM_COMMAND: g_seen.commands.push_back(LOWORD(wParam)); return TRUE;
+    default: return FALSE;
     }
 }
 
@@ -137,8 +134,8 @@ TEST_F(DialogTest, PanelTemplateBuildsItsControlsInPixels) {
         EXPECT_EQ(GetParent(control), panel);
         EXPECT_EQ(TextOf(control), e.text) << e.id;
         RECT r = RectIn(control, panel);
-        EXPECT_TRUE(EqualRect(&r, &e.rect)) << e.id << ": " << r.left << "," << r.top << "," << r.right << ","
-                                            << r.bottom;
+        EXPECT_TRUE(EqualRect(&r, &e.rect))
+            << e.id << ": " << r.left << "," << r.top << "," << r.right << "," << r.bottom;
     }
     // The keyboard control covers the width of the screen and 120 rows.
     RECT keyboard = RectIn(GetDlgItem(panel, 1004), panel);
@@ -331,8 +328,8 @@ TEST_F(DialogTest, StylusToTheDisabledOwnerGoesNowhereWhileModal) {
     static HWND s_main;
     s_main = MakeTopLevel(u"Main");
     g_probeLog.clear();
-    HWND probe = CreateWindowExW(0, kProbeClass, u"p", WS_CHILD | WS_VISIBLE, 0, 200, 100, 40, s_main, nullptr,
-                                 nullptr, nullptr);
+    HWND probe = CreateWindowExW(0, kProbeClass, u"p", WS_CHILD | WS_VISIBLE, 0, 200, 100, 40, s_main, nullptr, nullptr,
+                                 nullptr);
     ASSERT_NE(probe, nullptr);
     DialogBoxIndirectParamW(
         nullptr, &kAbout, s_main,
@@ -405,8 +402,8 @@ TEST_F(DialogTest, DialogKeysActOnlyOnTheirDialog) {
     EXPECT_EQ(IsDialogMessageW(other, &toNoDialog), 0);
     EXPECT_EQ(IsDialogMessageW(dialog, &toNoDialog), 0);
     MSG toControl = KeyMessage(a, VK_RETURN);
-    EXPECT_EQ(IsDialogMessageW(a, &toControl), 0);            // the control is no dialog
-    EXPECT_EQ(IsDialogMessageW(otherDialog, &toControl), 0);  // nor is another dialog its own
+    EXPECT_EQ(IsDialogMessageW(a, &toControl), 0);             // the control is no dialog
+    EXPECT_EQ(IsDialogMessageW(otherDialog, &toControl), 0);   // nor is another dialog its own
     EXPECT_EQ(IsDialogMessageW(nullptr, &toControl), 0);
     EXPECT_EQ(IsDialogMessageW(dialog, nullptr), 0);
     EXPECT_TRUE(g_seen.commands.empty());

@@ -7,10 +7,10 @@
 // RAISES requests (at most half a second after the first) and prints
 // "raised N"; or prints "second OK" (or
 // "second FAIL") when it found a running copy and asked it to come forward.
+#include <unistd.h>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
-#include <unistd.h>
 
 #include "platform/host_seam.h"
 

@@ -3,17 +3,17 @@
 // at once with status 0 and prints nothing.
 #include <gtest/gtest.h>
 
-#include <cerrno>
-#include <chrono>
 #include <fcntl.h>
-#include <filesystem>
 #include <poll.h>
 #include <signal.h>
-#include <string>
 #include <sys/stat.h>
 #include <sys/wait.h>
-#include <thread>
 #include <unistd.h>
+#include <cerrno>
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
 
 namespace fs = std::filesystem;
 
@@ -28,7 +28,7 @@ struct Copy {
 };
 
 class InstanceProgramTest : public ::testing::Test {
-protected:
+  protected:
     fs::path dir;
 
     void SetUp() override {
@@ -89,8 +89,9 @@ protected:
     static bool ReadUntil(Copy& c, const std::string& want, int ms) {
         auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
         while (c.output.find(want) == std::string::npos) {
-            int left = (int)std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())
-                           .count();
+            int left =
+                (int)std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now())
+                    .count();
             if (left <= 0) return false;
             pollfd p{c.out, POLLIN, 0};
             if (poll(&p, 1, left) <= 0) continue;
@@ -141,9 +142,12 @@ TEST_F(InstanceProgramTest, TwoCopiesStartedTogetherLeaveOneRunning) {
         // One of them ends by itself, at once.
         int ended = -1;
         for (int i = 0; i < 2000 && ended < 0; i++) {
-            if (Exited(copies[0])) ended = 0;
-            else if (Exited(copies[1])) ended = 1;
-            else std::this_thread::sleep_for(std::chrono::milliseconds(10));
+            if (Exited(copies[0]))
+                ended = 0;
+            else if (Exited(copies[1]))
+                ended = 1;
+            else
+                std::this_thread::sleep_for(std::chrono::milliseconds(10));
         }
         ASSERT_GE(ended, 0) << "round " << round << ": both copies kept running";
         Copy& gone = copies[ended];

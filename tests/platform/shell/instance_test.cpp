@@ -3,13 +3,13 @@
 // and the claim ends with the owner's life.
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
 #include <string>
-#include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 namespace fs = std::filesystem;
@@ -23,7 +23,7 @@ struct Probe {
 };
 
 class InstanceTest : public ::testing::Test {
-protected:
+  protected:
     fs::path runtime;
 
     void SetUp() override {

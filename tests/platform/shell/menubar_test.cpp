@@ -9,7 +9,7 @@
 namespace {
 
 class MenuBarTest : public LayerTest {
-protected:
+  protected:
     HWND owner = nullptr;
     HWND bar = nullptr;
 
@@ -48,7 +48,9 @@ protected:
         ComposeScreen(screen);
         return screen[y * kScreenWidth + x];
     }
-    static uint32_t AsPixel(COLORREF c) { return (uint32_t)GetRValue(c) << 16 | (uint32_t)GetGValue(c) << 8 | GetBValue(c); }
+    static uint32_t AsPixel(COLORREF c) {
+        return (uint32_t)GetRValue(c) << 16 | (uint32_t)GetGValue(c) << 8 | GetBValue(c);
+    }
 };
 
 TEST_F(MenuBarTest, BarLiesAlongTheBottomWithItsButtons) {
@@ -87,8 +89,8 @@ TEST_F(MenuBarTest, RecordIsChecked) {
 }
 
 TEST_F(MenuBarTest, ItemTapSendsItsCommandToTheOwner) {
-    HWND focus = CreateWindowExW(0, kProbeClass, u"f", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, owner, nullptr, nullptr,
-                                 nullptr);
+    HWND focus =
+        CreateWindowExW(0, kProbeClass, u"f", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, owner, nullptr, nullptr, nullptr);
     SetFocus(focus);
     ASSERT_TRUE(TapButton(u"Edit"));
     RECT copy, edit;
@@ -136,8 +138,8 @@ TEST_F(MenuBarTest, DraggingOverItemsHighlightsTheOneUnderTheStylus) {
 }
 
 TEST_F(MenuBarTest, TapElsewhereClosesThePopupAndGoesNoFurther) {
-    HWND probe = CreateWindowExW(0, kProbeClass, u"p", WS_CHILD | WS_VISIBLE, 0, 0, 240, 100, owner, nullptr, nullptr,
-                                 nullptr);
+    HWND probe =
+        CreateWindowExW(0, kProbeClass, u"p", WS_CHILD | WS_VISIBLE, 0, 0, 240, 100, owner, nullptr, nullptr, nullptr);
     ASSERT_NE(probe, nullptr);
     ASSERT_TRUE(TapButton(u"File"));
     ASSERT_TRUE(MenuPopupItemRect(u"Exit", nullptr));
@@ -163,19 +165,19 @@ TEST_F(MenuBarTest, ButtonTapsToggleAndSwitchPopups) {
 }
 
 TEST_F(MenuBarTest, KeysWorkTheOpenPopup) {
-    HWND focus = CreateWindowExW(0, kProbeClass, u"f", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, owner, nullptr, nullptr,
-                                 nullptr);
+    HWND focus =
+        CreateWindowExW(0, kProbeClass, u"f", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, owner, nullptr, nullptr, nullptr);
     SetFocus(focus);
     struct Case {
         std::vector<UINT> keys;
         std::vector<WPARAM> commands;
     } cases[] = {
-        {{VK_DOWN, VK_DOWN, VK_RETURN}, {40010}},            // Clear, Cut
-        {{VK_UP, VK_RETURN}, {40011}},                       // wraps to the last
+        {{VK_DOWN, VK_DOWN, VK_RETURN}, {40010}},   // Clear, Cut
+        {{VK_UP, VK_RETURN}, {40011}},              // wraps to the last
         {{VK_DOWN, VK_ESCAPE}, {}},
-        {{VK_RETURN}, {}},                                   // nothing highlighted yet
-        {{VK_RIGHT, VK_DOWN, VK_DOWN, VK_RETURN}, {40003}},  // on to Help: About
-        {{VK_LEFT, VK_DOWN, VK_RETURN}, {1001}},             // back to File: Exit
+        {{VK_RETURN}, {}},                                    // nothing highlighted yet
+        {{VK_RIGHT, VK_DOWN, VK_DOWN, VK_RETURN}, {40003}},   // on to Help: About
+        {{VK_LEFT, VK_DOWN, VK_RETURN}, {1001}},              // back to File: Exit
     };
     for (const Case& c : cases) {
         g_commands.clear();
@@ -207,7 +209,8 @@ TEST_F(MenuBarTest, DisabledOwnerMeansNoMenu) {
 TEST_F(MenuBarTest, FullScreenDialogStopsAtTheMenuBar) {
     static const DLGITEMTEMPLATE items[] = {{WS_CHILD | WS_VISIBLE, 0, 0, 0, 10, 10, 5, kProbeClass, u"x"}};
     static const DLGTEMPLATE tmpl = {WS_POPUP | WS_VISIBLE, 0, 0, 0, 50, 50, u"Full", 0, nullptr, 1, items};
-    HWND dialog = CreateDialogIndirectParamW(nullptr, &tmpl, owner, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
+    HWND dialog = CreateDialogIndirectParamW(
+        nullptr, &tmpl, owner, [](HWND, UINT, WPARAM, LPARAM) -> INT_PTR { return FALSE; }, 0);
     ASSERT_NE(dialog, nullptr);
     SHINITDLGINFO info = {SHIDIM_FLAGS, dialog, SHIDIF_SIZEDLGFULLSCREEN};
     ASSERT_TRUE(SHInitDialog(&info));

@@ -3,6 +3,8 @@
 // argument, with no shell in between, and no child is left behind.
 #include <gtest/gtest.h>
 
+#include <sys/wait.h>
+#include <unistd.h>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -10,9 +12,7 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <sys/wait.h>
 #include <thread>
-#include <unistd.h>
 #include <vector>
 
 #include "platform/shell/shellpieces.h"
@@ -32,7 +32,7 @@ std::u16string U16(const std::string& text) {
 }
 
 class ShellTest : public ::testing::Test {
-protected:
+  protected:
     fs::path dir, device, bin, log, marker;
     std::string savedPath;
 
@@ -164,7 +164,8 @@ TEST_F(ShellTest, OpenerGetsTheRequestAsOneArgumentAndNoShellRunsIt) {
     // A device path reaches the opener resolved.
     ASSERT_TRUE(Open(u"\\Program Files\\vazuvevo2\\vazuvevo2.txt"));
     std::vector<std::string> lines = OpenerLog();
-    EXPECT_EQ(lines, (std::vector<std::string>{"1", (device / "Program Files/vazuvevo2/vazuvevo2.txt").string(), "end"}));
+    EXPECT_EQ(lines,
+              (std::vector<std::string>{"1", (device / "Program Files/vazuvevo2/vazuvevo2.txt").string(), "end"}));
     // Non-ASCII text arrives as UTF-8.
     ASSERT_TRUE(Open(u"http://example.com/caf\u00e9"));
     lines = OpenerLog();

@@ -12,13 +12,9 @@ const WCHAR kOwnerClass[] = u"VzTestOwner";
 LRESULT ProbeProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_LBUTTONDOWN:
-    case WM_LBUTTONUP:
-        g_probeLog.push_back(ProbeEvent{hwnd, message});
-        return 0;
-    case WM_GETDLGCODE:
-        return GetWindowLongPtrW(hwnd, GWLP_USERDATA);
-    default:
-        return DefWindowProcW(hwnd, message, wParam, lParam);
+    case WM_LBUTTONUP: g_probeLog.push_back(ProbeEvent{hwnd, message}); return 0;
+    case WM_GETDLGCODE: return GetWindowLongPtrW(hwnd, GWLP_USERDATA);
+    default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
 
@@ -35,7 +31,10 @@ LRESULT OwnerProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
 // ---------------------------------------------------------------- resources
 
 const STRINGRESOURCE kStrings[] = {
-    {104, u"File"}, {40006, u"Edit"}, {40015, u"Help"}, {0, nullptr},
+    {104, u"File"},
+    {40006, u"Edit"},
+    {40015, u"Help"},
+    {0, nullptr},
 };
 const MENUITEMRESOURCE kFileItems[] = {{u"Exit", 1001}};
 const MENUITEMRESOURCE kEditItems[] = {

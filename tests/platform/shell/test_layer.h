@@ -30,6 +30,6 @@ MSG KeyMessage(HWND target, UINT key);
 void Pump();
 
 class LayerTest : public ::testing::Test {
-protected:
+  protected:
     void SetUp() override;
 };

@@ -30,8 +30,14 @@ std::u16string Read() {
 }
 
 std::u16string g_desktop;
-bool DesktopGet(std::u16string* text) { *text = g_desktop; return true; }
-bool DesktopSet(const std::u16string& text) { g_desktop = text; return true; }
+bool DesktopGet(std::u16string* text) {
+    *text = g_desktop;
+    return true;
+}
+bool DesktopSet(const std::u16string& text) {
+    g_desktop = text;
+    return true;
+}
 const HostOps kDesktop = {"test", nullptr, nullptr, DesktopGet, DesktopSet, nullptr};
 
 struct Clip : ::testing::Test {

@@ -95,7 +95,7 @@ struct Translation {
     UINT vk;
     char16_t carried;   // what the host says the key-down typed
     bool ctrl;
-    int expected;       // WM_CHAR, or -1 for none
+    int expected;   // WM_CHAR, or -1 for none
 };
 
 class TranslateTest : public WindowTest, public testing::WithParamInterface<Translation> {};
@@ -122,14 +122,13 @@ TEST_P(TranslateTest, KeyDownTypesItsCharacter) {
 
 INSTANTIATE_TEST_SUITE_P(Keys, TranslateTest,
                          testing::Values(Translation{'A', u'a', false, 'a'}, Translation{'1', u'!', false, '!'},
-                                         Translation{0xE7, u'\x20AC', false, 0x20AC},
-                                         Translation{'C', u'c', true, 3}, Translation{'V', 0, true, 22},
-                                         Translation{'Z', u'z', true, 26}, Translation{'X', u'x', true, 24},
-                                         Translation{VK_BACK, 0, false, 8}, Translation{VK_RETURN, 0, false, 13},
-                                         Translation{VK_RETURN, 0, true, 13}, Translation{VK_TAB, 0, false, 9},
-                                         Translation{VK_ESCAPE, 0, false, 27}, Translation{VK_LEFT, 0, false, -1},
-                                         Translation{VK_DELETE, 0, false, -1}, Translation{'1', u'1', true, -1},
-                                         Translation{'Q', 0, false, 'q'}));
+                                         Translation{0xE7, u'\x20AC', false, 0x20AC}, Translation{'C', u'c', true, 3},
+                                         Translation{'V', 0, true, 22}, Translation{'Z', u'z', true, 26},
+                                         Translation{'X', u'x', true, 24}, Translation{VK_BACK, 0, false, 8},
+                                         Translation{VK_RETURN, 0, false, 13}, Translation{VK_RETURN, 0, true, 13},
+                                         Translation{VK_TAB, 0, false, 9}, Translation{VK_ESCAPE, 0, false, 27},
+                                         Translation{VK_LEFT, 0, false, -1}, Translation{VK_DELETE, 0, false, -1},
+                                         Translation{'1', u'1', true, -1}, Translation{'Q', 0, false, 'q'}));
 
 TEST_F(WindowTest, ProgramMadeKeyDownIsTranslatedFromItsKey) {
     HWND top = Make("T", WS_VISIBLE, 0, 26, 240, 294);
@@ -195,4 +194,4 @@ TEST_F(WindowTest, TimersPostOneWmTimerAtATimeUntilKilled) {
     EXPECT_EQ(TimerMillisecondsToNext(), -1);
 }
 
-}  // namespace
+}   // namespace

@@ -91,9 +91,9 @@ TEST_F(WindowTest, BorderInsetsTheClientAreaAndScrollBarDoesNot) {
     EXPECT_EQ(p.x, 0);
     EXPECT_EQ(p.y, 0);
     Drain();
-    EXPECT_EQ(ScreenAt(5, 32), 0x000000u);    // the border
+    EXPECT_EQ(ScreenAt(5, 32), 0x000000u);   // the border
     EXPECT_EQ(ScreenAt(54, 61), 0x000000u);
-    EXPECT_EQ(ScreenAt(6, 33), 0xFFFFFFu);    // the client area
+    EXPECT_EQ(ScreenAt(6, 33), 0xFFFFFFu);   // the client area
 }
 
 TEST_F(WindowTest, DestroySendsDestroyParentFirstAndNcDestroyChildrenFirst) {
@@ -196,7 +196,7 @@ TEST_F(WindowTest, WindowLongsAndExtraBytes) {
     EXPECT_EQ(SetWindowLongPtrW(h, 16, 34), 33);
     EXPECT_EQ(GetWindowLongPtrW(h, 24), 0);   // past the extra bytes
     EXPECT_EQ(SetWindowLongPtrW(h, 20, 5), 0);
-    EXPECT_EQ(GetWindowLongPtrW(h, 16), 34);  // untouched by the refused write
+    EXPECT_EQ(GetWindowLongPtrW(h, 16), 34);   // untouched by the refused write
     SetWindowLongPtrW(h, GWLP_USERDATA, 99);
     EXPECT_EQ(GetWindowLongPtrW(h, GWLP_USERDATA), 99);
     EXPECT_EQ(GetWindowLongPtrW(h, GWLP_WNDPROC), (LONG_PTR)LogProc);
@@ -242,7 +242,7 @@ TEST_F(WindowTest, FocusMessagesNameTheOtherWindow) {
     EnableWindow(top, FALSE);
     EXPECT_EQ(GetFocus(), nullptr);
     EXPECT_FALSE(IsWindowEnabled(top));
-    EXPECT_EQ(SetFocus(a), nullptr);       // refused while its window is disabled
+    EXPECT_EQ(SetFocus(a), nullptr);   // refused while its window is disabled
     EXPECT_EQ(GetFocus(), nullptr);
     EXPECT_TRUE(EnableWindow(top, TRUE));   // it was disabled
     SetFocus(a);
@@ -295,10 +295,10 @@ TEST_F(WindowTest, WindowFromPointFindsTheDeepestVisibleEnabledChild) {
     EXPECT_EQ(WindowFromPoint(POINT{16, 42}), inner);
     EXPECT_EQ(WindowFromPoint(POINT{15, 41}), inner);
     EXPECT_EQ(WindowFromPoint(POINT{14, 41}), child);
-    EXPECT_EQ(WindowFromPoint(POINT{65, 90}), child);   // over the hidden one
-    EXPECT_EQ(WindowFromPoint(POINT{95, 120}), child);  // over the disabled one
+    EXPECT_EQ(WindowFromPoint(POINT{65, 90}), child);    // over the hidden one
+    EXPECT_EQ(WindowFromPoint(POINT{95, 120}), child);   // over the disabled one
     EXPECT_EQ(WindowFromPoint(POINT{200, 300}), top);
-    EXPECT_EQ(WindowFromPoint(POINT{5, 5}), nullptr);    // the top bar
+    EXPECT_EQ(WindowFromPoint(POINT{5, 5}), nullptr);   // the top bar
     (void)hidden;
     (void)disabled;
 }
@@ -370,7 +370,7 @@ TEST_F(WindowTest, ScreenComposesWindowsInZOrderAndClipsChildren) {
     EXPECT_EQ(ScreenAt(60, 150), 0xFF0000u);
     ShowWindow(lower, SW_HIDE);
     EXPECT_EQ(ScreenAt(60, 150), 0x0000FFu);
-    EXPECT_EQ(ScreenAt(10, 50), 0x303030u);     // the desktop
+    EXPECT_EQ(ScreenAt(10, 50), 0x303030u);   // the desktop
     uint32_t whole[kScreenWidth * kScreenHeight];
     ComposeScreen(whole);
     EXPECT_EQ(whole[150 * kScreenWidth + 60], 0x0000FFu);
@@ -413,7 +413,7 @@ TEST_F(WindowTest, MoveWindowReportsTheNewClientSize) {
     EXPECT_EQ(r.bottom, 294);
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -434,7 +434,7 @@ TEST_F(WindowTest, HugeOrNegativeSizesAreClampedNotOverflowed) {
     ScreenPixels();
 }
 
-}  // namespace
+}   // namespace
 
 namespace {
 
@@ -462,7 +462,7 @@ TEST_F(WindowTest, PaintIgnoredEndsButInvalidationDuringPaintIsKept) {
     EXPECT_EQ(Log(), "L:paint A:paint A:paint");
 }
 
-}  // namespace
+}   // namespace
 
 TEST_F(WindowTest, APaintTouchesOnlyTheInvalidatedPart) {
     // The window paints its whole client area black on every WM_PAINT, the

@@ -93,7 +93,7 @@ inline std::string Joined(const std::vector<std::string>& v) {
 }
 
 class WindowTest : public testing::Test {
-protected:
+  protected:
     void SetUp() override {
         g_log.clear();
         g_hook = nullptr;
@@ -115,4 +115,4 @@ protected:
     std::string Log() { return Joined(g_log); }
 };
 
-}  // namespace wmtest
+}   // namespace wmtest
