@@ -1,0 +1,286 @@
+// The registry's store on the desktop: one hive file. It is read when the
+// registry asks for a refresh and the file is new or has changed, and
+// written back whole on a save. The file is never written in place: a new
+// file beside it is flushed to disk and renamed over it, so a crash at any
+// moment leaves the old file or the new one, whole. A file that does not
+// parse is moved aside (".bad", or ".bad.N" when earlier ones are there) and
+// never overwritten; one that cannot be read is left alone and not saved
+// over. Without a file the tree starts from the device's default registry.
+#include <dirent.h>
+#include <fcntl.h>
+#include <pwd.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/core/registry_store.h"
+
+namespace {
+
+struct FileStamp {
+    bool exists = false;
+    dev_t device = 0;
+    ino_t inode = 0;
+    off_t size = 0;
+    struct timespec modified = {0, 0};
+    struct timespec changed = {0, 0};
+};
+
+struct FileStore {
+    bool loaded = false;
+    std::string file;      // empty: no file, the tree lives in memory only
+    bool canSave = true;   // false while the file could not be read
+    FileStamp stamp;       // the file as last read or written
+};
+
+FileStore g_store;
+
+const char kTag[] = "vazuvevo2";
+
+FileStamp StampOf(const struct stat& st) {
+    FileStamp s;
+    s.exists = true;
+    s.device = st.st_dev;
+    s.inode = st.st_ino;
+    s.size = st.st_size;
+    s.modified = st.st_mtim;
+    s.changed = st.st_ctim;
+    return s;
+}
+
+FileStamp StampOfPath(const std::string& path) {
+    struct stat st;
+    if (stat(path.c_str(), &st) != 0) return FileStamp{};
+    return StampOf(st);
+}
+
+bool SameStamp(const FileStamp& a, const FileStamp& b) {
+    if (a.exists != b.exists) return false;
+    if (!a.exists) return true;
+    return a.device == b.device && a.inode == b.inode && a.size == b.size && a.modified.tv_sec == b.modified.tv_sec &&
+           a.modified.tv_nsec == b.modified.tv_nsec && a.changed.tv_sec == b.changed.tv_sec &&
+           a.changed.tv_nsec == b.changed.tv_nsec;
+}
+
+// $VAZUVEVO2_REGISTRY, else $XDG_CONFIG_HOME/vazuvevo2/registry.reg, else
+// ~/.config/vazuvevo2/registry.reg.
+std::string RegistryFilePath() {
+    const char* named = std::getenv("VAZUVEVO2_REGISTRY");
+    if (named != nullptr && named[0] != 0) return named;
+    std::string config;
+    const char* xdg = std::getenv("XDG_CONFIG_HOME");
+    if (xdg != nullptr && xdg[0] == '/') {
+        config = xdg;
+    } else {
+        const char* home = std::getenv("HOME");
+        if (home == nullptr || home[0] == 0) {
+            struct passwd* pw = getpwuid(getuid());
+            home = pw != nullptr ? pw->pw_dir : nullptr;
+        }
+        if (home == nullptr || home[0] == 0) return std::string();
+        config = std::string(home) + "/.config";
+    }
+    return config + "/vazuvevo2/registry.reg";
+}
+
+std::string FolderOf(const std::string& path) {
+    size_t cut = path.rfind('/');
+    if (cut == std::string::npos) return ".";
+    if (cut == 0) return "/";
+    return path.substr(0, cut);
+}
+
+// A registry file is a few kilobytes; one far larger was not written by us
+// and is not read into memory.
+constexpr off_t kMaxFileBytes = 16 << 20;
+
+// False with errno set, or with errno 0 when the file grew past the limit.
+bool ReadWholeFile(int fd, std::string* bytes) {
+    bytes->clear();
+    char buffer[16384];
+    for (;;) {
+        ssize_t got = read(fd, buffer, sizeof(buffer));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return false;
+        if (got == 0) return true;
+        bytes->append(buffer, (size_t)got);
+        if (bytes->size() > (size_t)kMaxFileBytes) {
+            errno = 0;
+            return false;
+        }
+    }
+}
+
+// Renames from to to unless to exists.
+bool RenameNoReplace(const std::string& from, const std::string& to) {
+    if (renameat2(AT_FDCWD, from.c_str(), AT_FDCWD, to.c_str(), RENAME_NOREPLACE) == 0) return true;
+    if (errno != EINVAL && errno != ENOSYS) return false;
+    // A file system without the flag: look first.
+    struct stat st;
+    if (lstat(to.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return false;
+    }
+    return rename(from.c_str(), to.c_str()) == 0;
+}
+
+// Moves a damaged file to FILE.bad, or to FILE.bad.1, .bad.2, ... when the
+// names before are taken, so a file moved aside earlier is never replaced.
+bool MoveAside(const std::string& file, std::string* aside) {
+    for (int n = 0; n < 100; n++) {
+        *aside = file + ".bad" + (n == 0 ? std::string() : "." + std::to_string(n));
+        if (RenameNoReplace(file, *aside)) return true;
+        if (errno != EEXIST) return false;
+    }
+    return false;
+}
+
+void Load(const std::string& file, Hive* hive) {
+    FileStore& r = g_store;
+    r.loaded = true;
+    r.file = file;
+    r.canSave = !file.empty();
+    r.stamp = FileStamp{};
+    RegistryUseDefault(hive);
+    if (file.empty()) return;
+
+    // Non-blocking, so a FIFO in place of the file is refused instead of
+    // waiting for a writer; reads of a regular file are not affected.
+    int fd = open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd < 0 && errno == ENOENT) return;
+    std::string bytes;
+    struct stat st;
+    const char* failure = nullptr;
+    const char* tooBig = "larger than 16 MiB";
+    if (fd < 0 || fstat(fd, &st) != 0)
+        failure = std::strerror(errno);
+    else if (!S_ISREG(st.st_mode))
+        failure = "not a regular file";
+    else if (st.st_size > kMaxFileBytes)
+        failure = tooBig;
+    else if (!ReadWholeFile(fd, &bytes))
+        failure = errno != 0 ? std::strerror(errno) : tooBig;
+    if (fd >= 0) close(fd);
+    if (failure != nullptr) {
+        std::fprintf(stderr, "%s: cannot read the registry file %s (%s); running without saving to it\n", kTag,
+                     file.c_str(), failure);
+        r.canSave = false;
+        r.stamp = StampOfPath(file);
+        return;
+    }
+    HiveParseError error{0, ""};
+    Hive parsed;
+    if (HiveParse(bytes.data(), bytes.size(), &parsed, &error)) {
+        hive->keys.swap(parsed.keys);
+        r.stamp = StampOf(st);
+        return;
+    }
+    std::string aside;
+    if (MoveAside(file, &aside)) {
+        std::fprintf(stderr,
+                     "%s: the registry file %s is damaged (line %d: %s); moved it to %s and started from "
+                     "the default registry\n",
+                     kTag, file.c_str(), error.line, error.what, aside.c_str());
+    } else {
+        std::fprintf(stderr,
+                     "%s: the registry file %s is damaged (line %d: %s) and could not be moved aside (%s); "
+                     "running without saving to it\n",
+                     kTag, file.c_str(), error.line, error.what, std::strerror(errno));
+        r.canSave = false;
+    }
+    r.stamp = StampOfPath(file);
+}
+
+// Creates the folders of path that are missing, for the owner only.
+bool MakeFolders(const std::string& folder) {
+    struct stat st;
+    if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
+    std::string parent = FolderOf(folder);
+    if (parent != folder && !MakeFolders(parent)) return false;
+    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
+}
+
+bool WriteAll(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t put = write(fd, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += (size_t)put;
+    }
+    return true;
+}
+
+// New files that writers killed halfway left behind: those whose process
+// is gone. A live writer's file is never touched.
+void RemoveStaleNewFiles(const std::string& folder, const std::string& file) {
+    std::string prefix = file.substr(file.rfind('/') + 1) + ".new-";
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return;
+    while (struct dirent* entry = readdir(dir)) {
+        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
+        char* end = nullptr;
+        long pid = std::strtol(entry->d_name + prefix.size(), &end, 10);
+        if (*end != 0 || pid <= 0 || pid == (long)getpid()) continue;
+        if (kill((pid_t)pid, 0) == 0 || errno != ESRCH) continue;
+        unlinkat(dirfd(dir), entry->d_name, 0);
+    }
+    closedir(dir);
+}
+
+}   // namespace
+
+// Reads the file again when it is new, another one, or changed by someone
+// else.
+bool RegistryStoreRefresh(Hive* hive, bool dirty) {
+    FileStore& r = g_store;
+    std::string want = RegistryFilePath();
+    if (!r.loaded || want != r.file) {
+        Load(want, hive);
+        return true;
+    }
+    if (dirty || SameStamp(StampOfPath(r.file), r.stamp)) return false;
+    Load(r.file, hive);
+    return true;
+}
+
+bool RegistryStoreSave(const Hive& hive) {
+    FileStore& r = g_store;
+    if (!r.canSave) return false;
+    std::string text = HiveFormat(hive);
+    std::string folder = FolderOf(r.file);
+    std::string fresh = r.file + ".new-" + std::to_string((long)getpid());
+    const char* step = "create its folder";
+    int fd = -1;
+    bool ok = MakeFolders(folder);
+    if (ok) {
+        step = "write";
+        fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+        ok = fd >= 0 && fchmod(fd, 0600) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
+    }
+    if (fd >= 0 && close(fd) != 0) ok = false;
+    if (ok) {
+        step = "replace";
+        ok = rename(fresh.c_str(), r.file.c_str()) == 0;
+    }
+    if (!ok) {
+        int error = errno;
+        unlink(fresh.c_str());
+        std::fprintf(stderr, "%s: could not save the registry file %s (%s: %s)\n", kTag, r.file.c_str(), step,
+                     std::strerror(error));
+        return false;
+    }
+    int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (dir >= 0) {
+        fsync(dir);
+        close(dir);
+    }
+    r.stamp = StampOfPath(r.file);
+    RemoveStaleNewFiles(folder, r.file);
+    return true;
+}

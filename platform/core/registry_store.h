@@ -1,0 +1,19 @@
+// Where the registry's tree lives between runs: the store behind the
+// registry calls (registry.cpp). On the desktop it is one hive file
+// (registry_file.cpp); in a browser the page's local storage
+// (registry_web.cpp). Both hold the hive's text form (HiveFormat).
+#pragma once
+
+#include "platform/core/hive.h"
+
+// Called before a registry call while no key handle is open. Replaces the
+// tree with the stored one when the store has not been read yet or was
+// changed by someone else (not while the tree has unsaved changes: dirty);
+// true when it replaced it.
+bool RegistryStoreRefresh(Hive* hive, bool dirty);
+// Writes the whole tree; true when the store now holds it. On false the
+// store keeps what it held and the tree stays unsaved.
+bool RegistryStoreSave(const Hive& hive);
+
+// The device's default registry, built into the program (registry.cpp).
+void RegistryUseDefault(Hive* hive);
