@@ -46,6 +46,15 @@ void SdlHostStop();
 // printed. "" when it ran, else why it was refused. "shot" writes its file
 // only when allowFiles.
 std::string HeadlessRunCommand(const std::string& line, bool allowFiles, std::string* printed);
+// The second half of a two-step command ("menu" taps the item once the
+// program has opened the popup): a host that runs commands calls it when the
+// queue is next empty. False when none is pending; error gets the reason it
+// was refused, if it was.
+bool HeadlessPendingStep(std::string* error);
+bool HeadlessStepPending();
+// The web host (host_web.cpp): opens a device file or an address in a new
+// tab of the browser; false when the browser refused.
+bool WebOpenDocument(const std::string& target);
 
 // ---------------------------------------------------------------- input and the screen (wm/)
 

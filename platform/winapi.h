@@ -192,6 +192,7 @@ struct PAINTSTRUCT {
 #define WM_PASTE 0x0302
 #define WM_CLEAR 0x0303
 #define WM_UNDO 0x0304
+#define WM_HIBERNATE 0x03FF
 #define WM_USER 0x0400
 
 // WM_ACTIVATE wParam

@@ -8,6 +8,8 @@
 // it is asked for, goes through the main window's destruction, which
 // destroys the panel, whose destruction adds the editor text to the history;
 // only after the loop has ended are the settings saved and the record freed.
+// WM_HIBERNATE, which the system sends to a program that may be ended in
+// the background, saves them at once as well.
 #include <cstdlib>
 #include <cstring>
 
@@ -129,6 +131,12 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_ACTIVATE: SHHandleWMActivate(hwnd, wParam, lParam, &s_activation, 0); return 0;
     case WM_SETTINGCHANGE: SHHandleWMSettingChange(hwnd, wParam, lParam, &s_activation); return 0;
+    case WM_HIBERNATE:
+        // The system may end a program in the background without asking (a
+        // browser discards a hidden page): the settings are saved now as
+        // they are. Only a real exit adds the editor text to the history.
+        SaveSettings(g_calc);
+        return 0;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:   // the OK button, Ctrl+Q

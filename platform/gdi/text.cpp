@@ -2,7 +2,8 @@
 // that measure and draw with the font selected in a context (DrawTextW,
 // ExtTextOutW, GetTextExtentPoint32W, GetTextMetricsW).
 //
-// The face is found once with fontconfig ("DejaVu Sans") and loaded once
+// The face is found once with fontconfig ("DejaVu Sans"; in a browser the
+// page's own copy) and loaded once
 // with FreeType; each pixel size a font object names (SYSTEM_FONT's 11, the
 // smaller dialog fonts) gets its own FreeType size of that face, its own
 // metrics and its own cache of glyphs. Each character's grey-level glyph is
@@ -17,7 +18,9 @@
 #include <string>
 #include <unordered_map>
 
+#ifndef __EMSCRIPTEN__
 #include <fontconfig/fontconfig.h>
+#endif
 #include <ft2build.h>
 #include FT_FREETYPE_H
 #include FT_SIZES_H
@@ -56,6 +59,13 @@ struct Font {
 Face g_face;
 Font g_fonts[kSystemFontPixels + 1];   // by pixel size, kMinFontPixels and up
 
+#ifdef __EMSCRIPTEN__
+// The page carries the face in its file system, at one place.
+std::string MatchFontFile(int* index) {
+    *index = 0;
+    return "/fonts/DejaVuSans.ttf";
+}
+#else
 std::string MatchFontFile(int* index) {
     std::string path;
     if (!FcInit()) return path;
@@ -73,6 +83,7 @@ std::string MatchFontFile(int* index) {
     FcPatternDestroy(match);
     return path;
 }
+#endif
 
 Face& TheFace() {
     Face& face = g_face;

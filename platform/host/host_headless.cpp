@@ -369,8 +369,7 @@ bool MenuSecondHalf(std::string* error) {
 void Pump(bool wait) {
     if (!wait) return;
     std::string printed, error;
-    if (!g_pendingMenuItem.empty()) {
-        MenuSecondHalf(&error);
+    if (HeadlessPendingStep(&error)) {
         Finish(printed, error);
         return;
     }
@@ -408,6 +407,14 @@ std::string HeadlessRunCommand(const std::string& line, bool allowFiles, std::st
     for (const Verb* v = kVerbs; v->name; v++)
         if (verb == v->name) return v->run(c) ? std::string() : c.error;
     return "unknown command '" + verb + "'";
+}
+
+bool HeadlessStepPending() { return !g_pendingMenuItem.empty(); }
+
+bool HeadlessPendingStep(std::string* error) {
+    if (g_pendingMenuItem.empty()) return false;
+    MenuSecondHalf(error);
+    return true;
 }
 
 bool HeadlessHostStart() {

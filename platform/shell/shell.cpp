@@ -7,12 +7,14 @@
 // is started with fork and execvp and an argument vector: no shell ever sees
 // the request, so no text in it can run a command. The opener runs as a
 // grandchild that init adopts, so no child of ours is left a zombie. The
-// headless host opens nothing; every host records the last resolved request
+// headless host opens nothing; the web host opens a new tab; every host records the last resolved request
 // for ShellLastRequest().
 #include <fcntl.h>
 #include <sys/stat.h>
-#include <sys/wait.h>
 #include <unistd.h>
+#ifndef __EMSCRIPTEN__
+#include <sys/wait.h>
+#endif
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
@@ -27,8 +29,6 @@
 #endif
 
 namespace {
-
-const char kOpener[] = "xdg-open";
 
 std::u16string g_lastRequest;
 
@@ -78,6 +78,9 @@ bool HasScheme(const std::u16string& text) {
     return false;
 }
 
+#ifndef __EMSCRIPTEN__
+const char kOpener[] = "xdg-open";
+
 // Start the opener on one argument, detached. False when it could not be
 // started (no opener installed, fork failed).
 bool StartOpener(const std::string& argument) {
@@ -126,6 +129,7 @@ bool StartOpener(const std::string& argument) {
     if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
     return got == 0;
 }
+#endif
 
 bool IsHeadless() { return g_host && g_host->name && std::strcmp(g_host->name, "headless") == 0; }
 
@@ -163,5 +167,10 @@ BOOL ShellExecuteEx(SHELLEXECUTEINFO* info) {
         if (stat(argument.c_str(), &found) != 0) return FALSE;
     }
     if (IsHeadless()) return TRUE;
+#ifdef __EMSCRIPTEN__
+    // In a browser the page opens it in a new tab.
+    return WebOpenDocument(argument) ? TRUE : FALSE;
+#else
     return StartOpener(argument) ? TRUE : FALSE;
+#endif
 }

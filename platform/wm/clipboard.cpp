@@ -10,6 +10,7 @@
 // (the host converts line breaks at its boundary); otherwise, and in unit
 // tests without a host, it lives here in memory.
 #include <cstddef>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <unordered_set>
@@ -73,7 +74,9 @@ HLOCAL TextBlock(const std::u16string& text) {
 }   // namespace
 
 HLOCAL LocalAlloc(UINT flags, size_t bytes) {
-    if (bytes > ((size_t)1 << 40)) return nullptr;
+    // The limit is the same on every target; with 32-bit sizes only the
+    // header's own room can overflow.
+    if (static_cast<uint64_t>(bytes) > (uint64_t{1} << 40) || bytes > SIZE_MAX - kHeaderSize) return nullptr;
     void* raw = std::calloc(1, kHeaderSize + (bytes ? bytes : 1));
     if (!raw) return nullptr;
     BlockHeader* h = static_cast<BlockHeader*>(raw);

@@ -1,0 +1,204 @@
+// The web host: the program compiled to WebAssembly and run in a page. The
+// device screen goes into the page's <canvas>, pointer and touch events are
+// the stylus, the page's keyboard events are the device's keys, and the
+// clipboard is the browser's where the browser allows it (else the last text
+// the program put there). The page's script (web/page.js) owns the browser
+// side: it queues what arrives and wakes the program; this file owns the
+// program side and is the process entry of the web build.
+//
+// The program blocks in its message loop, its modal loops and the menu
+// popup, which a browser's main thread cannot: the build uses Asyncify, so
+// when the queue is empty the pump sleeps in an awaited promise and the page
+// runs on until the script wakes it.
+//
+// The page's tests speak the headless host's script: a command queued by the
+// page (vzRun) runs through HeadlessRunCommand when the program finds its
+// queue empty, exactly as a line of the headless script does, and its printed
+// lines go back to the caller. In that mode ("?script" in the address) timers
+// never fire, as in the headless host, so the pictures do not depend on the
+// clock.
+#include <emscripten.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <string>
+
+#include "platform/core/hive.h"
+#include "platform/core/hosttext.h"
+#include "platform/wm/windowrecord.h"
+
+namespace {
+
+// What the page queued, by kind (the codes page.js uses).
+enum ItemKind { kItemNone = 0, kItemStylus = 1, kItemKey = 2, kItemCommand = 3, kItemClose = 4 };
+
+// Physical pixels per device pixel, chosen by the page.
+int g_scale = 1;
+bool g_scriptMode;
+bool g_needPresent = true;
+// The last text the program put on the clipboard: what a paste gets when
+// the browser does not let the page read its clipboard.
+std::u16string g_clipboardCopy;
+
+// A command waiting for the second half of its step ("menu"): its printed
+// lines go back once that has run.
+bool g_replyPending;
+std::string g_replyPrinted;
+
+// clang-format off
+EM_JS(void, JsPresent, (const uint32_t* pixels, int width, int height), {
+    Module.vzPresent(pixels, width, height);
+});
+EM_ASYNC_JS(void, JsWait, (int milliseconds), {
+    await Module.vzWait(milliseconds);
+});
+EM_JS(int, JsNextItem, (int* data), {
+    return Module.vzNextItem(data);
+});
+EM_JS(char*, JsItemText, (), {
+    return Module.vzCopyString(Module.vzItemText());
+});
+EM_JS(void, JsCommandDone, (const char* printed, const char* error), {
+    Module.vzCommandDone(UTF8ToString(printed), UTF8ToString(error));
+});
+EM_ASYNC_JS(char*, JsClipboardRead, (), {
+    var text = await Module.vzClipboardRead();
+    return text === null ? 0 : Module.vzCopyString(text);
+});
+EM_JS(void, JsClipboardWrite, (const char* text), {
+    Module.vzClipboardWrite(UTF8ToString(text));
+});
+EM_JS(int, JsOpen, (const char* target), {
+    return Module.vzOpen(UTF8ToString(target)) ? 1 : 0;
+});
+EM_JS(int, JsPageScale, (), {
+    return Module.vzScale;
+});
+EM_JS(int, JsScriptMode, (), {
+    return Module.vzScriptMode ? 1 : 0;
+});
+EM_JS(void, JsProgramEnded, (int status), {
+    Module.vzProgramEnded(status);
+});
+// clang-format on
+
+std::string TakeString(char* text) {
+    std::string s = text ? text : "";
+    std::free(text);
+    return s;
+}
+
+void Present() {
+    g_needPresent = false;
+    JsPresent(ScreenPixels(), kScreenWidth, kScreenHeight);
+}
+
+void Reply(const std::string& printed, const std::string& error) {
+    g_replyPending = false;
+    JsCommandDone(printed.c_str(), error.c_str());
+}
+
+void RunCommand() {
+    std::string line = TakeString(JsItemText());
+    // The page shows what the command sees: a "shot" reads the canvas.
+    Present();
+    std::string printed;
+    std::string error = HeadlessRunCommand(line, false, &printed);
+    if (error.empty() && HeadlessStepPending()) {
+        g_replyPending = true;
+        g_replyPrinted = printed;
+        return;
+    }
+    Reply(printed, error);
+}
+
+void Pump(bool wait) {
+    if (!wait) return;
+    for (;;) {
+        std::string error;
+        if (HeadlessPendingStep(&error)) {
+            if (g_replyPending) Reply(g_replyPrinted, error);
+            return;
+        }
+        if (!g_scriptMode) TimersFire();
+        int data[3] = {0, 0, 0};
+        switch (JsNextItem(data)) {
+        case kItemStylus: InputStylus(static_cast<UINT>(data[0]), data[1], data[2]); return;
+        case kItemKey:
+            InputKey(static_cast<UINT>(data[0]), static_cast<UINT>(data[1]), static_cast<char16_t>(data[2]));
+            return;
+        case kItemCommand: RunCommand(); return;
+        case kItemClose: InputClose(); return;
+        default: break;
+        }
+        if (g_needPresent) Present();
+        JsWait(g_scriptMode ? -1 : TimerMillisecondsToNext());
+        if (!g_scriptMode) TimersFire();
+    }
+}
+
+void ScreenChanged() { g_needPresent = true; }
+
+bool GetClipboardText(std::u16string* text) {
+    char* read = JsClipboardRead();
+    if (!read) {
+        *text = g_clipboardCopy;
+        return !text->empty();
+    }
+    *text = CrLfFromLf(Utf16FromUtf8(TakeString(read)));
+    return true;
+}
+
+bool SetClipboardText(const std::u16string& text) {
+    g_clipboardCopy = text;
+    JsClipboardWrite(Utf8FromUtf16(LfFromCrLf(text)).c_str());
+    return true;
+}
+
+// Another tab asks through the page, which takes the calculator there.
+void Raise() {}
+
+const HostOps kWebHost = {"web", Pump, ScreenChanged, GetClipboardText, SetClipboardText, Raise};
+
+}   // namespace
+
+struct ModuleRecord {
+    int unused;
+};
+
+// The page has no files: "shot" is the driver's picture of the canvas.
+bool SavePng(const char* path, const uint32_t* pixels, int width, int height) { return false; }
+
+bool WebOpenDocument(const std::string& target) { return JsOpen(target.c_str()) != 0; }
+
+// Called by the page while the program sleeps in its pump.
+extern "C" {
+
+// The page is being hidden and may be discarded without warning: the
+// program saves its settings now (WM_HIBERNATE), synchronously.
+EMSCRIPTEN_KEEPALIVE void WebHibernate() {
+    if (HWND main = ProgramMainWindow()) SendMessageW(main, WM_HIBERNATE, 0, 0);
+}
+
+// True when the text is a hive the registry can load (an import).
+EMSCRIPTEN_KEEPALIVE int WebHiveValid(const char* text) {
+    Hive hive;
+    return text && HiveParse(text, std::strlen(text), &hive, nullptr) ? 1 : 0;
+}
+
+}   // extern "C"
+
+int main() {
+    g_scale = JsPageScale();
+    if (g_scale < 1) g_scale = 1;
+    g_scriptMode = JsScriptMode() != 0;
+    g_host = &kWebHost;
+    PlatformInit();
+    static ModuleRecord module;
+    static WCHAR commandLine[1];
+    int status = WinMain(&module, nullptr, commandLine, SW_SHOWNORMAL);
+    Present();
+    JsProgramEnded(status);
+    return status;
+}

@@ -1,0 +1,229 @@
+// The browser driver of the page's tests: serves the built site on
+// 127.0.0.1, starts the system's chromium headless through puppeteer-core
+// (which downloads no browser), and speaks the headless host's script verbs
+// to the page: each line goes to the page's vzRun, which runs it through the
+// same HeadlessRunCommand as the native headless host when the program's
+// queue is empty. "shot FILE" takes the canvas's pixels instead of writing a
+// PNG from the program.
+"use strict";
+
+const fs = require("node:fs");
+const http = require("node:http");
+const os = require("node:os");
+const path = require("node:path");
+const { execFileSync, spawnSync } = require("node:child_process");
+const puppeteer = require("puppeteer-core");
+
+const kRoot = path.resolve(__dirname, "../..");
+const kSite = process.env.VZ_SITE || path.join(kRoot, "build-web/site");
+const kNative = process.env.VZ_NATIVE || path.join(kRoot, "build/ui/vazuvevo2");
+
+const kTypes = {
+  ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".json": "application/json",
+  ".webmanifest": "application/manifest+json", ".png": "image/png", ".txt": "text/plain; charset=utf-8",
+};
+
+// A static file server of the site; offline() makes it refuse every request.
+function Serve() {
+  let refusing = false;
+  const server = http.createServer((req, res) => {
+    if (refusing) {
+      req.socket.destroy();
+      return;
+    }
+    const url = new URL(req.url, "http://x");
+    let file = path.join(kSite, decodeURIComponent(url.pathname));
+    if (!file.startsWith(kSite)) file = kSite;
+    if (fs.existsSync(file) && fs.statSync(file).isDirectory()) file = path.join(file, "index.html");
+    fs.readFile(file, (err, data) => {
+      if (err) {
+        res.writeHead(404);
+        res.end();
+        return;
+      }
+      res.writeHead(200, { "Content-Type": kTypes[path.extname(file)] || "application/octet-stream" });
+      res.end(data);
+    });
+  });
+  return new Promise((resolve) =>
+    server.listen(0, "127.0.0.1", () =>
+      resolve({
+        url: `http://127.0.0.1:${server.address().port}/`,
+        offline(on) {
+          refusing = on;
+        },
+        close: () => new Promise((r) => server.close(r)),
+      })
+    )
+  );
+}
+
+function ChromiumPath() {
+  return process.env.VZ_CHROMIUM || execFileSync("which", ["chromium"]).toString().trim();
+}
+
+async function Launch() {
+  const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "vz-chromium-"));
+  const args = ["--disable-background-networking", "--disable-component-update", "--no-first-run",
+                "--disable-default-apps", `--user-data-dir=${userDataDir}`];
+  if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
+  const browser = await puppeteer.launch({ executablePath: ChromiumPath(), headless: "new", args,
+                                            userDataDir });
+  const close = browser.close.bind(browser);
+  browser.close = async () => {
+    await close();
+    fs.rmSync(userDataDir, { recursive: true, force: true });
+  };
+  return browser;
+}
+
+// Opens the page and waits until the program shows its first frame.
+async function OpenPage(browser, url, options = {}) {
+  const page = await browser.newPage();
+  page.on("pageerror", (e) => console.error("page error:", e.message));
+  if (options.viewport) await page.setViewport(options.viewport);
+  await page.goto(url, { waitUntil: "load" });
+  await page.waitForFunction(() => window.vzFrames > 0, { timeout: 30000 });
+  return page;
+}
+
+// One script line in the page: {printed, error}.
+function Run(page, line) {
+  return page.evaluate((l) => window.vzRun(l), line);
+}
+
+// The canvas's pixels as 0xRRGGBB numbers, with its size.
+async function CanvasPixels(page) {
+  return page.evaluate(() => {
+    const c = document.getElementById("screen");
+    const d = c.getContext("2d").getImageData(0, 0, c.width, c.height).data;
+    const out = new Array(c.width * c.height);
+    for (let i = 0; i < out.length; i++) out[i] = (d[4 * i] << 16) | (d[4 * i + 1] << 8) | d[4 * i + 2];
+    return { width: c.width, height: c.height, pixels: out };
+  });
+}
+
+// The script cases' pseudo-lines, as the native test expands them: "@key N"
+// a tap on key N's centre, "@editor" a tap in the editor's first line at its
+// right end, "@ok" the top bar's ok.
+async function Expander(rectOf) {
+  const keyboard = await rectOf(1004);
+  const editor = await rectOf(1003);
+  return (line) => {
+    if (line.startsWith("@key ")) {
+      const index = parseInt(line.slice(5), 10);
+      const x = keyboard[0] + 8 + 32 * (index % 7) + 16;
+      const y = keyboard[1] + 20 * Math.floor(index / 7) + 10;
+      return `tap ${x} ${y}`;
+    }
+    if (line === "@editor") return `tap ${editor[2] - 20} ${editor[1] + 6}`;
+    if (line === "@ok") return "tap 222 13";
+    return line;
+  };
+}
+
+function ParseRect(printed) {
+  const m = /rect: (-?\d+) (-?\d+) (-?\d+) (-?\d+)/.exec(printed);
+  return m ? m.slice(1, 5).map(Number) : [0, 0, 0, 0];
+}
+
+// Runs a whole script in the page: the printed lines, and the canvas's
+// pixels at each "shot NAME" by name.
+async function RunScriptInPage(page, script) {
+  const expand = await Expander(async (id) => ParseRect((await Run(page, `print rect ${id}`)).printed));
+  const printed = [];
+  const shots = {};
+  for (const raw of script.split("\n")) {
+    const trimmed = raw.replace(/\r$/, "").replace(/^[ \t]+/, "");
+    if (!trimmed || trimmed.startsWith("#")) continue;
+    const line = expand(trimmed);
+    const reply = await Run(page, line);
+    if (reply.error) throw new Error(`script line '${line}': ${reply.error}`);
+    for (const l of reply.printed.split("\n")) if (l) printed.push(l);
+    if (line.startsWith("shot ")) shots[line.slice(5).trim()] = await CanvasPixels(page);
+  }
+  return { printed, shots };
+}
+
+// The same script in the native headless host: printed lines and the PNG
+// files of its shots, by name.
+function RunScriptNative(script, scale) {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "vz-native-"));
+  const expandNative = (rects) => (line) => line;   // expansion below
+  void expandNative;
+  const rectOf = (id) => {
+    const r = spawnSync(kNative, [], { input: `print rect ${id}\n`, env: NativeEnv(dir, scale) });
+    return ParseRect(r.stdout.toString());
+  };
+  const keyboard = rectOf(1004), editor = rectOf(1003);
+  const names = [];
+  const lines = [];
+  for (const raw of script.split("\n")) {
+    let line = raw.replace(/\r$/, "").replace(/^[ \t]+/, "");
+    if (line.startsWith("@key ")) {
+      const index = parseInt(line.slice(5), 10);
+      line = `tap ${keyboard[0] + 8 + 32 * (index % 7) + 16} ${keyboard[1] + 20 * Math.floor(index / 7) + 10}`;
+    } else if (line === "@editor") line = `tap ${editor[2] - 20} ${editor[1] + 6}`;
+    else if (line === "@ok") line = "tap 222 13";
+    if (line.startsWith("shot ")) {
+      const name = line.slice(5).trim();
+      names.push(name);
+      line = `shot ${path.join(dir, name + ".png")}`;
+    }
+    lines.push(line);
+  }
+  const r = spawnSync(kNative, [], { input: lines.join("\n") + "\n", env: NativeEnv(dir, scale) });
+  const { PNG } = require("pngjs");
+  const shots = {};
+  for (const name of names) {
+    const png = PNG.sync.read(fs.readFileSync(path.join(dir, name + ".png")));
+    const out = new Array(png.width * png.height);
+    for (let i = 0; i < out.length; i++)
+      out[i] = (png.data[4 * i] << 16) | (png.data[4 * i + 1] << 8) | png.data[4 * i + 2];
+    shots[name] = { width: png.width, height: png.height, pixels: out };
+  }
+  fs.rmSync(dir, { recursive: true, force: true });
+  const printed = r.stdout.toString().split("\n").filter((l) => l);
+  return { printed, shots, status: r.status, stderr: r.stderr.toString() };
+}
+
+function NativeEnv(dir, scale) {
+  return {
+    ...process.env, VAZUVEVO2_HOST: "headless", VAZUVEVO2_SCRIPT: "", VAZUVEVO2_REGISTRY: path.join(dir, "registry.reg"),
+    XDG_RUNTIME_DIR: dir, XDG_CONFIG_HOME: dir, VAZUVEVO2_DEVICE_DIR: path.join(dir, "device"),
+    VAZUVEVO2_SCALE: String(scale || 1),
+  };
+}
+
+// The script-case files: "== NAME" starts a case, "-> LINE" is a printed
+// line it expects, every other line is the script.
+function ReadCases(file) {
+  const cases = [];
+  let current = null;
+  for (const raw of fs.readFileSync(file, "utf8").split("\n")) {
+    const line = raw.replace(/\r$/, "");
+    if (line.startsWith("== ")) {
+      current = { name: line.slice(3).trim(), script: "", printed: [] };
+      cases.push(current);
+    } else if (!current || line.startsWith("#") || line === "") {
+      continue;
+    } else if (line.startsWith("-> ")) {
+      current.printed.push(line.slice(3));
+    } else {
+      current.script += line + "\n";
+    }
+  }
+  return cases;
+}
+
+// The first pixel where two pictures differ, or null.
+function FirstDifference(a, b) {
+  if (a.width !== b.width || a.height !== b.height) return `size ${a.width}x${a.height} vs ${b.width}x${b.height}`;
+  for (let i = 0; i < a.pixels.length; i++)
+    if (a.pixels[i] !== b.pixels[i])
+      return `pixel ${i % a.width},${Math.floor(i / a.width)}: ${a.pixels[i].toString(16)} vs ${b.pixels[i].toString(16)}`;
+  return null;
+}
+
+module.exports = { kRoot, kSite, kNative, Serve, Launch, OpenPage, Run, CanvasPixels, RunScriptInPage,
+                   RunScriptNative, ReadCases, FirstDifference, NativeEnv };

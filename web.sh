@@ -1,0 +1,73 @@
+#!/usr/bin/env bash
+# Builds the calculator for the browser and writes the site into
+# build-web/site/: index.html with everything beside it, for any static file
+# server. `./web.sh --serve [PORT]` also serves it on 127.0.0.1.
+#
+# The program is compiled with Debian's emscripten. FreeType is built with
+# emcc from Debian's own source package of the version the desktop uses (the
+# same glyphs, pixel for pixel); the page carries DejaVu Sans and the device
+# folder in the module. The icons are drawn by the native mkkeyboard.
+set -euo pipefail
+cd "$(dirname "$0")"
+ROOT=$PWD
+OUT=$ROOT/build-web
+. cmake/deps.sh
+vz_need_packages "${VZ_BUILD_PACKAGES[@]}" "${VZ_WEB_PACKAGES[@]}"
+export NODE_PATH=/usr/share/nodejs
+stamp() { printf '%s %s\n' "$(date +%T)" "$*"; }
+
+# ---- FreeType for WebAssembly, from the source package of the installed version
+FT_VERSION=$(dpkg-query -W -f='${Version}' libfreetype6)
+FT=$OUT/freetype-$FT_VERSION
+if [ ! -f "$FT/lib/libfreetype.a" ]; then
+  stamp "FreeType $FT_VERSION from Debian's source"
+  APT=$OUT/apt
+  mkdir -p "$APT/lists/partial" "$OUT/src"
+  {
+    echo "deb-src http://deb.debian.org/debian bookworm main"
+    echo "deb-src http://deb.debian.org/debian bookworm-updates main"
+    echo "deb-src http://deb.debian.org/debian-security bookworm-security main"
+  } >"$APT/sources.list"
+  O=(-o "Dir::Etc::SourceList=$APT/sources.list" -o Dir::Etc::SourceParts=/dev/null -o "Dir::State::Lists=$APT/lists")
+  apt-get "${O[@]}" update -qq
+  rm -rf "$OUT/src/freetype"
+  (cd "$OUT/src" && apt-get "${O[@]}" source -qq --download-only "freetype=$FT_VERSION" 2>/dev/null &&
+    dpkg-source -x --no-check freetype_*.dsc freetype >/dev/null)
+  emcmake cmake -S "$OUT/src/freetype" -B "$OUT/src/freetype-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+    -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
+    -DFT_DISABLE_BROTLI=ON -DCMAKE_INSTALL_PREFIX="$FT" >/dev/null
+  cmake --build "$OUT/src/freetype-build" -j4 >/dev/null
+  cmake --install "$OUT/src/freetype-build" >/dev/null
+fi
+
+# ---- the program
+stamp "the program (emcc)"
+FONT=$(fc-match -f '%{file}' 'DejaVu Sans')
+emcmake cmake -S . -B "$OUT/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVZ_FREETYPE_DIR="$FT" \
+  -DVZ_FONT_FILE="$FONT" >/dev/null
+cmake --build "$OUT/wasm" -j4 --target vazuvevo2
+
+# ---- the icons
+stamp "the icons (native mkkeyboard)"
+cmake -S . -B "$OUT/native" -G Ninja -DVZ_BENCH=OFF >/dev/null
+cmake --build "$OUT/native" --target mkkeyboard >/dev/null
+
+# ---- the site
+stamp "the site"
+SITE=$OUT/site
+rm -rf "$SITE"
+mkdir -p "$SITE/device/Program Files/vazuvevo2"
+cp web/index.html web/page.js web/manifest.webmanifest "$OUT/wasm/web/vazuvevo2.js" "$OUT/wasm/web/vazuvevo2.wasm" "$SITE/"
+cp res/device/* "$SITE/device/Program Files/vazuvevo2/"
+for size in 192 512; do "$OUT/native/tools/mkkeyboard" png $size "$SITE/icon-$size.png"; done
+FILES=$(cd "$SITE" && find . -type f ! -name sw.js | sort | sed 's|^\./||' |
+  python3 -c 'import sys, urllib.parse; print(", ".join("\"./" + urllib.parse.quote(l.strip()) + "\"" for l in sys.stdin))')
+VERSION=vazuvevo2-$(cd "$SITE" && find . -type f -print0 | sort -z | xargs -0 cat | sha256sum | cut -c1-16)
+sed -e "s|@VERSION@|$VERSION|" -e "s|@FILES@|\"./\", $FILES|" web/sw.js >"$SITE/sw.js"
+stamp "site written to $SITE ($(du -sh "$SITE" | cut -f1))"
+
+if [ "${1:-}" = "--serve" ]; then
+  PORT=${2:-8015}
+  echo "serving on http://127.0.0.1:$PORT/"
+  exec python3 -m http.server --bind 127.0.0.1 --directory "$SITE" "$PORT"
+fi

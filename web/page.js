@@ -1,0 +1,430 @@
+// The page around the calculator's WebAssembly (host_web.cpp is the program
+// side). This script owns what only a browser has: the canvas and its scale,
+// the queue of pointer, touch and key input the program's pump takes from,
+// the browser's clipboard, new tabs for the manual, the hive in local
+// storage with its export and import links, saving when the page is hidden,
+// one running tab at a time (a Web Lock held while the program runs, a
+// BroadcastChannel to ask the running tab to stop), and the service worker
+// that keeps the site offline.
+"use strict";
+
+(function () {
+  const kStoreKey = "vazuvevo2.registry";
+  const kScreenWidth = 240, kScreenHeight = 320;
+  const params = new URLSearchParams(location.search);
+
+  // ---------------------------------------------------------------- scale
+
+  // The whole number nearest devicePixelRatio x the zoom at which the
+  // screen fits the viewport, 1 to 4; "?scale=N" forces it.
+  function PageScale() {
+    const forced = parseInt(params.get("scale") || "", 10);
+    if (forced >= 1 && forced <= 4) return forced;
+    const dpr = window.devicePixelRatio || 1;
+    const fit = Math.min(window.innerWidth / kScreenWidth, (window.innerHeight - 24) / kScreenHeight);
+    return Math.max(1, Math.min(4, Math.round(dpr * fit)));
+  }
+
+  const canvas = document.getElementById("screen");
+  const scale = PageScale();
+  canvas.width = kScreenWidth * scale;
+  canvas.height = kScreenHeight * scale;
+  function SizeCanvas() {
+    const dpr = window.devicePixelRatio || 1;
+    canvas.style.width = canvas.width / dpr + "px";
+    canvas.style.height = canvas.height / dpr + "px";
+  }
+  SizeCanvas();
+  const context = canvas.getContext("2d", { alpha: false });
+  context.imageSmoothingEnabled = false;
+
+  // ---------------------------------------------------------------- the queue
+
+  // Items the program's pump takes, oldest first: [kind, a, b, c] or a
+  // command {line, resolve}. Kinds as host_web.cpp's ItemKind.
+  const queue = [];
+  let wake = null;
+  let running = false;
+
+  function Push(item) {
+    queue.push(item);
+    if (wake) {
+      const w = wake;
+      wake = null;
+      w();
+    }
+  }
+
+  let currentText = "";
+  let commandReply = null;
+
+  const WM_KEYDOWN = 0x100, WM_KEYUP = 0x101, WM_MOUSEMOVE = 0x200, WM_LBUTTONDOWN = 0x201, WM_LBUTTONUP = 0x202;
+
+  // ---------------------------------------------------------------- the screen
+
+  let image = null, scratch = null, scratchContext = null;
+  window.vzFirstFrameMs = 0;
+  window.vzFrames = 0;
+
+  function Present(pixels, width, height) {
+    if (!image || image.width !== width || image.height !== height) {
+      image = new ImageData(width, height);
+      if (width !== canvas.width) {
+        scratch = document.createElement("canvas");
+        scratch.width = width;
+        scratch.height = height;
+        scratchContext = scratch.getContext("2d", { alpha: false });
+      }
+    }
+    // 0x00RRGGBB words to RGBA bytes.
+    const words = Module.HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height);
+    const out = image.data;
+    for (let i = 0, j = 0; i < words.length; i++, j += 4) {
+      const p = words[i];
+      out[j] = (p >> 16) & 255;
+      out[j + 1] = (p >> 8) & 255;
+      out[j + 2] = p & 255;
+      out[j + 3] = 255;
+    }
+    if (width === canvas.width) {
+      context.putImageData(image, 0, 0);
+    } else {
+      scratchContext.putImageData(image, 0, 0);
+      context.imageSmoothingEnabled = false;
+      context.drawImage(scratch, 0, 0, canvas.width, canvas.height);
+    }
+    window.vzFrames++;
+    if (!window.vzFirstFrameMs) window.vzFirstFrameMs = performance.now();
+  }
+
+  // ---------------------------------------------------------------- stylus
+
+  function DevicePoint(e) {
+    const r = canvas.getBoundingClientRect();
+    const x = Math.floor(((e.clientX - r.left) / r.width) * kScreenWidth);
+    const y = Math.floor(((e.clientY - r.top) / r.height) * kScreenHeight);
+    return [Math.max(0, Math.min(kScreenWidth - 1, x)), Math.max(0, Math.min(kScreenHeight - 1, y))];
+  }
+
+  let stylusId = null;
+  canvas.addEventListener("pointerdown", (e) => {
+    if (stylusId !== null || (e.pointerType === "mouse" && e.button !== 0)) return;
+    e.preventDefault();
+    stylusId = e.pointerId;
+    canvas.setPointerCapture(e.pointerId);
+    const [x, y] = DevicePoint(e);
+    Push([1, WM_LBUTTONDOWN, x, y]);
+  });
+  canvas.addEventListener("pointermove", (e) => {
+    if (e.pointerId !== stylusId) return;
+    const [x, y] = DevicePoint(e);
+    Push([1, WM_MOUSEMOVE, x, y]);
+  });
+  function StylusUp(e) {
+    if (e.pointerId !== stylusId) return;
+    stylusId = null;
+    const [x, y] = DevicePoint(e);
+    Push([1, WM_LBUTTONUP, x, y]);
+  }
+  canvas.addEventListener("pointerup", StylusUp);
+  canvas.addEventListener("pointercancel", StylusUp);
+  canvas.addEventListener("contextmenu", (e) => e.preventDefault());
+
+  // ---------------------------------------------------------------- keys
+
+  const kCodes = {
+    Enter: 0x0d, NumpadEnter: 0x0d, Backspace: 0x08, Tab: 0x09, Escape: 0x1b, Space: 0x20, Delete: 0x2e,
+    Insert: 0x2d, ArrowLeft: 0x25, ArrowUp: 0x26, ArrowRight: 0x27, ArrowDown: 0x28, Home: 0x24, End: 0x23,
+    PageUp: 0x21, PageDown: 0x22, ShiftLeft: 0x10, ShiftRight: 0x10, ControlLeft: 0x11, ControlRight: 0x11,
+    AltLeft: 0x12, AltRight: 0x12, Semicolon: 0xba, Equal: 0xbb, Comma: 0xbc, Minus: 0xbd, Period: 0xbe,
+    Slash: 0xbf, Backquote: 0xc0, BracketLeft: 0xdb, Backslash: 0xdc, BracketRight: 0xdd, Quote: 0xde,
+    NumpadAdd: 0x6b, NumpadSubtract: 0x6d, NumpadMultiply: 0x6a, NumpadDivide: 0x6f, NumpadDecimal: 0x6e,
+  };
+  const kControlCharacters = { 0x0d: 13, 0x08: 8, 0x09: 9, 0x1b: 27 };
+
+  function VirtualKey(code) {
+    let m = /^Key([A-Z])$/.exec(code);
+    if (m) return m[1].charCodeAt(0);
+    m = /^Digit([0-9])$/.exec(code);
+    if (m) return m[1].charCodeAt(0);
+    m = /^Numpad([0-9])$/.exec(code);
+    if (m) return 0x60 + parseInt(m[1], 10);
+    return kCodes[code] || 0;
+  }
+
+  const kVkPacket = 0xe7;
+  window.addEventListener("keydown", (e) => {
+    if (!running || e.metaKey || e.isComposing) return;
+    const vk = VirtualKey(e.code);
+    const typed = e.key.length > 0 && [...e.key].length === 1 ? e.key : "";
+    if (kControlCharacters[vk]) {
+      Push([2, WM_KEYDOWN, vk, kControlCharacters[vk]]);
+    } else if (e.ctrlKey && vk >= 0x41 && vk <= 0x5a) {
+      // TranslateMessage makes the control code from the letter.
+      Push([2, WM_KEYDOWN, vk, vk + 32]);
+    } else if (typed && !e.ctrlKey) {
+      const units = typed.split("").map((c) => c.charCodeAt(0));
+      if (vk && units.length === 1) {
+        Push([2, WM_KEYDOWN, vk, units[0]]);
+      } else {
+        for (const u of units) {
+          Push([2, WM_KEYDOWN, kVkPacket, u]);
+          Push([2, WM_KEYUP, kVkPacket, 0]);
+        }
+      }
+    } else if (vk) {
+      Push([2, WM_KEYDOWN, vk, 0]);
+    } else {
+      return;
+    }
+    e.preventDefault();
+  });
+  window.addEventListener("keyup", (e) => {
+    if (!running) return;
+    const vk = VirtualKey(e.code);
+    if (!vk) return;
+    Push([2, WM_KEYUP, vk, 0]);
+    e.preventDefault();
+  });
+
+  // ---------------------------------------------------------------- messages
+
+  const overlay = document.getElementById("overlay");
+  const overlayText = document.getElementById("overlay-text");
+  const overlayButton = document.getElementById("overlay-button");
+
+  // A message box over the page; the button's action, then it goes away.
+  function MessageBox(text, button, action) {
+    overlayText.textContent = text;
+    overlayButton.textContent = button;
+    overlayButton.onclick = () => {
+      overlay.hidden = true;
+      if (action) action();
+    };
+    overlay.hidden = false;
+  }
+
+  // ---------------------------------------------------------------- the hive
+
+  let importing = false;
+
+  // 0 saved, 1 over the quota (the old hive stays), 2 no storage.
+  function StoreWrite(text) {
+    if (importing) return 0;
+    try {
+      localStorage.setItem(kStoreKey, text);
+      return 0;
+    } catch (e) {
+      const quota = e && (e.name === "QuotaExceededError" || e.code === 22);
+      MessageBox(
+        quota
+          ? "The settings could not be saved: the browser's storage for this page is full. The settings saved before are kept."
+          : "The settings could not be saved: this browser keeps no storage for the page.",
+        "OK"
+      );
+      return quota ? 1 : 2;
+    }
+  }
+
+  function SaveNow() {
+    if (running && !importing && Module._WebHibernate) Module._WebHibernate();
+  }
+
+  document.getElementById("export").addEventListener("click", (e) => {
+    SaveNow();
+    let text = null;
+    try {
+      text = localStorage.getItem(kStoreKey);
+    } catch (err) {}
+    if (text === null) {
+      e.preventDefault();
+      MessageBox("There are no saved settings to export yet.", "OK");
+      return;
+    }
+    const link = e.currentTarget;
+    if (link.href && link.href.startsWith("blob:")) URL.revokeObjectURL(link.href);
+    link.href = URL.createObjectURL(new Blob([text], { type: "text/plain" }));
+  });
+
+  const importFile = document.getElementById("import-file");
+  document.getElementById("import").addEventListener("click", (e) => {
+    e.preventDefault();
+    importFile.value = "";
+    importFile.click();
+  });
+  importFile.addEventListener("change", async () => {
+    const file = importFile.files[0];
+    if (!file) return;
+    ImportHive(new Uint8Array(await file.arrayBuffer()));
+  });
+
+  // Replaces the stored hive and reloads the page without saving over it.
+  function ImportHive(bytes) {
+    let text;
+    if (bytes.length >= 2 && bytes[0] === 0xff && bytes[1] === 0xfe) {
+      text = new TextDecoder("utf-16le").decode(bytes.subarray(2));
+    } else {
+      text = new TextDecoder("utf-8").decode(bytes);
+      if (text.charCodeAt(0) === 0xfeff) text = text.slice(1);
+    }
+    if (Module._WebHiveValid) {
+      const size = Module.lengthBytesUTF8(text) + 1;
+      const copy = Module._malloc(size);
+      Module.stringToUTF8(text, copy, size);
+      const valid = Module._WebHiveValid(copy);
+      Module._free(copy);
+      if (!valid) {
+        MessageBox("The file is not a settings file of the calculator.", "OK");
+        return false;
+      }
+    }
+    try {
+      localStorage.setItem(kStoreKey, text);
+    } catch (e) {
+      MessageBox("The settings could not be imported: the browser's storage for this page is full.", "OK");
+      return false;
+    }
+    importing = true;
+    location.reload();
+    return true;
+  }
+  window.vzImportHive = (text) => ImportHive(new TextEncoder().encode(text));
+
+  document.addEventListener("visibilitychange", () => {
+    if (document.visibilityState === "hidden") SaveNow();
+  });
+  window.addEventListener("pagehide", SaveNow);
+
+  // ---------------------------------------------------------------- the module
+
+  window.Module = {
+    vzScale: scale,
+    vzScriptMode: params.has("script"),
+    vzPresent: Present,
+    vzWait(milliseconds) {
+      if (queue.length) return Promise.resolve();
+      return new Promise((resolve) => {
+        let timer = 0;
+        wake = () => {
+          if (timer) clearTimeout(timer);
+          resolve();
+        };
+        if (milliseconds >= 0)
+          timer = setTimeout(() => {
+            wake = null;
+            resolve();
+          }, milliseconds);
+      });
+    },
+    vzNextItem(data) {
+      const item = queue.shift();
+      if (!item) return 0;
+      if (!Array.isArray(item)) {
+        currentText = item.line;
+        commandReply = item.resolve;
+        return 3;
+      }
+      for (let i = 1; i < item.length; i++) Module.HEAP32[(data >> 2) + i - 1] = item[i];
+      return item[0];
+    },
+    vzItemText: () => currentText,
+    vzCopyString(text) {
+      const size = Module.lengthBytesUTF8(text) + 1;
+      const copy = Module._malloc(size);
+      Module.stringToUTF8(text, copy, size);
+      return copy;
+    },
+    vzCommandDone(printed, error) {
+      const reply = commandReply;
+      commandReply = null;
+      if (reply) reply({ printed, error });
+    },
+    async vzClipboardRead() {
+      try {
+        return await navigator.clipboard.readText();
+      } catch (e) {
+        return null;
+      }
+    },
+    vzClipboardWrite(text) {
+      if (navigator.clipboard) navigator.clipboard.writeText(text).catch(() => {});
+    },
+    // A device file ("/device/...") is the site's copy beside the page.
+    vzOpen(target) {
+      let url = target;
+      if (target.startsWith("/device/")) url = "device/" + target.slice(8).split("/").map(encodeURIComponent).join("/");
+      else if (!/^(https?|mailto):/i.test(target)) return false;
+      return window.open(url, "_blank", "noopener") !== null || true;
+    },
+    vzStoreWrite: StoreWrite,
+    vzProgramEnded(status) {
+      running = false;
+      if (stopAsked) return ProgramStopped();
+      MessageBox("The calculator has ended.", "Start again", () => location.reload());
+      ProgramStopped();
+    },
+    print: (text) => console.log(text),
+    printErr: (text) => console.warn(text),
+    locateFile: (path) => path,
+  };
+
+  // One headless-script command, run when the program next finds its queue
+  // empty; resolves to {printed, error}.
+  window.vzRun = (line) => new Promise((resolve) => Push({ line, resolve }));
+  window.vzClose = () => Push([4]);
+  window.vzRunning = () => running;
+
+  // ---------------------------------------------------------------- one tab
+
+  const channel = "BroadcastChannel" in window ? new BroadcastChannel("vazuvevo2") : null;
+  let stopAsked = false;
+  let ProgramStopped = () => {};
+
+  if (channel)
+    channel.onmessage = (e) => {
+      if (e.data === "take" && running) {
+        stopAsked = true;
+        Push([4]);
+      }
+    };
+
+  function OtherTab() {
+    MessageBox("The calculator is open in another tab", "Use it here", () => {
+      if (channel) channel.postMessage("take");
+      StartWithLock(false);
+    });
+  }
+
+  function LoadProgram() {
+    running = true;
+    const script = document.createElement("script");
+    script.src = "vazuvevo2.js";
+    document.body.appendChild(script);
+  }
+
+  // The lock is held while the program runs; its end lets another tab take it.
+  function StartWithLock(ifAvailable) {
+    navigator.locks.request("vazuvevo2", { ifAvailable }, (lock) => {
+      if (!lock) {
+        OtherTab();
+        return;
+      }
+      return new Promise((resolve) => {
+        ProgramStopped = () => {
+          resolve();
+          if (stopAsked) OtherTab();
+        };
+        if (Module.calledRun) location.reload();
+        else LoadProgram();
+      });
+    });
+  }
+
+  if (navigator.locks) StartWithLock(true);
+  else LoadProgram();
+
+  // ---------------------------------------------------------------- offline
+
+  if ("serviceWorker" in navigator && location.protocol.startsWith("http") && !params.has("nosw"))
+    navigator.serviceWorker.register("sw.js").catch(() => {});
+})();
