@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
@@ -85,4 +86,33 @@ std::vector<std::string> PrintedLines(const std::string& out) {
         }
     }
     return lines;
+}
+
+std::vector<ScriptFileCase> ReadScriptCases(const std::string& file) {
+    std::vector<ScriptFileCase> cases;
+    std::ifstream in(file);
+    std::string line;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.rfind("== ", 0) == 0) {
+            cases.push_back(ScriptFileCase{line.substr(3), std::string(), {}});
+        } else if (cases.empty() || line.empty() || line[0] == '#') {
+            continue;
+        } else if (line.rfind("-> ", 0) == 0) {
+            cases.back().printed.push_back(line.substr(3));
+        } else {
+            cases.back().script += line + "\n";
+        }
+    }
+    return cases;
+}
+
+std::string WithShotsIn(const std::string& script, const RunDir& dir) {
+    std::istringstream in(script);
+    std::string line, out;
+    while (std::getline(in, line)) {
+        if (line.rfind("shot ", 0) == 0) line = "shot " + dir.path + "/" + line.substr(5) + ".png";
+        out += line + "\n";
+    }
+    return out;
 }

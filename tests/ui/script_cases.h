@@ -37,3 +37,17 @@ struct ScreenRect {
     int left = 0, top = 0, right = 0, bottom = 0;
 };
 ScreenRect ControlRect(int id);
+
+// A case of a script-case file (tests/ui/cases/*.cases): "== NAME" starts
+// it, "-> LINE" is a line its print verbs print, in order, and every other
+// line (blank lines and "#" comments aside) is its script. The same files
+// drive the page in a browser (tests/web/).
+struct ScriptFileCase {
+    std::string name;
+    std::string script;
+    std::vector<std::string> printed;
+};
+std::vector<ScriptFileCase> ReadScriptCases(const std::string& file);
+
+// The script with each "shot NAME" writing NAME.png into dir.
+std::string WithShotsIn(const std::string& script, const RunDir& dir);
