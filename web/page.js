@@ -354,7 +354,9 @@
       let url = target;
       if (target.startsWith("/device/")) url = "device/" + target.slice(8).split("/").map(encodeURIComponent).join("/");
       else if (!/^(https?|mailto):/i.test(target)) return false;
-      return window.open(url, "_blank", "noopener") !== null || true;
+      // With "noopener" the browser never hands the new tab back.
+      window.open(url, "_blank", "noopener");
+      return true;
     },
     vzStoreWrite: StoreWrite,
     vzProgramEnded(status) {
