@@ -226,4 +226,4 @@ function FirstDifference(a, b) {
 }
 
 module.exports = { kRoot, kSite, kNative, Serve, Launch, OpenPage, Run, CanvasPixels, RunScriptInPage,
-                   RunScriptNative, ReadCases, FirstDifference, NativeEnv };
+                   RunScriptNative, ReadCases, FirstDifference, NativeEnv, ParseRect };

@@ -1,0 +1,274 @@
+// The page as a user meets it in a browser: settings that survive a reload
+// and are saved when the page is hidden, hives passing between the page and
+// the desktop, the storage quota, the clipboard, the manual in a new tab,
+// touch and mouse alike, one running tab at a time, offline after the first
+// visit, and no installability errors.
+"use strict";
+
+const test = require("node:test");
+const assert = require("node:assert");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const { spawnSync } = require("node:child_process");
+const d = require("./driver.js");
+
+let server, browser;
+test.before(async () => {
+  server = await d.Serve();
+  browser = await d.Launch();
+});
+test.after(async () => {
+  await browser.close();
+  await server.close();
+});
+
+async function Fresh(query = "?script&nosw&scale=1") {
+  const context = await browser.createBrowserContext();
+  const page = await d.OpenPage(context, server.url + query);
+  return { context, page };
+}
+
+async function Script(page, script) {
+  return (await d.RunScriptInPage(page, script)).printed;
+}
+
+async function Reload(page) {
+  await page.reload({ waitUntil: "load" });
+  await page.waitForFunction(() => window.vzFrames > 0, { timeout: 30000 });
+}
+
+// The page as it is hidden: a tab switched away from, a phone's app switcher.
+async function Hide(page) {
+  await page.evaluate(() => {
+    Object.defineProperty(document, "visibilityState", { get: () => "hidden", configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  });
+}
+
+function Stored(page) {
+  return page.evaluate(() => localStorage.getItem("vazuvevo2.registry"));
+}
+
+test("settings survive a reload; hiding saves without the editor text, a real exit with it", async () => {
+  const { context, page } = await Fresh();
+  try {
+    await Script(page, "@key 28\ntype A:=10\nkey RETURN\ntype 7*7\n");
+    assert.strictEqual(await Stored(page), null, "nothing is saved before the page is hidden");
+    await Hide(page);
+    const saved = await Stored(page);
+    assert.ok(saved && saved.includes("VazuVevo2"), "hiding the page saved the settings");
+    // A discarded page: the stored hive is all that is left of it.
+    await page.evaluate(() => {
+      window.vzImportHive(localStorage.getItem("vazuvevo2.registry"));
+    });
+    await page.waitForNavigation({ waitUntil: "load" }).catch(() => {});
+    await page.waitForFunction(() => window.vzFrames > 0, { timeout: 30000 });
+    assert.deepStrictEqual(await Script(page, "print display 1002\nkey UP\nprint text 1003\n"), [
+      "display: 0 | D H",
+      "text: A:=10",
+    ]);
+    // A real exit adds the unevaluated text to the history.
+    await Script(page, "menu Edit/Clear\ntype 6*6\nmenu File/Exit\n");
+    await page.waitForFunction(() => !window.vzRunning());
+    await Reload(page);
+    assert.deepStrictEqual(await Script(page, "key UP\nprint text 1003\nkey UP\nprint text 1003\n"), [
+      "text: 6*6",
+      "text: A:=10",
+    ]);
+  } finally {
+    await context.close();
+  }
+});
+
+test("a hive exported from the page loads on the desktop, and the desktop's in the page", async () => {
+  const dir = fs.mkdtempSync(path.join(os.tmpdir(), "vz-hive-"));
+  const { context, page } = await Fresh();
+  try {
+    await Script(page, "@key 0\n@key 28\ntype B:=42\nkey RETURN\n");
+    // The export link, as clicked: its download is the stored hive.
+    const exported = await page.evaluate(async () => {
+      const link = document.getElementById("export");
+      link.addEventListener("click", (e) => e.preventDefault(), { once: true });
+      link.click();
+      return (await fetch(link.href)).text();
+    });
+    const file = path.join(dir, "registry.reg");
+    fs.writeFileSync(file, exported);
+    const env = { ...d.NativeEnv(dir, 1), VAZUVEVO2_REGISTRY: file };
+    const desktop = spawnSync(d.kNative, [], { input: "print display 1002\ntype B+1\nkey RETURN\nprint display 1002\n", env });
+    assert.strictEqual(desktop.status, 0, desktop.stderr.toString());
+    assert.deepStrictEqual(desktop.stdout.toString().trim().split("\n"), ["display: 0 | R D", "display: 43 | R D"]);
+
+    // The desktop's file, changed by the desktop run (history, B+1), into the page.
+    const desktopHive = fs.readFileSync(file, "utf8");
+    assert.ok(await page.evaluate((t) => window.vzImportHive(t), desktopHive));
+    await page.waitForNavigation({ waitUntil: "load" }).catch(() => {});
+    await page.waitForFunction(() => window.vzFrames > 0, { timeout: 30000 });
+    assert.deepStrictEqual(await Script(page, "print display 1002\nkey UP\nprint text 1003\n"), [
+      "display: 0 | R D",
+      "text: B+1",
+    ]);
+    assert.strictEqual(await Stored(page), desktopHive, "the import replaced the stored hive, unsaved over");
+    // Something that is no hive is refused and changes nothing.
+    assert.strictEqual(await page.evaluate(() => window.vzImportHive("not a hive")), false);
+    assert.strictEqual(await Stored(page), desktopHive);
+  } finally {
+    await context.close();
+    fs.rmSync(dir, { recursive: true, force: true });
+  }
+});
+
+test("a save over the storage quota keeps the old hive and shows a message box", async () => {
+  const { context, page } = await Fresh();
+  try {
+    await Script(page, "type 1+1\nkey RETURN\n");
+    await Hide(page);
+    const before = await Stored(page);
+    assert.ok(before);
+    // Fill the origin's storage to the last few bytes.
+    await page.evaluate(() => {
+      let n = 0;
+      for (let size = 1 << 20; size >= 1; size >>= 1) {
+        for (;;) {
+          try {
+            localStorage.setItem("fill" + n++, "x".repeat(size));
+          } catch (e) {
+            break;
+          }
+        }
+      }
+    });
+    await Script(page, "type " + "9".repeat(400) + "\nkey RETURN\n");
+    await Hide(page);
+    assert.strictEqual(await Stored(page), before, "the old hive is kept");
+    const message = await page.evaluate(() => [
+      document.getElementById("overlay").hidden,
+      document.getElementById("overlay-text").textContent,
+    ]);
+    assert.strictEqual(message[0], false, "a message box shows");
+    assert.match(message[1], /could not be saved/);
+  } finally {
+    await context.close();
+  }
+});
+
+test("the clipboard is the browser's, with the permission granted", async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    await context.overridePermissions(server.url, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
+    const page = await d.OpenPage(context, server.url + "?script&nosw&scale=1");
+    await page.bringToFront();
+    await Script(page, "type 12+3\nkey RETURN\nmenu Edit/AnsCopy\n");
+    await page.waitForFunction(async () => (await navigator.clipboard.readText()) === "15", { timeout: 5000 });
+    await page.evaluate(() => navigator.clipboard.writeText("2*21"));
+    assert.deepStrictEqual(await Script(page, "menu Edit/Clear\nmenu Edit/Paste\nprint text 1003\n"), ["text: 2*21"]);
+  } finally {
+    await context.close();
+  }
+});
+
+test('"Manual" opens the shipped manual in a new tab', async () => {
+  const { context, page } = await Fresh();
+  try {
+    // A tap first, as a user's would be: the browser opens tabs for a page
+    // the user has just worked.
+    const box = await (await page.$("#screen")).boundingBox();
+    await page.mouse.click(box.x + 60, box.y + 5);
+    const opened = context.waitForTarget((t) => t.url().includes("vazuvevo2.txt"), { timeout: 10000 });
+    await Script(page, "menu Help/Manual\n");
+    const target = await opened;
+    assert.match(target.url(), /device\/Program%20Files\/vazuvevo2\/vazuvevo2\.txt$/);
+    const tab = await target.page();
+    const text = await tab.evaluate(() => document.body.innerText);
+    assert.strictEqual(text.trim(), fs.readFileSync(path.join(d.kRoot, "res/device/vazuvevo2.txt"), "utf8").trim());
+  } finally {
+    await context.close();
+  }
+});
+
+test("a touch tap and a mouse click on a key give the same result", async () => {
+  const results = [];
+  for (const how of ["touch", "mouse"]) {
+    const context = await browser.createBrowserContext();
+    try {
+      const page = await context.newPage();
+      await page.setViewport({ width: 400, height: 700, hasTouch: how === "touch", deviceScaleFactor: 1 });
+      await page.goto(server.url + "?script&nosw&scale=1", { waitUntil: "load" });
+      await page.waitForFunction(() => window.vzFrames > 0, { timeout: 30000 });
+      const keyboard = d.ParseRect((await d.Run(page, "print rect 1004")).printed);
+      const box = await (await page.$("#screen")).boundingBox();
+      // Key 10 is "7", key 33 "=" (7 to a row, 32 x 20 cells from x = 8).
+      for (const index of [10, 33]) {
+        const x = box.x + keyboard[0] + 8 + 32 * (index % 7) + 16;
+        const y = box.y + keyboard[1] + 20 * Math.floor(index / 7) + 10;
+        if (how === "touch") await page.touchscreen.tap(x, y);
+        else await page.mouse.click(x, y);
+      }
+      const run = await d.RunScriptInPage(page, "print text 1003\nprint display 1002\nshot after\n");
+      results.push(run);
+    } finally {
+      await context.close();
+    }
+  }
+  assert.deepStrictEqual(results[0].printed, ["text: 7", "display: 7 | D D"]);
+  assert.deepStrictEqual(results[1].printed, results[0].printed);
+  assert.strictEqual(d.FirstDifference(results[0].shots.after, results[1].shots.after), null);
+});
+
+test("the calculator runs in one tab at a time; the second can take it over", async () => {
+  const context = await browser.createBrowserContext();
+  try {
+    const first = await d.OpenPage(context, server.url + "?script&nosw&scale=1");
+    await Script(first, "type 5*5\n");
+    const second = await context.newPage();
+    await second.goto(server.url + "?script&nosw&scale=1", { waitUntil: "load" });
+    await second.waitForFunction(() => !document.getElementById("overlay").hidden, { timeout: 10000 });
+    assert.strictEqual(
+      await second.$eval("#overlay-text", (e) => e.textContent),
+      "The calculator is open in another tab"
+    );
+    assert.strictEqual(await second.$eval("#overlay-button", (e) => e.textContent), "Use it here");
+    assert.strictEqual(await second.evaluate(() => window.vzFrames), 0, "the second tab runs no calculator");
+    await second.click("#overlay-button");
+    await second.waitForFunction(() => window.vzFrames > 0, { timeout: 30000 });
+    // The first tab stopped as at a real exit: its editor text is history.
+    assert.deepStrictEqual(await Script(second, "key UP\nprint text 1003\n"), ["text: 5*5"]);
+    assert.strictEqual(await first.evaluate(() => window.vzRunning()), false);
+    assert.strictEqual(
+      await first.$eval("#overlay-text", (e) => e.textContent),
+      "The calculator is open in another tab"
+    );
+  } finally {
+    await context.close();
+  }
+});
+
+test("after the first visit the page works offline, and it is installable", async () => {
+  // Not a private context: a browser installs nothing from one.
+  const context = browser.defaultBrowserContext();
+  const page = await d.OpenPage(context, server.url + "?scale=1");
+  try {
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+    });
+    const session = await page.createCDPSession();
+    const { installabilityErrors } = await session.send("Page.getInstallabilityErrors");
+    assert.deepStrictEqual(installabilityErrors, []);
+    server.offline(true);
+    await page.setOfflineMode(true);
+    try {
+      await page.reload({ waitUntil: "load" });
+      await page.waitForFunction(() => window.vzFrames > 0, { timeout: 30000 });
+      const controlled = await page.evaluate(() => navigator.serviceWorker.controller !== null);
+      assert.ok(controlled, "the service worker serves the page");
+      const shown = await page.evaluate(() => document.getElementById("overlay").hidden);
+      assert.strictEqual(shown, true, "no message: the calculator runs");
+    } finally {
+      server.offline(false);
+      await page.setOfflineMode(false);
+    }
+  } finally {
+    await page.close();
+  }
+});
