@@ -5,8 +5,9 @@
 #
 # The program is compiled with Debian's emscripten. FreeType is built with
 # emcc from Debian's own source package of the version the desktop uses (the
-# same glyphs, pixel for pixel); the page carries DejaVu Sans and the device
-# folder in the module. The icons are drawn by the native mkkeyboard.
+# same glyphs, pixel for pixel), with only the modules that draw a TrueType
+# face (web/freetype/vzftmodule.h); the page carries DejaVu Sans (the
+# characters the layer draws it for) and the device folder in the module. The icons are drawn by the native mkkeyboard.
 set -euo pipefail
 cd "$(dirname "$0")"
 ROOT=$PWD
@@ -18,7 +19,7 @@ stamp() { printf '%s %s\n' "$(date +%T)" "$*"; }
 
 # ---- FreeType for WebAssembly, from the source package of the installed version
 FT_VERSION=$(dpkg-query -W -f='${Version}' libfreetype6)
-FT=$OUT/freetype-$FT_VERSION
+FT=$OUT/freetype-$FT_VERSION-$(sha256sum web/freetype/vzftmodule.h | cut -c1-8)
 if [ ! -f "$FT/lib/libfreetype.a" ]; then
   stamp "FreeType $FT_VERSION from Debian's source"
   APT=$OUT/apt
@@ -33,7 +34,9 @@ if [ ! -f "$FT/lib/libfreetype.a" ]; then
   rm -rf "$OUT/src/freetype"
   (cd "$OUT/src" && apt-get "${O[@]}" source -qq --download-only "freetype=$FT_VERSION" 2>/dev/null &&
     dpkg-source -x --no-check freetype_*.dsc freetype >/dev/null)
-  emcmake cmake -S "$OUT/src/freetype" -B "$OUT/src/freetype-build" -G Ninja -DCMAKE_BUILD_TYPE=Release \
+  cp web/freetype/vzftmodule.h "$OUT/src/freetype/include/freetype/config/ftmodule.h"
+  rm -rf "$OUT/src/freetype-build"
+  emcmake cmake -S "$OUT/src/freetype" -B "$OUT/src/freetype-build" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel \
     -DFT_DISABLE_ZLIB=ON -DFT_DISABLE_BZIP2=ON -DFT_DISABLE_PNG=ON -DFT_DISABLE_HARFBUZZ=ON \
     -DFT_DISABLE_BROTLI=ON -DCMAKE_INSTALL_PREFIX="$FT" >/dev/null
   cmake --build "$OUT/src/freetype-build" -j4 >/dev/null
@@ -42,8 +45,15 @@ fi
 
 # ---- the program
 stamp "the program (emcc)"
-FONT=$(fc-match -f '%{file}' 'DejaVu Sans')
-emcmake cmake -S . -B "$OUT/wasm" -G Ninja -DCMAKE_BUILD_TYPE=Release -DVZ_FREETYPE_DIR="$FT" \
+# The face with the characters the layer draws it for (FaceCovers in
+# platform/gdi/text.cpp; code page 437's upper half lies in Latin-1, U+0192,
+# Greek, punctuation, U+207F, U+20A7, the operators, U+2310, U+2320-2321 and
+# U+2500-25FF). Glyphs, hinting and metrics stay as in the desktop's file.
+FONT=$OUT/DejaVuSans-page.ttf
+/usr/bin/python3 -m fontTools.subset "$(fc-match -f '%{file}' 'DejaVu Sans')" --output-file="$FONT" \
+  --unicodes="U+0000-00FF,U+0192,U+0370-03FF,U+2000-206F,U+207F,U+20A7,U+2190-22FF,U+2310,U+2320-2321,U+2500-25FF,U+FFFD" \
+  --layout-features='' --name-IDs='*' --notdef-outline --recommended-glyphs --hinting 2>/dev/null
+emcmake cmake -S . -B "$OUT/wasm" -G Ninja -DCMAKE_BUILD_TYPE=MinSizeRel -DVZ_FREETYPE_DIR="$FT" \
   -DVZ_FONT_FILE="$FONT" >/dev/null
 cmake --build "$OUT/wasm" -j4 --target vazuvevo2
 

@@ -22,7 +22,8 @@ vz_need_packages() {
 
 VZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev
                    fonts-dejavu-core libpng-dev)
-# web.sh: the compiler for WebAssembly, and what unpacks FreeType's source package.
-VZ_WEB_PACKAGES=(emscripten dpkg-dev xz-utils fontconfig)
+# web.sh: the compiler for WebAssembly, what unpacks FreeType's source
+# package, and the font subsetter.
+VZ_WEB_PACKAGES=(emscripten dpkg-dev xz-utils fontconfig python3-fonttools)
 VZ_TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libmuparser-dev
                   xvfb xauth xdotool imagemagick)

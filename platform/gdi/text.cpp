@@ -11,8 +11,9 @@
 // and what lies beneath, which in OPAQUE mode is the background colour
 // filled over the text's cell first.
 // Any UTF-16 is accepted: a pair of surrogates is one character, a lone
-// surrogate draws as U+FFFD, and a character the face lacks draws as the
-// face's missing-glyph box. Without a usable face text is measured with
+// surrogate draws as U+FFFD, and a character the face lacks, or one outside
+// the characters it is drawn for (FaceCovers), draws as the face's
+// missing-glyph box. Without a usable face text is measured with
 // fixed metrics and draws nothing, so layout still works.
 #include <algorithm>
 #include <string>
@@ -130,6 +131,29 @@ Font& FontOf(const DrawContext* dc) {
     return f;
 }
 
+// The characters the face is drawn for: code page 437 and Latin-1, Greek,
+// general punctuation, arrows and the mathematical operators, and U+FFFD.
+// Every other character draws as the face's missing-glyph box, whatever the
+// face has, so the desktop shows what the page shows (its copy of the face
+// holds these characters only, web.sh).
+struct CoveredRange {
+    char32_t first, last;
+};
+
+const CoveredRange kCovered[] = {
+    {0x0000, 0x00FF}, {0x0370, 0x03FF}, {0x2000, 0x206F}, {0x2190, 0x22FF}, {0xFFFD, 0xFFFD}, {0, 0},
+};
+
+bool FaceCovers(char32_t c) {
+    for (const CoveredRange* r = kCovered; r->last; r++)
+        if (c >= r->first && c <= r->last) return true;
+    if (c > 0xFFFF) return false;
+    WCHAR unit = static_cast<WCHAR>(c);
+    char byte = 0;
+    BOOL usedDefault = FALSE;
+    return WideCharToMultiByte(CP_OEMCP, 0, &unit, 1, &byte, 1, nullptr, &usedDefault) == 1 && !usedDefault;
+}
+
 const Glyph& GlyphOf(Font& f, char32_t c) {
     auto it = f.glyphs.find(c);
     if (it != f.glyphs.end()) return it->second;
@@ -138,7 +162,7 @@ const Glyph& GlyphOf(Font& f, char32_t c) {
     g.advance = f.averageWidth;
     FT_Face face = TheFace().face;
     if (f.size && !FT_Activate_Size(f.size)) {
-        FT_UInt index = FT_Get_Char_Index(face, c);
+        FT_UInt index = FaceCovers(c) ? FT_Get_Char_Index(face, c) : 0;
         if (!FT_Load_Glyph(face, index, FT_LOAD_DEFAULT | FT_LOAD_RENDER) ||
             (index && !FT_Load_Glyph(face, 0, FT_LOAD_DEFAULT | FT_LOAD_RENDER))) {
             FT_GlyphSlot slot = face->glyph;

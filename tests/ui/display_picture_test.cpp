@@ -87,4 +87,32 @@ TEST(UiDisplayPicture, LabelIsDrawnOverTheLeftEndOfALongAnswer) {
     }
 }
 
+// The face is drawn for code page 437, Latin-1, Greek, general punctuation,
+// arrows and the mathematical operators: a character outside them draws as
+// the missing-glyph box even where DejaVu Sans has it (Cyrillic, the euro
+// sign), the same box as for a character no face has, on the desktop as in
+// the page, whose copy of the face holds only those characters.
+TEST(UiDisplayPicture, CharactersOutsideTheFacesSetDrawAsTheMissingGlyphBox) {
+    RunDir dir;
+    struct Typed {
+        const char* utf8;
+        bool box;
+    };
+    const Typed kTyped[] = {
+        {"\xD0\x96", true},        // U+0416 Cyrillic Zhe
+        {"\xE2\x82\xAC", true},    // U+20AC euro sign
+        {"\xE2\x85\xAB", true},    // U+216B roman numeral twelve
+        {"\xCE\xB1", false},       // U+03B1 Greek alpha
+        {"\xE2\x86\x92", false},   // U+2192 arrow
+        {"\xE2\x88\x91", false},   // U+2211 n-ary sum
+        {"\xE2\x95\xAC", false},   // U+256C code page 437's box drawing
+        {nullptr, false},
+    };
+    Picture none = Shot("type \xF3\xB0\x80\x80\n", dir, "none");   // U+F0000, in no face
+    for (const Typed* t = kTyped; t->utf8; t++) {
+        Picture p = Shot(std::string("type ") + t->utf8 + "\n", dir, "typed");
+        EXPECT_EQ(p.pixels == none.pixels, t->box) << t->utf8;
+    }
+}
+
 }   // namespace
