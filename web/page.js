@@ -94,7 +94,8 @@
       context.drawImage(scratch, 0, 0, canvas.width, canvas.height);
     }
     window.vzFrames++;
-    if (!window.vzFirstFrameMs) window.vzFirstFrameMs = performance.now();
+    window.vzPresentAt = performance.now();
+    if (!window.vzFirstFrameMs) window.vzFirstFrameMs = window.vzPresentAt;
   }
 
   // ---------------------------------------------------------------- stylus
@@ -111,6 +112,7 @@
     if (stylusId !== null || (e.pointerType === "mouse" && e.button !== 0)) return;
     e.preventDefault();
     stylusId = e.pointerId;
+    window.vzStylusDownAt = performance.now();
     canvas.setPointerCapture(e.pointerId);
     const [x, y] = DevicePoint(e);
     Push([1, WM_LBUTTONDOWN, x, y]);

@@ -1,0 +1,37 @@
+#!/usr/bin/env bash
+# The page's tests in a real browser: builds the site with web.sh and the
+# native program (the tests compare the page with its headless host), then
+# runs tests/web/*.test.js with node's test runner in the system's chromium
+# through puppeteer-core, which downloads no browser. Prints the time of
+# each stage; exits non-zero when a test fails.
+set -euo pipefail
+cd "$(dirname "$0")/../.."
+. cmake/deps.sh
+vz_need_packages "${VZ_BUILD_PACKAGES[@]}" "${VZ_WEB_PACKAGES[@]}" chromium
+# node and npm: Debian's packages, unless a node that brings its own npm is installed.
+command -v npm >/dev/null || vz_need_packages nodejs npm
+jobs=${VZ_JOBS:-$(nproc)}
+stage_start=0
+stage() {
+  local now
+  now=$(date +%s)
+  [ "$stage_start" -ne 0 ] && printf '== %s: %ds\n' "$stage_name" $((now - stage_start))
+  stage_name=${1:-}
+  stage_start=$now
+}
+
+stage "native build"
+cmake -S . -B build -G Ninja >/dev/null
+cmake --build build -j"$jobs" --target vazuvevo2 >/dev/null
+stage "web build"
+./web.sh >/dev/null
+stage "browser test tools (npm)"
+(cd tests/web && npm ci --no-audit --no-fund --silent)
+stage "browser tests"
+status=0
+(cd tests/web && node --test) || status=$?
+stage
+gz=0
+while IFS= read -r -d '' f; do gz=$((gz + $(gzip -9c "$f" | wc -c))); done < <(find build-web/site -type f -print0)
+echo "site: $(du -sb build-web/site | cut -f1) bytes, $gz gzip-compressed"
+exit $status
