@@ -38,8 +38,8 @@ const Median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
       const box = await (await page.$("#screen")).boundingBox();
       for (const index of [10, 11, 12, 15, 16]) {
         const frames = await page.evaluate(() => window.vzFrames);
-        const x = box.x + keyboard[0] + 8 + 32 * (index % 7) + 16;
-        const y = box.y + keyboard[1] + 20 * Math.floor(index / 7) + 10;
+        const [kx, ky] = d.KeyCentre(keyboard, index);
+        const x = box.x + kx, y = box.y + ky;
         await page.mouse.click(x, y);
         await page.waitForFunction((f) => window.vzFrames > f && window.vzPresentAt > window.vzStylusDownAt, {}, frames);
         tap.push(await page.evaluate(() => window.vzPresentAt - window.vzStylusDownAt));

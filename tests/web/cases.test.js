@@ -23,15 +23,7 @@ function Scaled(picture, scale) {
   return { width, height, pixels };
 }
 
-let server, browser;
-test.before(async () => {
-  server = await d.Serve();
-  browser = await d.Launch();
-});
-test.after(async () => {
-  await browser.close();
-  await server.close();
-});
+const env = d.UseBrowser(test);
 
 for (const scale of [1, 2]) {
   for (const file of kCaseFiles) {
@@ -43,9 +35,9 @@ for (const scale of [1, 2]) {
           const native = d.RunScriptNative(c.script, scale);
           assert.strictEqual(native.status, 0, native.stderr);
           assert.deepStrictEqual(native.printed.filter((l) => !l.startsWith("rect: ")), c.printed, "native");
-          const context = await browser.createBrowserContext();
+          const context = await env.browser.createBrowserContext();
           try {
-            const page = await d.OpenPage(context, `${server.url}?script&nosw&scale=${scale}`);
+            const page = await d.OpenPage(context, `${env.server.url}?script&nosw&scale=${scale}`);
             const run = await d.RunScriptInPage(page, c.script);
             assert.deepStrictEqual(run.printed, native.printed, "the page prints what the native host prints");
             for (const name of Object.keys(native.shots)) {

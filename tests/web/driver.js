@@ -104,22 +104,21 @@ async function CanvasPixels(page) {
 }
 
 // The script cases' pseudo-lines, as the native test expands them: "@key N"
-// a tap on key N's centre, "@editor" a tap in the editor's first line at its
-// right end, "@ok" the top bar's ok.
-async function Expander(rectOf) {
-  const keyboard = await rectOf(1004);
-  const editor = await rectOf(1003);
-  return (line) => {
-    if (line.startsWith("@key ")) {
-      const index = parseInt(line.slice(5), 10);
-      const x = keyboard[0] + 8 + 32 * (index % 7) + 16;
-      const y = keyboard[1] + 20 * Math.floor(index / 7) + 10;
-      return `tap ${x} ${y}`;
-    }
-    if (line === "@editor") return `tap ${editor[2] - 20} ${editor[1] + 6}`;
-    if (line === "@ok") return "tap 222 13";
-    return line;
-  };
+// a tap on key N's centre (cells of 32 x 20 pixels from x = 8 of the
+// keyboard, rect 1004), "@editor" a tap in the editor's first line at its
+// right end (rect 1003), "@ok" the top bar's ok.
+function KeyCentre(keyboard, index) {
+  return [keyboard[0] + 8 + 32 * (index % 7) + 16, keyboard[1] + 20 * Math.floor(index / 7) + 10];
+}
+
+function ExpandLine(line, keyboard, editor) {
+  if (line.startsWith("@key ")) {
+    const [x, y] = KeyCentre(keyboard, parseInt(line.slice(5), 10));
+    return `tap ${x} ${y}`;
+  }
+  if (line === "@editor") return `tap ${editor[2] - 20} ${editor[1] + 6}`;
+  if (line === "@ok") return "tap 222 13";
+  return line;
 }
 
 function ParseRect(printed) {
@@ -130,13 +129,14 @@ function ParseRect(printed) {
 // Runs a whole script in the page: the printed lines, and the canvas's
 // pixels at each "shot NAME" by name.
 async function RunScriptInPage(page, script) {
-  const expand = await Expander(async (id) => ParseRect((await Run(page, `print rect ${id}`)).printed));
+  const rectOf = async (id) => ParseRect((await Run(page, `print rect ${id}`)).printed);
+  const keyboard = await rectOf(1004), editor = await rectOf(1003);
   const printed = [];
   const shots = {};
   for (const raw of script.split("\n")) {
     const trimmed = raw.replace(/\r$/, "").replace(/^[ \t]+/, "");
     if (!trimmed || trimmed.startsWith("#")) continue;
-    const line = expand(trimmed);
+    const line = ExpandLine(trimmed, keyboard, editor);
     const reply = await Run(page, line);
     if (reply.error) throw new Error(`script line '${line}': ${reply.error}`);
     for (const l of reply.printed.split("\n")) if (l) printed.push(l);
@@ -149,8 +149,6 @@ async function RunScriptInPage(page, script) {
 // files of its shots, by name.
 function RunScriptNative(script, scale) {
   const dir = fs.mkdtempSync(path.join(os.tmpdir(), "vz-native-"));
-  const expandNative = (rects) => (line) => line;   // expansion below
-  void expandNative;
   const rectOf = (id) => {
     const r = spawnSync(kNative, [], { input: `print rect ${id}\n`, env: NativeEnv(dir, scale) });
     return ParseRect(r.stdout.toString());
@@ -159,12 +157,7 @@ function RunScriptNative(script, scale) {
   const names = [];
   const lines = [];
   for (const raw of script.split("\n")) {
-    let line = raw.replace(/\r$/, "").replace(/^[ \t]+/, "");
-    if (line.startsWith("@key ")) {
-      const index = parseInt(line.slice(5), 10);
-      line = `tap ${keyboard[0] + 8 + 32 * (index % 7) + 16} ${keyboard[1] + 20 * Math.floor(index / 7) + 10}`;
-    } else if (line === "@editor") line = `tap ${editor[2] - 20} ${editor[1] + 6}`;
-    else if (line === "@ok") line = "tap 222 13";
+    let line = ExpandLine(raw.replace(/\r$/, "").replace(/^[ \t]+/, ""), keyboard, editor);
     if (line.startsWith("shot ")) {
       const name = line.slice(5).trim();
       names.push(name);
@@ -225,5 +218,20 @@ function FirstDifference(a, b) {
   return null;
 }
 
-module.exports = { kRoot, kSite, kNative, Serve, Launch, OpenPage, Run, CanvasPixels, RunScriptInPage,
+// A test file's server and browser, up for all its tests: fields server and
+// browser of the object returned.
+function UseBrowser(test) {
+  const env = { server: null, browser: null };
+  test.before(async () => {
+    env.server = await Serve();
+    env.browser = await Launch();
+  });
+  test.after(async () => {
+    await env.browser.close();
+    await env.server.close();
+  });
+  return env;
+}
+
+module.exports = { UseBrowser, ExpandLine, KeyCentre, kRoot, kSite, kNative, Serve, Launch, OpenPage, Run, CanvasPixels, RunScriptInPage,
                    RunScriptNative, ReadCases, FirstDifference, NativeEnv, ParseRect };

@@ -13,19 +13,11 @@ const path = require("node:path");
 const { spawnSync } = require("node:child_process");
 const d = require("./driver.js");
 
-let server, browser;
-test.before(async () => {
-  server = await d.Serve();
-  browser = await d.Launch();
-});
-test.after(async () => {
-  await browser.close();
-  await server.close();
-});
+const env = d.UseBrowser(test);
 
 async function Fresh(query = "?script&nosw&scale=1") {
-  const context = await browser.createBrowserContext();
-  const page = await d.OpenPage(context, server.url + query);
+  const context = await env.browser.createBrowserContext();
+  const page = await d.OpenPage(context, env.server.url + query);
   return { context, page };
 }
 
@@ -154,10 +146,10 @@ test("a save over the storage quota keeps the old hive and shows a message box",
 });
 
 test("the clipboard is the browser's, with the permission granted", async () => {
-  const context = await browser.createBrowserContext();
+  const context = await env.browser.createBrowserContext();
   try {
-    await context.overridePermissions(server.url, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
-    const page = await d.OpenPage(context, server.url + "?script&nosw&scale=1");
+    await context.overridePermissions(env.server.url, ["clipboard-read", "clipboard-write", "clipboard-sanitized-write"]);
+    const page = await d.OpenPage(context, env.server.url + "?script&nosw&scale=1");
     await page.bringToFront();
     await Script(page, "type 12+3\nkey RETURN\nmenu Edit/AnsCopy\n");
     await page.waitForFunction(async () => (await navigator.clipboard.readText()) === "15", { timeout: 5000 });
@@ -190,18 +182,18 @@ test('"Manual" opens the shipped manual in a new tab', async () => {
 test("a touch tap and a mouse click on a key give the same result", async () => {
   const results = [];
   for (const how of ["touch", "mouse"]) {
-    const context = await browser.createBrowserContext();
+    const context = await env.browser.createBrowserContext();
     try {
       const page = await context.newPage();
       await page.setViewport({ width: 400, height: 700, hasTouch: how === "touch", deviceScaleFactor: 1 });
-      await page.goto(server.url + "?script&nosw&scale=1", { waitUntil: "load" });
+      await page.goto(env.server.url + "?script&nosw&scale=1", { waitUntil: "load" });
       await page.waitForFunction(() => window.vzFrames > 0, { timeout: 30000 });
       const keyboard = d.ParseRect((await d.Run(page, "print rect 1004")).printed);
       const box = await (await page.$("#screen")).boundingBox();
       // Key 10 is "7", key 33 "=" (7 to a row, 32 x 20 cells from x = 8).
       for (const index of [10, 33]) {
-        const x = box.x + keyboard[0] + 8 + 32 * (index % 7) + 16;
-        const y = box.y + keyboard[1] + 20 * Math.floor(index / 7) + 10;
+        const [kx, ky] = d.KeyCentre(keyboard, index);
+        const x = box.x + kx, y = box.y + ky;
         if (how === "touch") await page.touchscreen.tap(x, y);
         else await page.mouse.click(x, y);
       }
@@ -217,12 +209,12 @@ test("a touch tap and a mouse click on a key give the same result", async () => 
 });
 
 test("the calculator runs in one tab at a time; the second can take it over", async () => {
-  const context = await browser.createBrowserContext();
+  const context = await env.browser.createBrowserContext();
   try {
-    const first = await d.OpenPage(context, server.url + "?script&nosw&scale=1");
+    const first = await d.OpenPage(context, env.server.url + "?script&nosw&scale=1");
     await Script(first, "type 5*5\n");
     const second = await context.newPage();
-    await second.goto(server.url + "?script&nosw&scale=1", { waitUntil: "load" });
+    await second.goto(env.server.url + "?script&nosw&scale=1", { waitUntil: "load" });
     await second.waitForFunction(() => !document.getElementById("overlay").hidden, { timeout: 10000 });
     assert.strictEqual(
       await second.$eval("#overlay-text", (e) => e.textContent),
@@ -246,8 +238,8 @@ test("the calculator runs in one tab at a time; the second can take it over", as
 
 test("after the first visit the page works offline, and it is installable", async () => {
   // Not a private context: a browser installs nothing from one.
-  const context = browser.defaultBrowserContext();
-  const page = await d.OpenPage(context, server.url + "?scale=1");
+  const context = env.browser.defaultBrowserContext();
+  const page = await d.OpenPage(context, env.server.url + "?scale=1");
   try {
     await page.evaluate(async () => {
       await navigator.serviceWorker.ready;
@@ -255,7 +247,7 @@ test("after the first visit the page works offline, and it is installable", asyn
     const session = await page.createCDPSession();
     const { installabilityErrors } = await session.send("Page.getInstallabilityErrors");
     assert.deepStrictEqual(installabilityErrors, []);
-    server.offline(true);
+    env.server.offline(true);
     await page.setOfflineMode(true);
     try {
       await page.reload({ waitUntil: "load" });
@@ -265,7 +257,7 @@ test("after the first visit the page works offline, and it is installable", asyn
       const shown = await page.evaluate(() => document.getElementById("overlay").hidden);
       assert.strictEqual(shown, true, "no message: the calculator runs");
     } finally {
-      server.offline(false);
+      env.server.offline(false);
       await page.setOfflineMode(false);
     }
   } finally {
