@@ -35,6 +35,8 @@
     canvas.style.height = canvas.height / dpr + "px";
   }
   SizeCanvas();
+  // A zoom changes devicePixelRatio: the canvas keeps one pixel per device pixel.
+  window.addEventListener("resize", SizeCanvas);
   const context = canvas.getContext("2d", { alpha: false });
   context.imageSmoothingEnabled = false;
 

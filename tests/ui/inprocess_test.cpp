@@ -53,6 +53,27 @@ TEST_F(UiInProcess, CtrlQOnTheMainWindowClosesAndSavesTheEditorText) {
     EXPECT_EQ(SavedHistory(), u"8*8");
 }
 
+// A program that may be ended in the background (a browser's hidden page)
+// is sent WM_HIBERNATE: it saves at once, the history as it stands; only
+// the exit afterwards adds the editor text.
+TEST_F(UiInProcess, HibernateSavesAtOnceWithoutTheEditorText) {
+    static std::u16string afterHibernate;
+    int status = Run({
+        [] { TypeText(u"1+1"); },
+        [] {
+            InputKey(WM_KEYDOWN, VK_RETURN, 13);
+            InputKey(WM_KEYUP, VK_RETURN, 0);
+        },
+        [] { TypeText(u"9*9"); },
+        [] { SendMessageW(g_mainWindow, WM_HIBERNATE, 0, 0); },
+        [] { afterHibernate = SavedHistory(); },
+        [] { InputClose(); },
+    });
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(afterHibernate, u"1+1");
+    EXPECT_EQ(SavedHistory(), u"1+1|9*9");
+}
+
 TEST_F(UiInProcess, CtrlAOnTheMainWindowOpensTheAboutBox) {
     static std::u16string aboutTitle;
     int status = Run({
