@@ -264,3 +264,30 @@ test("after the first visit the page works offline, and it is installable", asyn
     await page.close();
   }
 });
+
+test("the scale is the whole number nearest devicePixelRatio times the fitting zoom; ?scale=N forces it", async () => {
+  const kViews = [
+    // width, height, devicePixelRatio, query, expected scale
+    [400, 700, 2, "", 3], // fits at 1.67 (400 / 240), x 2
+    [240, 344, 1, "", 1],
+    [1920, 1080, 1, "", 3], // fits at 3.3 (1056 / 320)
+    [1920, 1080, 3, "", 4], // at most 4
+    [400, 700, 2, "&scale=1", 1],
+  ];
+  for (const [width, height, dpr, query, scale] of kViews) {
+    const context = await env.browser.createBrowserContext();
+    try {
+      const page = await context.newPage();
+      await page.setViewport({ width, height, deviceScaleFactor: dpr });
+      await page.goto(env.server.url + "?script&nosw" + query, { waitUntil: "load" });
+      await page.waitForFunction(() => window.vzFrames > 0, { timeout: 30000 });
+      const got = await page.evaluate(() => {
+        const c = document.getElementById("screen");
+        return [c.width, c.height, c.getBoundingClientRect().width];
+      });
+      assert.deepStrictEqual(got, [240 * scale, 320 * scale, (240 * scale) / dpr], `${width}x${height} at ${dpr}`);
+    } finally {
+      await context.close();
+    }
+  }
+});
