@@ -160,22 +160,30 @@ test("the clipboard is the browser's, with the permission granted", async () => 
   }
 });
 
-test('"Manual" opens the shipped manual in a new tab', async () => {
-  const { context, page } = await Fresh();
-  try {
-    // A tap first, as a user's would be: the browser opens tabs for a page
-    // the user has just worked.
-    const box = await (await page.$("#screen")).boundingBox();
-    await page.mouse.click(box.x + 60, box.y + 5);
-    const opened = context.waitForTarget((t) => t.url().includes("vazuvevo2.txt"), { timeout: 10000 });
-    await Script(page, "menu Help/Manual\n");
-    const target = await opened;
-    assert.match(target.url(), /device\/Program%20Files\/vazuvevo2\/vazuvevo2\.txt$/);
-    const tab = await target.page();
-    const text = await tab.evaluate(() => document.body.innerText);
-    assert.strictEqual(text.trim(), fs.readFileSync(path.join(d.kRoot, "res/device/vazuvevo2.txt"), "utf8").trim());
-  } finally {
-    await context.close();
+test('"Manual" and "Web" open the shipped text and HTML manual in a new tab', async () => {
+  const kItems = [
+    ["Manual", "vazuvevo2.txt"],
+    ["Web", "vazuvevo2.html"],
+  ];
+  for (const [item, file] of kItems) {
+    const { context, page } = await Fresh();
+    try {
+      // A tap first, as a user's would be: the browser opens tabs for a page
+      // the user has just worked.
+      const box = await (await page.$("#screen")).boundingBox();
+      await page.mouse.click(box.x + 60, box.y + 5);
+      const opened = context.waitForTarget((t) => t.url().endsWith(file), { timeout: 10000 });
+      await Script(page, `menu Help/${item}\n`);
+      const target = await opened;
+      assert.ok(target.url().endsWith("device/Program%20Files/vazuvevo2/" + file), target.url());
+      const tab = await target.page();
+      const shipped = fs.readFileSync(path.join(d.kRoot, "res/device", file), "utf8");
+      const shown = await tab.evaluate(() => document.documentElement.outerHTML.length > 0 && document.body.innerText);
+      if (file.endsWith(".txt")) assert.strictEqual(shown.trim(), shipped.trim());
+      else assert.ok(shown.trim().length > 0 && shipped.includes("<"), "the HTML manual shows");
+    } finally {
+      await context.close();
+    }
   }
 });
 
