@@ -3,9 +3,10 @@
 // written whole on a save. localStorage.setItem replaces the value at once
 // or not at all, so a save that does not fit the storage quota keeps the
 // old hive; the page then shows a message box. A stored text that does not
-// parse is moved aside to a second key (never overwritten by a later bad
-// one's move: the newest damaged text is kept) and the tree starts from the
-// device's default registry.
+// parse is moved aside to a second key (which keeps the newest damaged text)
+// and the tree starts from the device's default registry. Only one tab runs
+// the calculator at a time (web/page.js), so nobody else writes the key
+// while it runs and it is read once.
 #include <emscripten.h>
 
 #include <cstdio>

@@ -55,8 +55,8 @@ inline SDL_Surface* SDL_LoadBMP_RW(SDL_RWops* rw, int freeSource) {
         if (colours == 0 && bits <= 8) colours = 1u << bits;
         size_t stride = ((static_cast<size_t>(w) * bits + 31) / 32) * 4;
         const unsigned char* palette = b + 14 + header;
-        bool fits = depthOk && compression == 0 && w > 0 && h > 0 && offset <= size &&
-                    stride * static_cast<size_t>(h) <= size - offset &&
+        bool fits = depthOk && compression == 0 && w > 0 && h > 0 && offset <= size && header <= size &&
+                    (bits > 8 || colours <= (1u << bits)) && stride * static_cast<size_t>(h) <= size - offset &&
                     (bits > 8 || 14 + header + 4 * static_cast<size_t>(colours) <= offset);
         if (fits) {
             out = static_cast<SDL_Surface*>(std::malloc(sizeof(SDL_Surface)));
