@@ -299,3 +299,27 @@ test("the scale is the whole number nearest devicePixelRatio times the fitting z
     }
   }
 });
+
+test("a damaged stored hive is kept aside and the calculator starts from the defaults", async () => {
+  const context = await env.browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    await page.goto(env.server.url + "index.html?nosw&script&scale=1", { waitUntil: "load" });
+    await page.waitForFunction(() => window.vzFrames > 0, { timeout: 30000 });
+    await page.evaluate(() => window.vzImportHive("REGEDIT4\n[HKEY_CURRENT_USER\\Software\\ZNT\\VazuVevo2]\n\"DRG\"=dword:00000000\n"));
+    await page.waitForNavigation({ waitUntil: "load" }).catch(() => {});
+    await page.waitForFunction(() => window.vzFrames > 0, { timeout: 30000 });
+    assert.deepStrictEqual(await Script(page, "print display 1002\n"), ["display: 0 | R D"], "a good import loads");
+    await page.evaluate(() => {
+      localStorage.setItem("vazuvevo2.registry", "not a hive");
+      // Reload without the page's own save on hide, as after a crashed tab.
+      window.Module._WebHibernate = null;
+    });
+    await Reload(page);
+    assert.deepStrictEqual(await Script(page, "print display 1002\n"), ["display: 0 | D D"]);
+    assert.strictEqual(await page.evaluate(() => localStorage.getItem("vazuvevo2.registry.bad")), "not a hive");
+    assert.strictEqual(await Stored(page), null);
+  } finally {
+    await context.close();
+  }
+});
