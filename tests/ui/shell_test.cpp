@@ -1,5 +1,6 @@
-// The application shell through the headless host: the menu commands, the
-// accelerators, the About box, the shell requests, shut-down saving the
+// The application shell through the headless host (its menu commands, the
+// About box and the accelerators are cases of tests/ui/cases/shell.cases,
+// run by editor_test.cpp): the shell requests, shut-down saving the
 // editor text and the settings, and the single-instance rule with real
 // processes.
 #include <fcntl.h>
@@ -78,18 +79,6 @@ TEST(UiShell, SettingsSurviveARestart) {
         << second.err;
 }
 
-TEST(UiShell, EditMenuCommands) {
-    RunDir dir;
-    ProgramRun run = RunCalculator(
-        "type 6*7\nkey RETURN\nmenu Edit/Copy\nprint clipboard\nmenu Edit/Cut\nprint text 1003\n"
-        "menu Edit/Paste\nmenu Edit/Paste\nprint text 1003\nmenu Edit/AnsCopy\nprint clipboard\n"
-        "menu Edit/Clear\nprint text 1003\n",
-        dir);
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(PrintedLines(run.out), (Lines{"clipboard: 6*7", "text: ", "text: 6*76*7", "clipboard: 42", "text: "}))
-        << run.err;
-}
-
 TEST(UiShell, HelpOpensTheManualAndTheHomePage) {
     RunDir dir;
     ProgramRun run = RunCalculator("menu Help/Manual\nprint opened\nmenu Help/Web\nprint opened\n", dir);
@@ -98,27 +87,6 @@ TEST(UiShell, HelpOpensTheManualAndTheHomePage) {
     EXPECT_EQ(PrintedLines(run.out),
               (Lines{"opened: " + folder + "vazuvevo2.txt", "opened: " + folder + "vazuvevo2.html"}))
         << run.err;
-}
-
-TEST(UiShell, AboutBoxOpensAndItsOkClosesIt) {
-    RunDir dir;
-    ProgramRun run =
-        RunCalculator("print title\nmenu Help/About\nprint title\n@ok\nprint title\ntype 1+1\nprint text 1003\n", dir);
-    EXPECT_EQ(run.status, 0) << run.err;
-    // Afterwards the typing goes to the editor again.
-    EXPECT_EQ(PrintedLines(run.out),
-              (Lines{"title: DolmCalculator2", "title: About dolm2", "title: DolmCalculator2", "text: 1+1"}))
-        << run.err;
-}
-
-// Accelerators go to the window the key is addressed to: with the editor
-// holding the focus, Ctrl+A and Ctrl+Q reach the edit control, not the main
-// window, and neither opens the About box nor closes, nor types a letter.
-TEST(UiShell, AcceleratorsInTheEditorStayThere) {
-    RunDir dir;
-    ProgramRun run = RunCalculator("print focus\ntype 9\nctrl A\nprint title\nctrl Q\nprint text 1003\n", dir);
-    EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(PrintedLines(run.out), (Lines{"focus: 1003", "title: DolmCalculator2", "text: 9"})) << run.err;
 }
 
 // A copy started while another runs brings that one forward and ends at once,

@@ -10,7 +10,7 @@ const assert = require("node:assert");
 const path = require("node:path");
 const d = require("./driver.js");
 
-const kCaseFiles = ["editor.cases", "pictures.cases"];
+const kCaseFiles = ["editor.cases", "shell.cases", "pictures.cases"];
 
 // A native picture shown at a whole scale: each pixel a scale x scale block.
 function Scaled(picture, scale) {
