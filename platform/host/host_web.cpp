@@ -113,29 +113,37 @@ void RunCommand() {
     Reply(printed, error);
 }
 
+// One item of the page's queue per call, as the headless host runs one
+// command; with none, the screen goes to the canvas and the program sleeps
+// until the page queues something or a timer is due. Either way it returns
+// then, and GetMessageW looks at the queue again (a timer's WM_TIMER is in
+// it) before it calls again.
 void Pump(bool wait) {
     if (!wait) return;
-    for (;;) {
-        std::string error;
-        if (HeadlessPendingStep(&error)) {
-            if (g_replyPending) Reply(g_replyPrinted, error);
-            return;
-        }
-        if (!g_scriptMode) TimersFire();
-        int data[3] = {0, 0, 0};
-        switch (JsNextItem(data)) {
-        case kItemStylus: InputStylus(static_cast<UINT>(data[0]), data[1], data[2]); return;
-        case kItemKey:
-            InputKey(static_cast<UINT>(data[0]), static_cast<UINT>(data[1]), static_cast<char16_t>(data[2]));
-            return;
-        case kItemCommand: RunCommand(); return;
-        case kItemClose: InputClose(); return;
-        default: break;
-        }
-        if (g_needPresent) Present();
-        JsWait(g_scriptMode ? -1 : TimerMillisecondsToNext());
-        if (!g_scriptMode) TimersFire();
+    std::string error;
+    if (HeadlessPendingStep(&error)) {
+        if (g_replyPending) Reply(g_replyPrinted, error);
+        return;
     }
+    if (!g_scriptMode) {
+        // A timer that came due posted its WM_TIMER: that goes first.
+        TimersFire();
+        MSG due;
+        if (PeekMessageW(&due, nullptr, 0, 0, PM_NOREMOVE)) return;
+    }
+    int data[3] = {0, 0, 0};
+    switch (JsNextItem(data)) {
+    case kItemStylus: InputStylus(static_cast<UINT>(data[0]), data[1], data[2]); return;
+    case kItemKey:
+        InputKey(static_cast<UINT>(data[0]), static_cast<UINT>(data[1]), static_cast<char16_t>(data[2]));
+        return;
+    case kItemCommand: RunCommand(); return;
+    case kItemClose: InputClose(); return;
+    default: break;
+    }
+    if (g_needPresent) Present();
+    JsWait(g_scriptMode ? -1 : TimerMillisecondsToNext());
+    if (!g_scriptMode) TimersFire();
 }
 
 void ScreenChanged() { g_needPresent = true; }
