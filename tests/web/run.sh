@@ -26,7 +26,11 @@ cmake --build build -j"$jobs" --target vazuvevo2 >/dev/null
 stage "web build"
 ./web.sh >/dev/null
 stage "browser test tools (npm)"
-(cd tests/web && npm ci --no-audit --no-fund --silent)
+# Installed again only when the lock file changed since the last install.
+if [ ! -f tests/web/node_modules/.package-lock.json ] ||
+  [ tests/web/package-lock.json -nt tests/web/node_modules/.package-lock.json ]; then
+  (cd tests/web && npm ci --no-audit --no-fund --silent)
+fi
 stage "browser tests"
 status=0
 (cd tests/web && node --test) || status=$?
