@@ -33,7 +33,9 @@ namespace {
 // What the page queued, by kind (the codes page.js uses).
 enum ItemKind { kItemNone = 0, kItemStylus = 1, kItemKey = 2, kItemCommand = 3, kItemClose = 4 };
 
-// Physical pixels per device pixel, chosen by the page.
+// Physical pixels per device pixel, chosen by the page: the one value this
+// host hands the layer for its screen. While the layer draws one pixel per
+// device pixel, the page enlarges the picture to the canvas (page.js).
 int g_scale = 1;
 bool g_scriptMode;
 bool g_needPresent = true;
