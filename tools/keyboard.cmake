@@ -10,6 +10,7 @@ pkg_check_modules(VZ_MK_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
 pkg_check_modules(VZ_MK_PNG REQUIRED IMPORTED_TARGET libpng)
 
 add_executable(mkkeyboard ${CMAKE_CURRENT_LIST_DIR}/mkkeyboard.cpp)
+target_include_directories(mkkeyboard PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(mkkeyboard PRIVATE PkgConfig::VZ_MK_FREETYPE PkgConfig::VZ_MK_FONTCONFIG PkgConfig::VZ_MK_PNG)
 
 set(VZ_PICTURES_DIR ${CMAKE_BINARY_DIR}/pictures)
