@@ -146,16 +146,16 @@ double EvaluateExpression(const char* text) {
         } else if (kind == kTokenName) {
             pos = ScanName(pos, g_evalScratch.identifier);
             uint16_t id = LookupSymbol(g_evalScratch.identifier);
-            if (id == 0) return Stop(kEvalUnknownSymbol);
-            if (id < 0x80) {
+            if (id == kSymbolUnknown) return Stop(kEvalUnknownSymbol);
+            if (id < kSymbolFirstFunction) {
                 if (!PushValue(&parse, 0.0, VariableSlot(id - 1))) return Stop(kEvalTooComplex);
                 operandExpected = false;
-            } else if (id < 0x200) {
+            } else if (id < kSymbolFirstConstant) {
                 ReduceDownTo(&parse, kPrecedenceCall);
                 if (!PushOperator(&parse, kPrecedenceCall, kOpCall, id)) return Stop(kEvalTooComplex);
                 operandExpected = true;
             } else {
-                if (!PushValue(&parse, ConstantTable[id & 0xFF], nullptr)) return Stop(kEvalTooComplex);
+                if (!PushValue(&parse, ConstantTable[id & kSymbolRowMask], nullptr)) return Stop(kEvalTooComplex);
                 operandExpected = false;
             }
         } else {

@@ -57,6 +57,14 @@ constexpr int kToggleKey = 0;
 
 constexpr uint16_t kFlagToggle = 1;
 
+// The "Keyimage" path is read into 128 units with a capacity of 127: the
+// unit count less one, which ReadKeyImagePath takes as bytes. So a path of
+// up to 62 characters is read, and a longer one gives the empty path and
+// with it the built-in picture (the settings tests hold both sides of that
+// edge).
+constexpr int kKeyImagePathUnits = 128;
+constexpr DWORD kKeyImagePathBytes = 127;
+
 // Layer 0, by key index (row x 7 + column); the legends are the bitmap's.
 const KeyDef kLayer0[kKeyCount] = {
     Command(kCmdSecond),
@@ -185,7 +193,7 @@ void RunCommand(uint32_t command) {
         break;
     case kCmdAngle: {
         int32_t mode = GetAngleMode() - 1;
-        if (mode < 0) mode = 2;
+        if (mode < kAngleRadians) mode = kAngleGrades;
         SetAngleMode(mode);
         PaintAnswerDisplay();
         break;
@@ -219,8 +227,8 @@ void RegisterKeyboardClass(HINSTANCE instance) {
 }
 
 void LoadKeyboardBitmap(HINSTANCE instance) {
-    WCHAR path[128] = {0};
-    ReadKeyImagePath(path, 127);
+    WCHAR path[kKeyImagePathUnits] = {0};
+    ReadKeyImagePath(path, kKeyImagePathBytes);
     g_keyboardBitmap = nullptr;
     if (path[0] != 0) g_keyboardBitmap = SHLoadDIBitmap(path);
     if (g_keyboardBitmap == nullptr) g_keyboardBitmap = LoadBitmapW(instance, MAKEINTRESOURCEW(IDB_KEYBOARD));
