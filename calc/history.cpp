@@ -5,7 +5,7 @@
 // only from the oldest end, and nothing here allocates.
 #include <cstring>
 
-#include "calcstate.h"
+#include "calc/calcstate.h"
 
 // The longest text that fits into the empty buffer with the closing "".
 constexpr uint32_t kHistoryTextMax = kHistorySize - 2;

@@ -9,7 +9,7 @@
 #include <bit>
 #include <cmath>
 
-#include "evalinternal.h"
+#include "eval/evalinternal.h"
 
 namespace {
 

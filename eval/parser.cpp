@@ -16,7 +16,7 @@
 // A "(" still open at the end is closed there, as if its ")" had been
 // typed; a ")" without its "(" reduces what stands before it and is
 // otherwise ignored.
-#include "evalinternal.h"
+#include "eval/evalinternal.h"
 
 EvaluatorScratch g_evalScratch;
 

@@ -11,7 +11,7 @@
 // answer in the display belongs to it. Only EvaluateEditText sets it.
 #include <cstring>
 
-#include "ui.h"
+#include "ui/ui.h"
 
 // Every read of the editor's text: its 511 characters and the terminator.
 constexpr int kEditTextSize = 512;
