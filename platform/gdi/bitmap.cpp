@@ -14,7 +14,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <unordered_map>
@@ -40,11 +39,7 @@ static_assert(kDibMaxSide == kMaxBitmapSide, "the decoder refuses what the bitma
 GdiObject* LoadBmpBytes(const BYTE* bytes, size_t size) {
     DibPicture picture;
     if (!bytes || size > kMaxFileBytes || !DibDecode(bytes, size, &picture)) return nullptr;
-    GdiObject* bitmap = GdiNewBitmap(picture.width, picture.height);
-    if (!bitmap) return nullptr;
-    assert(bitmap->pixels.size() == picture.pixels.size());
-    bitmap->pixels.swap(picture.pixels);
-    return bitmap;
+    return GdiAdoptBitmap(picture.width, picture.height, &picture.pixels);
 }
 
 const BITMAPRESOURCE* FindBmpResource(HINSTANCE instance, LPCWSTR name, LPCWSTR type) {

@@ -206,50 +206,64 @@ bool DibDecode(const uint8_t* bytes, size_t size, DibPicture* out) {
     if (!ReadHeaders(b, &l)) return false;
 
     uint32_t palette[256] = {};
-    Channel channels[3] = {};
-    bool greenInHalves = false;
+    // Bit fields and 24 bits: each channel's values widened once, here.
+    Channel channels[3] = {{0xFF0000u, 16, 8}, {0xFF00u, 8, 8}, {0xFFu, 0, 8}};
+    uint8_t widened[3][256];
     if (l.bitsPerPixel <= 8) {
         for (int i = 0; i < l.paletteEntries; i++) {
             // Blue, green, red: read little-endian, already 0x00RRGGBB.
             if (!Field(b, l.paletteAt + static_cast<size_t>(i) * l.paletteEntryBytes, 3, &palette[i])) return false;
         }
-    } else if (l.bitsPerPixel != 24) {
-        const BitfieldLayout* layout = FindLayout(l.bitsPerPixel, l.masks);
-        if (!layout) return false;
-        channels[0] = ChannelOf(layout->red);
-        channels[1] = ChannelOf(layout->green);
-        channels[2] = ChannelOf(layout->blue);
-        greenInHalves = layout->greenInHalves;
+    } else {
+        bool greenInHalves = false;
+        if (l.bitsPerPixel != 24) {
+            const BitfieldLayout* layout = FindLayout(l.bitsPerPixel, l.masks);
+            if (!layout) return false;
+            channels[0] = ChannelOf(layout->red);
+            channels[1] = ChannelOf(layout->green);
+            channels[2] = ChannelOf(layout->blue);
+            greenInHalves = layout->greenInHalves;
+        }
+        for (int c = 0; c < 3; c++)
+            for (uint32_t v = 0; v < (1u << channels[c].bits); v++) {
+                uint32_t pixel = v << channels[c].shift;
+                widened[c][v] = static_cast<uint8_t>(c == 1 && greenInHalves ? WidenGreenInHalves(pixel, channels[c])
+                                                                             : Widen(pixel, channels[c]));
+            }
     }
 
     std::vector<uint32_t> pixels(static_cast<size_t>(l.width) * l.height);
     const int bits = l.bitsPerPixel;
+    const int bytesPerPixel = bits / 8;
+    uint32_t highestIndex = 0;
     for (int y = 0; y < l.height; y++) {
         const int fileRow = l.topDown ? y : l.height - 1 - y;
         const uint8_t* row = b.data + l.pixelsAt + l.rowBytes * static_cast<size_t>(fileRow);
         assert(l.pixelsAt + l.rowBytes * static_cast<size_t>(fileRow) + (static_cast<size_t>(l.width) * bits + 7) / 8 <=
                b.size);
         uint32_t* dest = pixels.data() + static_cast<size_t>(y) * l.width;
-        for (int x = 0; x < l.width; x++) {
-            uint32_t p;
-            if (bits <= 8) {
+        if (bits <= 8) {
+            const uint32_t indexMask = (1u << bits) - 1;
+            for (int x = 0; x < l.width; x++) {
                 size_t bit = static_cast<size_t>(x) * bits;
-                uint32_t index = (row[bit / 8] >> (8 - bits - bit % 8)) & ((1u << bits) - 1);
-                if (index >= static_cast<uint32_t>(l.paletteEntries)) return false;
-                p = palette[index];
-            } else if (bits == 24) {
-                const uint8_t* q = row + static_cast<size_t>(x) * 3;
-                p = static_cast<uint32_t>(q[2]) << 16 | static_cast<uint32_t>(q[1]) << 8 | q[0];
-            } else {
-                const uint8_t* q = row + static_cast<size_t>(x) * (bits / 8);
-                uint32_t v = q[0] | static_cast<uint32_t>(q[1]) << 8;
-                if (bits == 32) v |= static_cast<uint32_t>(q[2]) << 16 | static_cast<uint32_t>(q[3]) << 24;
-                uint32_t green = greenInHalves ? WidenGreenInHalves(v, channels[1]) : Widen(v, channels[1]);
-                p = Widen(v, channels[0]) << 16 | green << 8 | Widen(v, channels[2]);
+                uint32_t index = (row[bit / 8] >> (8 - bits - bit % 8)) & indexMask;
+                highestIndex = index > highestIndex ? index : highestIndex;
+                dest[x] = palette[index];
             }
-            dest[x] = p;
+        } else {
+            for (int x = 0; x < l.width; x++) {
+                const uint8_t* q = row + static_cast<size_t>(x) * bytesPerPixel;
+                uint32_t v = q[0] | static_cast<uint32_t>(q[1]) << 8;
+                if (bytesPerPixel >= 3) v |= static_cast<uint32_t>(q[2]) << 16;
+                if (bytesPerPixel == 4) v |= static_cast<uint32_t>(q[3]) << 24;
+                dest[x] = static_cast<uint32_t>(widened[0][(v & channels[0].mask) >> channels[0].shift]) << 16 |
+                          static_cast<uint32_t>(widened[1][(v & channels[1].mask) >> channels[1].shift]) << 8 |
+                          widened[2][(v & channels[2].mask) >> channels[2].shift];
+            }
         }
     }
+    // A pixel naming a colour the palette lacks spoils the picture.
+    if (bits <= 8 && highestIndex >= static_cast<uint32_t>(l.paletteEntries)) return false;
     out->width = l.width;
     out->height = l.height;
     out->pixels.swap(pixels);
