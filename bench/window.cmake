@@ -3,5 +3,5 @@
 # its own Xvfb.
 add_executable(bench_window bench_window.cpp)
 target_link_libraries(bench_window PRIVATE PkgConfig::X11)
-add_executable(bare_sdl_window bare_sdl_window.cpp)
+add_executable(bare_sdl_window peers/bare_sdl_window.cpp)
 target_link_libraries(bare_sdl_window PRIVATE PkgConfig::SDL2)

@@ -6,7 +6,7 @@
 #include <cassert>
 #include <cstring>
 
-#include "calcstate.h"
+#include "calc/calcstate.h"
 
 // The shape this file keeps: the closing "" inside the buffer, right behind
 // the last entry's terminator, and the browse position at or before it.

@@ -5,7 +5,7 @@
 // loaded or saved. Nothing here allocates.
 #include <cstring>
 
-#include "calcstate.h"
+#include "calc/calcstate.h"
 #include "eval/eval.h"
 
 static const WCHAR kSettingsKey[] = u"Software\\ZNT\\VazuVevo2";

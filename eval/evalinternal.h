@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "eval.h"
+#include "eval/eval.h"
 
 // ---------------------------------------------------------------- character classes
 

@@ -10,7 +10,7 @@
 #include <bit>
 #include <cmath>
 
-#include "evalinternal.h"
+#include "eval/evalinternal.h"
 
 namespace {
 

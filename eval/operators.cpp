@@ -10,7 +10,7 @@
 // (codes 1 to 3) give 0.0 and let the evaluation go on.
 #include <cmath>
 
-#include "evalinternal.h"
+#include "eval/evalinternal.h"
 
 int32_t ToInt32(double value) {
     if (value > -2147483649.0 && value < 2147483648.0) return static_cast<int32_t>(value);

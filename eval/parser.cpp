@@ -18,7 +18,7 @@
 // otherwise ignored.
 #include <cassert>
 
-#include "evalinternal.h"
+#include "eval/evalinternal.h"
 
 EvaluatorScratch g_evalScratch;
 

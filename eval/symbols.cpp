@@ -6,7 +6,7 @@
 // Longer names are looked up in the FunctionTable without regard to case.
 #include <bit>
 
-#include "evalinternal.h"
+#include "eval/evalinternal.h"
 
 namespace {
 

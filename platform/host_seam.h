@@ -29,6 +29,10 @@ struct HostOps {
     // from a signal handler (SIGUSR1, instance.cpp): it must be
     // async-signal-safe, e.g. set a flag that pump reads and acts on.
     void (*raise)();
+    // Open a document or an address for ShellExecuteEx: target is the
+    // resolved file (it exists) or the address, UTF-8. False when it could
+    // not be started. Null: the request is only recorded (ShellLastRequest).
+    bool (*openDocument)(const std::string& target);
 };
 extern const HostOps* g_host;
 
@@ -83,6 +87,9 @@ const uint32_t* ScreenPixels();
 HWND ProgramMainWindow();
 HWND ForegroundTitleWindow();
 HWND ChildByControlId(int id);
+// The text a window holds (a top-level window's title), read from the
+// window manager without sending WM_GETTEXT; empty for no live window.
+std::u16string WindowTitleText(HWND hwnd);
 
 // The in-memory clipboard text (the headless host's clipboard).
 std::u16string ClipboardPeekText();

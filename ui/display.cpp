@@ -8,8 +8,8 @@
 // the error code and the angle mode, and draws the whole strip at once
 // through a context fetched for the occasion; whoever changes what it shows
 // calls PaintAnswerDisplay instead of invalidating it.
-#include "../eval/eval.h"
-#include "ui.h"
+#include "eval/eval.h"
+#include "ui/ui.h"
 
 struct ModeLetter {
     int32_t value;

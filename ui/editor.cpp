@@ -12,7 +12,7 @@
 // answer in the display belongs to it. Only EvaluateEditText sets it.
 #include <cstring>
 
-#include "ui.h"
+#include "ui/ui.h"
 
 // The editor holds at most 511 characters; every read of its text takes
 // them and the terminator.

@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui.h"
+#include "ui/ui.h"
 
 HINSTANCE g_instance;
 HWND g_menuBar;

@@ -2,9 +2,9 @@
 // start-up, the one state record, and the operations each window owns.
 #pragma once
 
-#include "../calc/calcstate.h"
-#include "../platform/winapi.h"
-#include "../res/resource.h"
+#include "calc/calcstate.h"
+#include "platform/winapi.h"
+#include "res/resource.h"
 
 // shell.cpp: made at start-up, valid until exit.
 extern HINSTANCE g_instance;

@@ -20,7 +20,8 @@
 #include <vector>
 
 #include "platform/core/hosttext.h"
-#include "platform/wm/windowrecord.h"
+#include "platform/host/opener.h"
+#include "platform/host_seam.h"
 
 namespace {
 
@@ -135,7 +136,7 @@ void Present() {
 
 void UpdateTitle() {
     HWND main = ProgramMainWindow();
-    std::u16string title = main ? main->text : std::u16string();
+    std::u16string title = WindowTitleText(main);
     if (title == g_shownTitle) return;
     g_shownTitle = title;
     std::string utf8 = Utf8FromUtf16(title);
@@ -256,7 +257,7 @@ bool SetClipboardText(const std::u16string& text) {
     return SDL_SetClipboardText(Utf8FromUtf16(LfFromCrLf(text)).c_str()) == 0;
 }
 
-const HostOps kSdlHost = {"sdl", Pump, ScreenChanged, GetClipboardText, SetClipboardText, Raise};
+const HostOps kSdlHost = {"sdl", Pump, ScreenChanged, GetClipboardText, SetClipboardText, Raise, DesktopOpenDocument};
 
 void OnSignal(int) { g_signalled = 1; }
 
