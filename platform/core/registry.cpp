@@ -7,6 +7,8 @@
 // (".bad", or ".bad.N" when earlier ones are there) and never overwritten;
 // one that cannot be read is left alone and not saved over. Without a file
 // the tree starts from the device's default registry built into the program.
+// In read-only mode (platform/core/registry.h) nothing on disk is touched:
+// a damaged file stays where it is and no change is saved.
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -21,6 +23,7 @@
 #include <vector>
 
 #include "platform/core/hive.h"
+#include "platform/core/registry.h"
 #include "platform/winapi.h"
 
 extern const unsigned char g_defaultRegistry[];
@@ -52,6 +55,7 @@ struct Registry {
 };
 
 Registry g_registry;
+bool g_readOnly = false;   // RegistrySetReadOnly: never write, move or remove a file
 
 const char kTag[] = "vazuvevo2";
 const char16_t* const kRootNames[] = {u"HKEY_CLASSES_ROOT", u"HKEY_CURRENT_USER", u"HKEY_LOCAL_MACHINE", u"HKEY_USERS"};
@@ -201,7 +205,13 @@ void Load(const std::string& file) {
         return;
     }
     std::string aside;
-    if (MoveAside(file, &aside)) {
+    if (g_readOnly) {
+        std::fprintf(stderr,
+                     "%s: the registry file %s is damaged (line %d: %s); left it as it is and started from the "
+                     "default registry\n",
+                     kTag, file.c_str(), error.line, error.what);
+        r.canSave = false;
+    } else if (MoveAside(file, &aside)) {
         std::fprintf(stderr,
                      "%s: the registry file %s is damaged (line %d: %s); moved it to %s and started from "
                      "the default registry\n",
@@ -251,6 +261,7 @@ bool WriteAll(int fd, const std::string& text) {
 // New files that writers killed halfway left behind: those whose process
 // is gone. A live writer's file is never touched.
 void RemoveStaleNewFiles(const std::string& folder, const std::string& file) {
+    if (g_readOnly) return;
     std::string prefix = file.substr(file.rfind('/') + 1) + ".new-";
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) return;
@@ -267,7 +278,7 @@ void RemoveStaleNewFiles(const std::string& folder, const std::string& file) {
 
 void Save() {
     Registry& r = g_registry;
-    if (!r.dirty || !r.canSave) return;
+    if (!r.dirty || !r.canSave || g_readOnly) return;
     std::string text = HiveFormat(r.hive);
     std::string folder = FolderOf(r.file);
     std::string fresh = r.file + ".new-" + std::to_string((long)getpid());
@@ -352,6 +363,8 @@ void SaveIfNoHandle() {
 }
 
 }   // namespace
+
+void RegistrySetReadOnly(bool readOnly) { g_readOnly = readOnly; }
 
 LONG RegOpenKeyExW(HKEY parent, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result) {
     if (result == nullptr) return ERROR_INVALID_PARAMETER;
