@@ -2,7 +2,8 @@
 // main window with its menu bar and commands, the panel dialog that hosts
 // the display, the editor and the keyboard, the About box and the message
 // loop, which gives the editor's pre-handler the first look at the editor's
-// messages.
+// messages and translates the accelerators for the main window, whichever
+// of its children holds the focus (the editor, nearly always).
 //
 // Start-up loads the settings before any window exists; shut-down, however
 // it is asked for, goes through the main window's destruction, which
@@ -57,7 +58,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show
             EditPreHandler(msg.hwnd, msg.message, msg.wParam, msg.lParam))
             continue;
         if (IsDialogMessageW(msg.hwnd, &msg)) continue;
-        if (TranslateAcceleratorW(msg.hwnd, accelerators, &msg)) continue;
+        if (TranslateAcceleratorW(g_mainWindow, accelerators, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }

@@ -111,14 +111,19 @@ TEST(UiShell, AboutBoxOpensAndItsOkClosesIt) {
         << run.err;
 }
 
-// Accelerators go to the window the key is addressed to: with the editor
-// holding the focus, Ctrl+A and Ctrl+Q reach the edit control, not the main
-// window, and neither opens the About box nor closes, nor types a letter.
-TEST(UiShell, AcceleratorsInTheEditorStayThere) {
+// The accelerators reach the main window while the editor holds the focus:
+// Ctrl+A opens the About box, Ctrl+Q closes and saves, and neither types a
+// letter into the editor.
+TEST(UiShell, AcceleratorsReachTheMainWindowFromTheEditor) {
     RunDir dir;
-    ProgramRun run = RunCalculator("print focus\ntype 9\nctrl A\nprint title\nctrl Q\nprint text 1003\n", dir);
+    ProgramRun run = RunCalculator(
+        "print focus\ntype 9\nctrl A\nprint title\n@ok\nprint title\nprint text 1003\nctrl Q\nprint text 1003\n", dir);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(PrintedLines(run.out), (Lines{"focus: 1003", "title: DolmCalculator2", "text: 9"})) << run.err;
+    // Ctrl+Q ended the program: the last print never ran.
+    EXPECT_EQ(PrintedLines(run.out), (Lines{"focus: 1003", "title: About dolm2", "title: DolmCalculator2", "text: 9"}))
+        << run.err;
+    ProgramRun second = RunCalculator("key UP\nprint text 1003\n", dir);
+    EXPECT_EQ(PrintedLines(second.out), Lines{"text: 9"}) << second.err;
 }
 
 // A copy started while another runs brings that one forward and ends at once,
