@@ -100,6 +100,22 @@ TEST(UiShell, HelpOpensTheManualAndTheHomePage) {
         << run.err;
 }
 
+// Without VAZUVEVO2_DEVICE_DIR the program in the build tree opens the
+// build tree's copy of the device folder, which exists.
+TEST(UiShell, HelpFindsTheBuildTreesDeviceFolder) {
+    RunDir dir;
+    HeadlessResult run =
+        RunHeadless(VZ_CALCULATOR_PATH, "menu Help/Manual\nprint opened\nmenu Help/Web\nprint opened\n", dir.path,
+                    {{"VAZUVEVO2_DEVICE_DIR", ""}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string folder = std::string(VZ_BUILD_DEVICE_DIR) + "/Program Files/vazuvevo2/";
+    EXPECT_EQ(PrintedLines(run.out),
+              (Lines{"opened: " + folder + "vazuvevo2.txt", "opened: " + folder + "vazuvevo2.html"}))
+        << run.err;
+    for (const char* name : {"vazuvevo2.txt", "vazuvevo2.html"})
+        EXPECT_EQ(access((folder + name).c_str(), R_OK), 0) << name;
+}
+
 TEST(UiShell, AboutBoxOpensAndItsOkClosesIt) {
     RunDir dir;
     ProgramRun run =
