@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the normal build's suite, the same
-# suite once more under AddressSanitizer and UndefinedBehaviorSanitizer, and
-# each fuzz target for a bounded time on its committed seed corpus.
+# Builds everything and runs every test: the normal build's suite, the
+# packaging checks (the Debian package through lintian, the AppStream
+# metadata, the manual pages through groff), the same suite once more under
+# AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz target for
+# a bounded time on its committed seed corpus.
 set -euo pipefail
 cd "$(dirname "$0")"
 . cmake/deps.sh
@@ -14,6 +16,18 @@ cmake -S . -B build -G Ninja >/dev/null
 cmake --build build -j"$jobs"
 echo "== tests"
 ctest --test-dir build --output-on-failure -j"$jobs"
+
+echo "== packaging"
+deb=$(./package.sh | tail -n 1)
+echo "-- lintian $deb"
+lintian --fail-on error --display-info "$deb"
+echo "-- appstreamcli"
+appstreamcli validate --no-net res/org.vazuvevo2.VazuVevo2.metainfo.xml
+for page in res/vazuvevo2.1 tools/vazuvevo2-eval.1; do
+  echo "-- groff $page"
+  said=$(groff -man -ww -z "$page" 2>&1)
+  if [ -n "$said" ]; then echo "$said"; echo "$page: groff warnings"; exit 1; fi
+done
 
 echo "== sanitizer build"
 # The build itself runs sanitized tools (the keyboard bitmap generator), so

@@ -12,10 +12,15 @@ set(device "${PREFIX}/share/vazuvevo2/device/Program Files/vazuvevo2")
 set(expected
   "${PREFIX}/bin/vazuvevo2"
   "${PREFIX}/bin/vazuvevo2-eval"
-  "${PREFIX}/share/man/man1/vazuvevo2-eval.1"
+  "${PREFIX}/share/man/man1/vazuvevo2.1.gz"
+  "${PREFIX}/share/man/man1/vazuvevo2-eval.1.gz"
   "${device}/vazuvevo2.txt"
   "${device}/vazuvevo2.html"
-  "${PREFIX}/share/applications/vazuvevo2.desktop")
+  "${PREFIX}/share/applications/vazuvevo2.desktop"
+  "${PREFIX}/share/metainfo/org.vazuvevo2.VazuVevo2.metainfo.xml"
+  "${PREFIX}/share/icons/hicolor/scalable/apps/vazuvevo2.svg"
+  "${PREFIX}/share/doc/vazuvevo2/copyright"
+  "${PREFIX}/share/doc/vazuvevo2/changelog.gz")
 foreach(size 16 32 48 64 128 256)
   list(APPEND expected "${PREFIX}/share/icons/hicolor/${size}x${size}/apps/vazuvevo2.png")
 endforeach()
