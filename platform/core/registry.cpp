@@ -8,7 +8,9 @@
 // one that cannot be read is left alone and not saved over. Without a file
 // the tree starts from the device's default registry built into the program.
 // In read-only mode (platform/core/registry.h) nothing on disk is touched:
-// a damaged file stays where it is and no change is saved.
+// a damaged file stays where it is and no change is saved. Each failure is
+// one line on standard error, and recorded for the program to show
+// (RegTakeFailureText); the registry itself shows nothing.
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -16,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -56,9 +59,26 @@ struct Registry {
 
 Registry g_registry;
 bool g_readOnly = false;   // RegistrySetReadOnly: never write, move or remove a file
+std::string g_failure;     // the last failure's line without the tag, for RegTakeFailureText
 
 const char kTag[] = "vazuvevo2";
 const char16_t* const kRootNames[] = {u"HKEY_CLASSES_ROOT", u"HKEY_CURRENT_USER", u"HKEY_LOCAL_MACHINE", u"HKEY_USERS"};
+
+// One failure: "vazuvevo2: ..." on standard error (format and arguments as
+// for fprintf, the tag first), and the text after the tag recorded.
+__attribute__((format(printf, 1, 2))) void Report(const char* format, ...) {
+    char line[8192];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    std::fputs(line, stderr);
+    std::string text = line;
+    std::string tag = std::string(kTag) + ": ";
+    if (text.compare(0, tag.size(), tag) == 0) text.erase(0, tag.size());
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    g_failure = text;
+}
 
 FileStamp StampOf(const struct stat& st) {
     FileStamp s;
@@ -191,8 +211,8 @@ void Load(const std::string& file) {
         failure = errno != 0 ? std::strerror(errno) : tooBig;
     if (fd >= 0) close(fd);
     if (failure != nullptr) {
-        std::fprintf(stderr, "%s: cannot read the registry file %s (%s); running without saving to it\n", kTag,
-                     file.c_str(), failure);
+        Report("%s: cannot read the registry file %s (%s); running without saving to it\n", kTag, file.c_str(),
+               failure);
         r.canSave = false;
         r.stamp = StampOfPath(file);
         return;
@@ -206,21 +226,21 @@ void Load(const std::string& file) {
     }
     std::string aside;
     if (g_readOnly) {
-        std::fprintf(stderr,
-                     "%s: the registry file %s is damaged (line %d: %s); left it as it is and started from the "
-                     "default registry\n",
-                     kTag, file.c_str(), error.line, error.what);
+        Report(
+            "%s: the registry file %s is damaged (line %d: %s); left it as it is and started from the "
+            "default registry\n",
+            kTag, file.c_str(), error.line, error.what);
         r.canSave = false;
     } else if (MoveAside(file, &aside)) {
-        std::fprintf(stderr,
-                     "%s: the registry file %s is damaged (line %d: %s); moved it to %s and started from "
-                     "the default registry\n",
-                     kTag, file.c_str(), error.line, error.what, aside.c_str());
+        Report(
+            "%s: the registry file %s is damaged (line %d: %s); moved it to %s and started from "
+            "the default registry\n",
+            kTag, file.c_str(), error.line, error.what, aside.c_str());
     } else {
-        std::fprintf(stderr,
-                     "%s: the registry file %s is damaged (line %d: %s) and could not be moved aside (%s); "
-                     "running without saving to it\n",
-                     kTag, file.c_str(), error.line, error.what, std::strerror(errno));
+        Report(
+            "%s: the registry file %s is damaged (line %d: %s) and could not be moved aside (%s); "
+            "running without saving to it\n",
+            kTag, file.c_str(), error.line, error.what, std::strerror(errno));
         r.canSave = false;
     }
     r.stamp = StampOfPath(file);
@@ -298,8 +318,7 @@ void Save() {
     if (!ok) {
         int error = errno;
         unlink(fresh.c_str());
-        std::fprintf(stderr, "%s: could not save the registry file %s (%s: %s)\n", kTag, r.file.c_str(), step,
-                     std::strerror(error));
+        Report("%s: could not save the registry file %s (%s: %s)\n", kTag, r.file.c_str(), step, std::strerror(error));
         return;
     }
     int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -365,6 +384,22 @@ void SaveIfNoHandle() {
 }   // namespace
 
 void RegistrySetReadOnly(bool readOnly) { g_readOnly = readOnly; }
+
+DWORD RegTakeFailureText(LPWSTR buffer, DWORD capacity) {
+    std::u16string text;
+    if (!g_failure.empty()) {
+        int units = MultiByteToWideChar(CP_UTF8, 0, g_failure.data(), static_cast<int>(g_failure.size()), nullptr, 0);
+        text.resize(units > 0 ? static_cast<size_t>(units) : 0);
+        if (units > 0)
+            MultiByteToWideChar(CP_UTF8, 0, g_failure.data(), static_cast<int>(g_failure.size()), text.data(), units);
+    }
+    g_failure.clear();
+    if (buffer == nullptr || capacity == 0) return 0;
+    DWORD copied = text.size() < capacity ? static_cast<DWORD>(text.size()) : capacity - 1;
+    std::memcpy(buffer, text.data(), copied * sizeof(WCHAR));
+    buffer[copied] = 0;
+    return copied;
+}
 
 LONG RegOpenKeyExW(HKEY parent, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result) {
     if (result == nullptr) return ERROR_INVALID_PARAMETER;
