@@ -248,6 +248,14 @@ TEST(UiShell, SecondCopyEndsWithoutWindows) {
     ProgramRun second = RunCalculator("print title\nprint text 1003\n", dir);
     EXPECT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(PrintedLines(second.out), Lines{}) << second.out;
+    // Nor does one whose own registry file is damaged show a message box
+    // (its script would run inside the box and print).
+    std::string damaged = dir.path + "/damaged.reg";
+    std::ofstream(damaged) << "not a registry\n";
+    HeadlessResult aside =
+        RunHeadless(VZ_CALCULATOR_PATH, "print message\nprint title\n", dir.path, {{"VAZUVEVO2_REGISTRY", damaged}});
+    EXPECT_EQ(aside.status, 0) << aside.err;
+    EXPECT_EQ(PrintedLines(aside.out), Lines{}) << aside.out;
 
     // The first copy is unharmed and closes normally at the end of its script.
     const std::string more = "print text 1003\n";
