@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
-# Builds the calculator and starts it in a window on this desktop. The build
-# holds everything `cmake --install build` takes (target vz_installable).
-# VZ_BUILD_DIR names another build folder; VZ_START=no builds without
-# starting (the install test builds this way).
+# Builds the calculator in build/ and starts it in a window on this desktop.
+# (check.sh keeps build folders of its own.) The build holds everything
+# `cmake --install build` takes (target vz_installable). VZ_BUILD_DIR names
+# another build folder; VZ_START=no builds without starting (the install
+# test builds this way).
 set -euo pipefail
 cd "$(dirname "$0")"
 . cmake/deps.sh

@@ -45,7 +45,7 @@ ValueEntry* ApplyOperator(const OperatorEntry* op, ValueEntry* top) {
     if (opcode == kOpComma) return top;
 
     const FunctionDef* function = nullptr;
-    if (opcode == kOpCall) function = &FunctionTable[op->functionId & 0xFF];
+    if (opcode == kOpCall) function = &FunctionTable[op->functionId & kSymbolRowMask];
 
     bool unary =
         opcode == kOpComplement || opcode == kOpNot || opcode == kOpNegate || (function && function->argCount == 1);

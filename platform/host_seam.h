@@ -39,8 +39,12 @@ void PlatformInit();   // registers the standard and shell classes once; main() 
 // Starting a host makes it g_host; false (with the reason on stderr) when it
 // cannot run. main() picks one by $VAZUVEVO2_HOST.
 bool HeadlessHostStart();
+// The desktop host, inside its module (host_sdl.cpp), and the program's
+// side that loads the module and calls it (desktop_module.cpp).
 bool SdlHostStart();
 void SdlHostStop();
+bool DesktopHostStart();
+void DesktopHostStop();
 // One command of the headless host's script (no comment, no line break),
 // run at once: its input is queued and what it prints is appended to
 // printed. "" when it ran, else why it was refused. "shot" writes its file

@@ -17,9 +17,9 @@ struct ModeLetter {
 };
 
 static const ModeLetter kAngleLetters[] = {
-    {0, u"R"},   // radians
-    {1, u"D"},   // degrees
-    {2, u"G"},   // 200 units to the full turn
+    {kAngleRadians, u"R"},
+    {kAngleDegrees, u"D"},
+    {kAngleGrades, u"G"},
     {0, nullptr},
 };
 

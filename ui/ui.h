@@ -36,6 +36,11 @@ void EvaluateEditText();
 void HistoryBack();
 void HistoryForward();
 BOOL SaveEditText();
+void LimitEditText();   // the editor's 511 characters
+void CopyEditSelection();
+void CutEditSelection();
+void PasteIntoEdit();
+void CaretToStart();
 void CaretToEnd();
 void ClearEdit();
 void ClearAnswerShown();

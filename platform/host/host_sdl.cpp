@@ -323,3 +323,7 @@ void SdlHostStop() {
     // SDL loaded itself, and the leak checker could no longer name the
     // caches those libraries keep for the life of the process.
 }
+
+// The module's entry points, found by name when the program loads it.
+extern "C" __attribute__((visibility("default"))) bool VzDesktopHostStart() { return SdlHostStart(); }
+extern "C" __attribute__((visibility("default"))) void VzDesktopHostStop() { SdlHostStop(); }
