@@ -27,7 +27,9 @@ done
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 device="usr/share/vazuvevo2/device/Program Files/vazuvevo2"
-for path in usr/bin/vazuvevo2 usr/bin/vazuvevo2-eval \
+module=$(cd "$root" && find usr/lib -name vazuvevo2-sdl.so)
+[ -n "$module" ] || fail "the package lacks the desktop host's module"
+for path in usr/bin/vazuvevo2 usr/bin/vazuvevo2-eval "$module" \
             usr/share/applications/vazuvevo2.desktop \
             usr/share/metainfo/org.vazuvevo2.VazuVevo2.metainfo.xml \
             usr/share/icons/hicolor/scalable/apps/vazuvevo2.svg \
@@ -39,8 +41,8 @@ for path in usr/bin/vazuvevo2 usr/bin/vazuvevo2-eval \
   [ -f "$root/$path" ] || fail "the package lacks /$path"
 done
 [ -z "$(find "$root" -mindepth 1 -maxdepth 1 ! -name usr)" ] || fail "files outside /usr"
-for program in vazuvevo2 vazuvevo2-eval; do
-  file -b "$root/usr/bin/$program" | grep -q ', stripped' || fail "$program is not stripped"
+for program in usr/bin/vazuvevo2 usr/bin/vazuvevo2-eval "$module"; do
+  file -b "$root/$program" | grep -q ', stripped' || fail "$program is not stripped"
 done
 grep -q 'The VazuVevo2 developers' "$root/usr/share/doc/vazuvevo2/copyright" || fail "copyright holder"
 grep -q 'MIT' "$root/usr/share/doc/vazuvevo2/copyright" || fail "copyright licence"
@@ -64,4 +66,10 @@ display: 42 | D D"
 $out
 instead of:
 $want"
+# The desktop host's module is found beside the unpacked program: without a
+# display SDL itself is what refuses to start.
+said=$(env DISPLAY= WAYLAND_DISPLAY= VAZUVEVO2_HOST=sdl SDL_VIDEODRIVER=x11 XDG_RUNTIME_DIR="$work/run" \
+       VAZUVEVO2_REGISTRY="$work/registry.reg" "$root/usr/bin/vazuvevo2" 2>&1 </dev/null) && fail "started without a display"
+[[ "$said" != *"cannot load the desktop host"* ]] || fail "the module was not found: $said"
+[[ "$said" == *"sdl:"* ]] || fail "no word from SDL: $said"
 echo "package $deb unpacked and run"
