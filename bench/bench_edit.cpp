@@ -175,19 +175,19 @@ BENCHMARK(BM_EditKeystroke)
     ->Arg(1000)
     ->Arg(30000)
     ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
+    ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_EditTypeRun)
     ->Arg(1000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(30)
-    ->Repetitions(5)
+    ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_EditTypeRun)
     ->Arg(10000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3)
-    ->Repetitions(5)
+    ->Repetitions(9)
     ->ReportAggregatesOnly(true);
 
 // The repetitions of the short and the long runs are interleaved, so that
