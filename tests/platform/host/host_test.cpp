@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -110,7 +111,14 @@ TEST_P(ScriptErrorTest, StopsWithStatusTwo) {
     EXPECT_EQ(r.err, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Demo, ScriptErrorTest, testing::ValuesIn(kErrors));
+// Named by the script's first word and the row, so every run names a case alike.
+INSTANTIATE_TEST_SUITE_P(Demo, ScriptErrorTest, testing::ValuesIn(kErrors),
+                         [](const testing::TestParamInfo<ErrorCase>& info) {
+                             std::string verb;
+                             for (const char* c = info.param.script; *c && *c != ' ' && *c != '\n'; c++)
+                                 verb += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return (verb.empty() ? std::string("empty") : verb) + "_" + std::to_string(info.index);
+                         });
 
 TEST(HeadlessHost, ReadsTheScriptFromStandardInputWithoutScriptFile) {
     std::string dir = HeadlessMakeDir();
