@@ -4,10 +4,17 @@
 // while no handle is open, and it goes back to the store whole when a handle
 // is closed after a change. Without a stored tree it starts from the
 // device's default registry built into the program.
+// In read-only mode (platform/core/registry.h) the store is never written,
+// and it neither moves nor removes anything. Each failure the store meets is
+// one line on standard error, and recorded for the program to show
+// (RegTakeFailureText); the registry itself shows nothing.
+#include <cstdarg>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/core/registry.h"
 #include "platform/core/registry_store.h"
 #include "platform/winapi.h"
 
@@ -32,7 +39,10 @@ struct Registry {
 };
 
 Registry g_registry;
+bool g_readOnly = false;   // RegistrySetReadOnly: never write, move or remove a stored file
+std::string g_failure;     // the last failure's line without the tag, for RegTakeFailureText
 
+const char kTag[] = "vazuvevo2";
 const char16_t* const kRootNames[] = {u"HKEY_CLASSES_ROOT", u"HKEY_CURRENT_USER", u"HKEY_LOCAL_MACHINE", u"HKEY_USERS"};
 
 // Reads the store again when it asks to. Only while no handle is open, so a
@@ -45,7 +55,7 @@ void Refresh() {
 
 void Save() {
     Registry& r = g_registry;
-    if (r.dirty && RegistryStoreSave(r.hive)) r.dirty = false;
+    if (r.dirty && !g_readOnly && RegistryStoreSave(r.hive)) r.dirty = false;
 }
 
 bool IsOpenHandle(HKEY key) {
@@ -99,6 +109,40 @@ void SaveIfNoHandle() {
 }
 
 }   // namespace
+
+bool RegistryReadOnly() { return g_readOnly; }
+
+void RegistryReport(const char* format, ...) {
+    char line[8192];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    std::fputs(line, stderr);
+    std::string text = line;
+    std::string tag = std::string(kTag) + ": ";
+    if (text.compare(0, tag.size(), tag) == 0) text.erase(0, tag.size());
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    g_failure = text;
+}
+
+void RegistrySetReadOnly(bool readOnly) { g_readOnly = readOnly; }
+
+DWORD RegTakeFailureText(LPWSTR buffer, DWORD capacity) {
+    std::u16string text;
+    if (!g_failure.empty()) {
+        int units = MultiByteToWideChar(CP_UTF8, 0, g_failure.data(), static_cast<int>(g_failure.size()), nullptr, 0);
+        text.resize(units > 0 ? static_cast<size_t>(units) : 0);
+        if (units > 0)
+            MultiByteToWideChar(CP_UTF8, 0, g_failure.data(), static_cast<int>(g_failure.size()), text.data(), units);
+    }
+    g_failure.clear();
+    if (buffer == nullptr || capacity == 0) return 0;
+    DWORD copied = text.size() < capacity ? static_cast<DWORD>(text.size()) : capacity - 1;
+    std::memcpy(buffer, text.data(), copied * sizeof(WCHAR));
+    buffer[copied] = 0;
+    return copied;
+}
 
 LONG RegOpenKeyExW(HKEY parent, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result) {
     if (result == nullptr) return ERROR_INVALID_PARAMETER;

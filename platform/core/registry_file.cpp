@@ -6,6 +6,9 @@
 // parse is moved aside (".bad", or ".bad.N" when earlier ones are there) and
 // never overwritten; one that cannot be read is left alone and not saved
 // over. Without a file the tree starts from the device's default registry.
+// In read-only mode (platform/core/registry.h) nothing on disk is touched:
+// a damaged file stays where it is and no change is saved. Each failure is
+// reported through RegistryReport (registry_store.h).
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -167,8 +170,8 @@ void Load(const std::string& file, Hive* hive) {
         failure = errno != 0 ? std::strerror(errno) : tooBig;
     if (fd >= 0) close(fd);
     if (failure != nullptr) {
-        std::fprintf(stderr, "%s: cannot read the registry file %s (%s); running without saving to it\n", kTag,
-                     file.c_str(), failure);
+        RegistryReport("%s: cannot read the registry file %s (%s); running without saving to it\n", kTag, file.c_str(),
+                       failure);
         r.canSave = false;
         r.stamp = StampOfPath(file);
         return;
@@ -181,16 +184,22 @@ void Load(const std::string& file, Hive* hive) {
         return;
     }
     std::string aside;
-    if (MoveAside(file, &aside)) {
-        std::fprintf(stderr,
-                     "%s: the registry file %s is damaged (line %d: %s); moved it to %s and started from "
-                     "the default registry\n",
-                     kTag, file.c_str(), error.line, error.what, aside.c_str());
+    if (RegistryReadOnly()) {
+        RegistryReport(
+            "%s: the registry file %s is damaged (line %d: %s); left it as it is and started from the "
+            "default registry\n",
+            kTag, file.c_str(), error.line, error.what);
+        r.canSave = false;
+    } else if (MoveAside(file, &aside)) {
+        RegistryReport(
+            "%s: the registry file %s is damaged (line %d: %s); moved it to %s and started from "
+            "the default registry\n",
+            kTag, file.c_str(), error.line, error.what, aside.c_str());
     } else {
-        std::fprintf(stderr,
-                     "%s: the registry file %s is damaged (line %d: %s) and could not be moved aside (%s); "
-                     "running without saving to it\n",
-                     kTag, file.c_str(), error.line, error.what, std::strerror(errno));
+        RegistryReport(
+            "%s: the registry file %s is damaged (line %d: %s) and could not be moved aside (%s); "
+            "running without saving to it\n",
+            kTag, file.c_str(), error.line, error.what, std::strerror(errno));
         r.canSave = false;
     }
     r.stamp = StampOfPath(file);
@@ -219,6 +228,7 @@ bool WriteAll(int fd, const std::string& text) {
 // New files that writers killed halfway left behind: those whose process
 // is gone. A live writer's file is never touched.
 void RemoveStaleNewFiles(const std::string& folder, const std::string& file) {
+    if (RegistryReadOnly()) return;
     std::string prefix = file.substr(file.rfind('/') + 1) + ".new-";
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) return;
@@ -251,7 +261,7 @@ bool RegistryStoreRefresh(Hive* hive, bool dirty) {
 
 bool RegistryStoreSave(const Hive& hive) {
     FileStore& r = g_store;
-    if (!r.canSave) return false;
+    if (!r.canSave || RegistryReadOnly()) return false;
     std::string text = HiveFormat(hive);
     std::string folder = FolderOf(r.file);
     std::string fresh = r.file + ".new-" + std::to_string((long)getpid());
@@ -271,8 +281,8 @@ bool RegistryStoreSave(const Hive& hive) {
     if (!ok) {
         int error = errno;
         unlink(fresh.c_str());
-        std::fprintf(stderr, "%s: could not save the registry file %s (%s: %s)\n", kTag, r.file.c_str(), step,
-                     std::strerror(error));
+        RegistryReport("%s: could not save the registry file %s (%s: %s)\n", kTag, r.file.c_str(), step,
+                       std::strerror(error));
         return false;
     }
     int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);

@@ -1,7 +1,8 @@
 // Where the registry's tree lives between runs: the store behind the
 // registry calls (registry.cpp). On the desktop it is one hive file
 // (registry_file.cpp); in a browser the page's local storage
-// (registry_web.cpp). Both hold the hive's text form (HiveFormat).
+// (registry_web.cpp). Both hold the hive's text form (HiveFormat). All the
+// desktop's file code lives in registry_file.cpp.
 #pragma once
 
 #include "platform/core/hive.h"
@@ -17,3 +18,11 @@ bool RegistryStoreSave(const Hive& hive);
 
 // The device's default registry, built into the program (registry.cpp).
 void RegistryUseDefault(Hive* hive);
+
+// What registry.cpp keeps for its stores: the read-only mode
+// (RegistrySetReadOnly: a store then writes, moves and removes nothing), and
+// one failure: "vazuvevo2: ..." on standard error (format and arguments as
+// for fprintf, the tag first), the text after the tag recorded for
+// RegTakeFailureText.
+bool RegistryReadOnly();
+__attribute__((format(printf, 1, 2))) void RegistryReport(const char* format, ...);

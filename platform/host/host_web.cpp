@@ -26,7 +26,7 @@
 
 #include "platform/core/hive.h"
 #include "platform/core/hosttext.h"
-#include "platform/wm/windowrecord.h"
+#include "platform/host_seam.h"
 
 namespace {
 
@@ -169,7 +169,12 @@ bool SetClipboardText(const std::u16string& text) {
 // Another tab asks through the page, which takes the calculator there.
 void Raise() {}
 
-const HostOps kWebHost = {"web", Pump, ScreenChanged, GetClipboardText, SetClipboardText, Raise};
+// A device file or an address in a new tab of the browser; false when the
+// page refused it (page.js opens only the site's device folder and web
+// addresses).
+bool OpenDocument(const std::string& target) { return JsOpen(target.c_str()) != 0; }
+
+const HostOps kWebHost = {"web", Pump, ScreenChanged, GetClipboardText, SetClipboardText, Raise, OpenDocument};
 
 }   // namespace
 
@@ -179,8 +184,6 @@ struct ModuleRecord {
 
 // The page has no files: "shot" is the driver's picture of the canvas.
 bool SavePng(const char* path, const uint32_t* pixels, int width, int height) { return false; }
-
-bool WebOpenDocument(const std::string& target) { return JsOpen(target.c_str()) != 0; }
 
 // Called by the page while the program sleeps in its pump.
 extern "C" {
