@@ -104,10 +104,11 @@ bool IsSourceFile(const std::string& name) {
 }
 
 // Folders that are no part of the sources: hidden ones, build trees (any
-// folder holding a CMakeCache.txt, or named build*) and fuzz corpora.
+// folder holding a CMakeCache.txt, or named build*), the browser tests'
+// npm packages (node_modules) and fuzz corpora.
 bool SkipFolder(const std::filesystem::path& dir, const std::string& relative) {
     std::string name = dir.filename().string();
-    if (name.empty() || name[0] == '.' || StartsWith(name, "build")) return true;
+    if (name.empty() || name[0] == '.' || StartsWith(name, "build") || name == "node_modules") return true;
     if (relative == "fuzz/corpus") return true;
     return std::filesystem::exists(dir / "CMakeCache.txt");
 }

@@ -95,7 +95,8 @@ TEST(Rules, EachIncludeIsAllowedOrRefusedAsTheTableSays) {
 }
 
 // A small tree on disk: one refused include among allowed ones is found,
-// with its file and line; build trees and hidden folders are not read.
+// with its file and line; build trees, hidden folders and npm packages are
+// not read.
 TEST(Tree, TheOneBadIncludeIsFoundWithItsLine) {
     namespace fs = std::filesystem;
     std::string pattern = (fs::temp_directory_path() / "layering.XXXXXX").string();
@@ -110,6 +111,7 @@ TEST(Tree, TheOneBadIncludeIsFoundWithItsLine) {
     write("ui/keyboard.cpp", "// keyboard\n#include \"platform/winapi.h\"\n#include \"platform/wm/wm.h\"\n");
     write("build/ui/generated.cpp", "#include <SDL.h>\n");
     write(".hidden/x.cpp", "#include <SDL.h>\n");
+    write("tests/web/node_modules/quickjs/c/interface.c", "#include \"../quickjs/quickjs.h\"\n");
     write("README.md", "#include <SDL.h>\n");
 
     int files = 0;
