@@ -47,6 +47,7 @@
   const queue = [];
   let wake = null;
   let running = false;
+  let ended = false;
 
   function Push(item) {
     queue.push(item);
@@ -365,6 +366,11 @@
     vzStoreWrite: StoreWrite,
     vzProgramEnded(status) {
       running = false;
+      ended = true;
+      // Commands nobody will run now print nothing, as the lines after the
+      // end of the native host's script.
+      for (const item of queue.splice(0)) if (!Array.isArray(item)) item.resolve({ printed: "", error: "" });
+      Module.vzCommandDone("", "");
       if (stopAsked) return ProgramStopped();
       MessageBox("The calculator has ended.", "Start again", () => location.reload());
       ProgramStopped();
@@ -375,8 +381,10 @@
   };
 
   // One headless-script command, run when the program next finds its queue
-  // empty; resolves to {printed, error}.
-  window.vzRun = (line) => new Promise((resolve) => Push({ line, resolve }));
+  // empty; resolves to {printed, error}. Once the program has ended it
+  // prints nothing.
+  window.vzRun = (line) =>
+    new Promise((resolve) => (ended ? resolve({ printed: "", error: "" }) : Push({ line, resolve })));
   window.vzClose = () => Push([4]);
   window.vzRunning = () => running;
 
