@@ -6,7 +6,8 @@
 // parse is moved aside to a second key (which keeps the newest damaged text)
 // and the tree starts from the device's default registry. Only one tab runs
 // the calculator at a time (web/page.js), so nobody else writes the key
-// while it runs and it is read once.
+// while it runs and it is read once. A damaged text is reported as the
+// desktop's damaged file is (RegistryReport), so the calculator shows it.
 #include <emscripten.h>
 
 #include <cstdio>
@@ -57,10 +58,15 @@ bool RegistryStoreRefresh(Hive* hive, bool dirty) {
         hive->keys.swap(parsed.keys);
         return true;
     }
-    std::fprintf(stderr,
-                 "vazuvevo2: the stored registry is damaged (line %d: %s); kept it aside and started from "
-                 "the default registry\n",
-                 error.line, error.what);
+    if (RegistryReadOnly()) {
+        RegistryReport("vazuvevo2: the stored registry is damaged (line %d: %s); started from the default registry\n",
+                       error.line, error.what);
+        return true;
+    }
+    RegistryReport(
+        "vazuvevo2: the stored registry is damaged (line %d: %s); kept it aside and started from the default "
+        "registry\n",
+        error.line, error.what);
     JsStoreMoveAside();
     return true;
 }

@@ -300,7 +300,7 @@ test("the scale is the whole number nearest devicePixelRatio times the fitting z
   }
 });
 
-test("a damaged stored hive is kept aside and the calculator starts from the defaults", async () => {
+test("a damaged stored hive is kept aside, shown in a message box, and the calculator starts from the defaults", async () => {
   const context = await env.browser.createBrowserContext();
   try {
     const page = await context.newPage();
@@ -316,7 +316,10 @@ test("a damaged stored hive is kept aside and the calculator starts from the def
       window.Module._WebHibernate = null;
     });
     await Reload(page);
-    assert.deepStrictEqual(await Script(page, "print display 1002\n"), ["display: 0 | D D"]);
+    // The calculator says so in a message box, as the desktop does of its file.
+    const [message, display, after] = await Script(page, "print message\nprint display 1002\nkey RETURN\nprint message\n");
+    assert.match(message, /^message: the stored registry is damaged \(line \d+: .+\); kept it aside and started from the default registry$/);
+    assert.deepStrictEqual([display, after], ["display: 0 | D D", "message: none"]);
     assert.strictEqual(await page.evaluate(() => localStorage.getItem("vazuvevo2.registry.bad")), "not a hive");
     assert.strictEqual(await Stored(page), null);
   } finally {
