@@ -4,12 +4,13 @@
 # without GoogleTest that must still build the two programs, the packaging
 # (the Debian package through lintian, the AppStream metadata, the manual
 # pages through groff), the suite once more under AddressSanitizer and
-# UndefinedBehaviorSanitizer, and each fuzz target for a bounded time on its
-# committed seed corpus.
+# UndefinedBehaviorSanitizer, each fuzz target for a bounded time on its
+# committed seed corpus, and the web page built and tested in headless
+# chromium (tests/web/run.sh).
 #
 # Its build folders are its own (build-check, build-nogtest, build-deb,
-# build-san), and every option is given, so nothing cached by start.sh's
-# build/ changes what is checked.
+# build-san; the page's build-web), and every option is given, so nothing
+# cached by start.sh's build/ changes what is checked.
 set -euo pipefail
 cd "$(dirname "$0")"
 . cmake/deps.sh
@@ -79,4 +80,6 @@ for target in build-san/fuzz/fuzz_*; do
 done
 [ $ran -gt 0 ] || { echo "fuzz: no target was built" >&2; status=1; }
 [ $status -eq 0 ] && echo "fuzz: all $ran targets ran clean"
+echo "== web page in headless chromium"
+tests/web/run.sh || status=1
 exit $status

@@ -59,7 +59,7 @@ cmake --build "$OUT/wasm" -j4 --target vazuvevo2
 
 # ---- the icons
 stamp "the icons (native mkkeyboard)"
-cmake -S . -B "$OUT/native" -G Ninja -DVZ_BENCH=OFF >/dev/null
+cmake -S . -B "$OUT/native" -G Ninja -DVZ_BENCH=OFF -DVZ_TESTS=OFF >/dev/null
 cmake --build "$OUT/native" --target mkkeyboard >/dev/null
 
 # ---- the site

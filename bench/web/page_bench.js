@@ -2,7 +2,8 @@
 // navigation to the first complete frame against the native program's start
 // to its first picture, and a stylus tap on a key to the page's next frame.
 // Prints medians of several runs and the ratios. Run from tests/web/ (for
-// puppeteer-core) after web.sh and the native build:
+// puppeteer-core) after tests/web/run.sh (the site and the native program
+// in build-web/native; VZ_NATIVE names another):
 //   node ../../bench/web/page_bench.js [RUNS]
 "use strict";
 

@@ -16,7 +16,7 @@ const puppeteer = require("puppeteer-core");
 
 const kRoot = path.resolve(__dirname, "../..");
 const kSite = process.env.VZ_SITE || path.join(kRoot, "build-web/site");
-const kNative = process.env.VZ_NATIVE || path.join(kRoot, "build/ui/vazuvevo2");
+const kNative = process.env.VZ_NATIVE || path.join(kRoot, "build-web/native/ui/vazuvevo2");
 
 const kTypes = {
   ".html": "text/html", ".js": "text/javascript", ".wasm": "application/wasm", ".json": "application/json",

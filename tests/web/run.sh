@@ -1,9 +1,12 @@
 #!/usr/bin/env bash
 # The page's tests in a real browser: builds the site with web.sh and the
-# native program (the tests compare the page with its headless host), then
-# runs tests/web/*.test.js with node's test runner in the system's chromium
-# through puppeteer-core, which downloads no browser. Prints the time of
-# each stage; exits non-zero when a test fails.
+# native program (the tests compare the page with its headless host) in
+# web.sh's own native build folder, build-web/native, so start.sh's build/
+# and check.sh's folders are never changed; then runs tests/web/*.test.js
+# with node's test runner in the system's chromium through puppeteer-core
+# (installed by npm ci from the committed lock file), which downloads no
+# browser. Installs the Debian packages it misses as start.sh does. Prints
+# the time of each stage; exits non-zero when a test fails.
 set -euo pipefail
 cd "$(dirname "$0")/../.."
 . cmake/deps.sh
@@ -21,8 +24,10 @@ stage() {
 }
 
 stage "native build"
-cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j"$jobs" --target vazuvevo2 >/dev/null
+native=build-web/native
+cmake -S . -B "$native" -G Ninja -DVZ_BENCH=OFF -DVZ_TESTS=OFF >/dev/null
+cmake --build "$native" -j"$jobs" --target vazuvevo2 >/dev/null
+export VZ_NATIVE=$PWD/$native/ui/vazuvevo2
 stage "web build"
 ./web.sh >/dev/null
 stage "browser test tools (npm)"
