@@ -2,13 +2,17 @@
 // fixed seed, so that every run of the command-line benchmark and of the
 // output guard sees the same texts.
 //
-//   gen_corpus [--wild] SEED COUNT OURS [MUPARSER]
+//   gen_corpus SEED COUNT OURS MUPARSER [CALLS]
+//   gen_corpus --wild SEED COUNT OURS
 //
 // Plain mode writes each expression twice, in our syntax to OURS and in
 // muparser's to MUPARSER: only kinds that both languages read the same way
 // (decimal and hexadecimal literals, + - * /, the sign, comparisons in
 // parentheses, parentheses, the functions both have in radians, variables
-// and whole-line stores). The generator evaluates each expression as it
+// and whole-line stores). CALLS, when given, lists for each line the
+// mathematical functions it calls in radians, as "name:argument-bits":
+// the libm work of the line alone, for the floor of
+// the in-process benchmark. The generator evaluates each expression as it
 // builds it, with the same double operations, and steers clear of what
 // would make the two programs print differently: division by (near) zero,
 // arguments outside a function's domain, results beyond 1e12, decimal
@@ -19,6 +23,7 @@
 // --wild writes our syntax only: every token kind the scanner knows, the
 // whole operator table, unknown names and operators, blanks of every kind,
 // and non-ASCII UTF-8. It guards the evaluator's output, not the peer's.
+#include <bit>
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -48,6 +53,7 @@ struct Node {
     double value;
     Shape shape;
     bool valid;
+    std::string calls;   // the mathematical functions it calls, "name:argument-bits "
 };
 
 constexpr const char kVariables[] = "abcxyzuv";
@@ -97,7 +103,7 @@ Node Literal() {
             d += hex[1 + Pick(15)];
             for (int i = 1; i < digits; ++i) d += hex[Pick(16)];
             double v = static_cast<double>(std::strtoul(d.c_str(), nullptr, 16));
-            return {(Chance(50) ? "#" : "$h") + d, "0x" + d, v, kConst, true};
+            return {(Chance(50) ? "#" : "$h") + d, "0x" + d, v, kConst, true, ""};
         }
         std::string text;
         if (kind < 5) {
@@ -111,14 +117,14 @@ Node Literal() {
         double ours = ScanLikeOurs(text.c_str());
         double nearest = std::strtod(text.c_str(), nullptr);
         if (ours != nearest || ours == 0.0) continue;
-        return {text, text, ours, kConst, true};
+        return {text, text, ours, kConst, true, ""};
     }
 }
 
 Node Variable() {
     int i = Pick(kVariableCount);
     std::string name(1, kVariables[i]);
-    return {name, name, g_values[i], kVar, true};
+    return {name, name, g_values[i], kVar, true, ""};
 }
 
 Node Expression(int budget);
@@ -137,22 +143,39 @@ const FunctionRow kFunctions[] = {
 };
 constexpr int kFunctionCount = sizeof kFunctions / sizeof kFunctions[0];
 
+// One call of row index on argument, as the calls file lists it.
+std::string CallRecord(int index, double argument) {
+    char text[32];
+    std::snprintf(text, sizeof text, "%s:%016llx ", kFunctions[index].name,
+                  static_cast<unsigned long long>(std::bit_cast<uint64_t>(argument)));
+    return text;
+}
+
 Node Call(int budget) {
-    const FunctionRow& f = kFunctions[Pick(kFunctionCount)];
+    int index = Pick(kFunctionCount);
+    const FunctionRow& f = kFunctions[index];
     Node arg = Expression(budget);
     if (!arg.valid || arg.value < f.lowest || arg.value > f.highest) {
         // sin and cos bring any argument into the range of the arc functions
         if (f.lowest == -1.0 && arg.valid && std::fabs(arg.value) < 1e6) {
             const char* inner = Chance(50) ? "sin" : "cos";
-            arg = {std::string(inner) + "(" + arg.ours + ")", std::string(inner) + "(" + arg.mu + ")",
-                   inner[0] == 's' ? std::sin(arg.value) : std::cos(arg.value), arg.shape == kConst ? kConst : kOther,
-                   true};
+            int innerIndex = inner[0] == 's' ? 0 : 1;
+            arg = {std::string(inner) + "(" + arg.ours + ")",
+                   std::string(inner) + "(" + arg.mu + ")",
+                   kFunctions[innerIndex].compute(arg.value),
+                   arg.shape == kConst ? kConst : kOther,
+                   true,
+                   arg.calls + CallRecord(innerIndex, arg.value)};
         } else {
-            return {"", "", 0.0, kOther, false};
+            return {"", "", 0.0, kOther, false, ""};
         }
     }
-    return {std::string(f.name) + "(" + arg.ours + ")", std::string(f.name) + "(" + arg.mu + ")", f.compute(arg.value),
-            arg.shape == kConst ? kConst : kOther, true};
+    return {std::string(f.name) + "(" + arg.ours + ")",
+            std::string(f.name) + "(" + arg.mu + ")",
+            f.compute(arg.value),
+            arg.shape == kConst ? kConst : kOther,
+            true,
+            arg.calls + CallRecord(index, arg.value)};
 }
 
 Node Primary(int budget) {
@@ -198,7 +221,7 @@ bool Combine(Shape left, Shape right, Shape* out) {
 }
 
 Node Binary(const Node& left, char op, const Node& right) {
-    Node n{"", "", 0.0, kOther, false};
+    Node n{"", "", 0.0, kOther, false, ""};
     if (!left.valid || !right.valid) return n;
     switch (op) {
     case '+': n.value = left.value + right.value; break;
@@ -214,6 +237,7 @@ Node Binary(const Node& left, char op, const Node& right) {
     const char* gap = Chance(40) ? " " : "";
     n.ours = left.ours + gap + op + gap + right.ours;
     n.mu = left.mu + gap + op + gap + right.mu;
+    n.calls = left.calls + right.calls;
     n.valid = true;
     return n;
 }
@@ -259,7 +283,7 @@ Node Expression(int budget) {
     const char* op = kComparisons[Pick(6)];
     Node left = Sum(budget - 1);
     Node right = Sum(budget - 1);
-    if (!left.valid || !right.valid) return {"", "", 0.0, kOther, false};
+    if (!left.valid || !right.valid) return {"", "", 0.0, kOther, false, ""};
     double l = left.value, r = right.value;
     bool result = op[0] == '<'   ? (op[1] ? l <= r : l < r)
                   : op[0] == '>' ? (op[1] ? l >= r : l > r)
@@ -267,10 +291,15 @@ Node Expression(int budget) {
                                  : l != r;
     std::string ours = "(" + left.ours + " " + op + " " + right.ours + ")";
     std::string mu = "(" + left.mu + " " + op + " " + right.mu + ")";
-    return {ours, mu, result ? 1.0 : 0.0, left.shape == kConst && right.shape == kConst ? kConst : kOther, true};
+    return {ours,
+            mu,
+            result ? 1.0 : 0.0,
+            left.shape == kConst && right.shape == kConst ? kConst : kOther,
+            true,
+            left.calls + right.calls};
 }
 
-bool PlainLine(std::string* ours, std::string* mu, long index) {
+bool PlainLine(std::string* ours, std::string* mu, std::string* calls, long index) {
     if (index < kVariableCount || Chance(5)) {
         int v = index < kVariableCount ? static_cast<int>(index) : Pick(kVariableCount);
         Node value = index < kVariableCount ? Literal() : Sum(2);
@@ -278,12 +307,14 @@ bool PlainLine(std::string* ours, std::string* mu, long index) {
         g_values[v] = value.value;
         *ours = std::string(1, kVariables[v]) + " := " + value.ours;
         *mu = std::string(1, kVariables[v]) + " = " + value.mu;
+        *calls = value.calls;
         return true;
     }
     Node n = Expression(Chance(62) ? 3 : 2);
     if (!n.valid || n.ours.size() < 12 || n.ours.size() > 160) return false;
     *ours = n.ours;
     *mu = n.mu;
+    *calls = n.calls;
     return true;
 }
 
@@ -436,15 +467,19 @@ std::string WildLine() {
 int main(int argc, char** argv) {
     bool wild = argc > 1 && std::strcmp(argv[1], "--wild") == 0;
     int first = wild ? 2 : 1;
-    if (argc != first + (wild ? 3 : 4)) {
-        std::fprintf(stderr, "usage: gen_corpus SEED COUNT OURS MUPARSER\n       gen_corpus --wild SEED COUNT OURS\n");
+    int given = argc - first;
+    if (wild ? given != 3 : (given != 4 && given != 5)) {
+        std::fprintf(stderr,
+                     "usage: gen_corpus SEED COUNT OURS MUPARSER [CALLS]\n"
+                     "       gen_corpus --wild SEED COUNT OURS\n");
         return 2;
     }
     g_random.seed(std::strtoull(argv[first], nullptr, 10));
     long count = std::strtol(argv[first + 1], nullptr, 10);
     FILE* ours = std::fopen(argv[first + 2], "wb");
     FILE* mu = wild ? nullptr : std::fopen(argv[first + 3], "wb");
-    if (!ours || (!wild && !mu)) {
+    FILE* calls = given == 5 ? std::fopen(argv[first + 4], "wb") : nullptr;
+    if (!ours || (!wild && !mu) || (given == 5 && !calls)) {
         std::fprintf(stderr, "gen_corpus: cannot write the corpus\n");
         return 2;
     }
@@ -454,13 +489,15 @@ int main(int argc, char** argv) {
             std::fprintf(ours, "%s\n", line.c_str());
             continue;
         }
-        std::string o, m;
-        while (!PlainLine(&o, &m, i)) {
+        std::string o, m, c;
+        while (!PlainLine(&o, &m, &c, i)) {
         }
         std::fprintf(ours, "%s\n", o.c_str());
         std::fprintf(mu, "%s\n", m.c_str());
+        if (calls) std::fprintf(calls, "%s\n", c.c_str());
     }
     bool fine = std::fclose(ours) == 0;
     if (mu) fine &= std::fclose(mu) == 0;
+    if (calls) fine &= std::fclose(calls) == 0;
     return fine ? 0 : 2;
 }
