@@ -21,22 +21,34 @@ inline double DigitValue(char c) { return static_cast<double>(c & 15); }
 inline bool IsDigit(char c) { return (ClassOf(c) & kClassDigit) != 0; }
 inline bool IsIdent(char c) { return (ClassOf(c) & kClassIdent) != 0; }
 
+// 10 to the power of every integer exponent of the table's range, each
+// computed by pow itself on first use, so a literal's value keeps the bits
+// that pow(10.0, e) gives it. Exponents beyond the range (results of 0 or
+// infinity, or exponents of hundreds of digits) go to pow directly.
+constexpr int kPowerLimit = 400;
+
+struct PowerTable {
+    double values[2 * kPowerLimit + 1];   // values[kPowerLimit + e] is 10^e
+};
+
+PowerTable BuildPowersOfTen() {
+    PowerTable table;
+    for (int e = -kPowerLimit; e <= kPowerLimit; ++e) table.values[kPowerLimit + e] = std::pow(10.0, e);
+    return table;
+}
+
+// pow(10.0, exponent) for an integer-valued exponent.
+double PowerOfTen(double exponent) {
+    static const PowerTable table = BuildPowersOfTen();
+    if (exponent >= -kPowerLimit && exponent <= kPowerLimit) {
+        return table.values[kPowerLimit + static_cast<int>(exponent)];
+    }
+    return std::pow(10.0, exponent);
+}
+
 }   // namespace
 
-int TokenKindOf(const char* text) {
-    char c = text[0];
-    if (c == '.') return kTokenDot;
-    if (IsDigit(c)) return kTokenDigit;
-    if (c == '#') return kTokenHex;
-    if (c == '$') {
-        char next = text[1];
-        if (next == 'h' || next == 'H') return kTokenHexDollar;
-        if (next == 'b' || next == 'B') return kTokenBinary;
-        if (next == 'o' || next == 'O') return kTokenOctal;
-    }
-    if (IsIdent(c)) return kTokenName;
-    return kTokenOperator;
-}
+int TokenKindOf(const char* text) { return TokenKindAt(StartKindOf(text[0]), text); }
 
 const char* ScanDecimal(const char* text, double* value) {
     double u = 0.0;
@@ -71,7 +83,7 @@ const char* ScanDecimal(const char* text, double* value) {
             e = e + DigitValue(*text);
             ++text;
         }
-        u = std::pow(10.0, e * s) * u;
+        u = PowerOfTen(e * s) * u;
     }
     *value = u;
     return text;

@@ -69,9 +69,37 @@ constexpr int kEndRow = 30;
 constexpr const OperatorDef* kSignRow = &kOperators[kEndRow + 1];
 static_assert(kOperators[kEndRow].key == 0, "the end row closes the 30 searched rows");
 
+// The searched rows grouped by their first character, derived from the
+// table when compiled: the rows whose key starts with character c are
+// rows[start[c]] to rows[start[c + 1] - 1], in the table's order. So a key
+// is compared only with the few rows that share its first character.
+struct OperatorIndex {
+    uint8_t start[257];
+    uint8_t rows[kEndRow];
+};
+
+constexpr unsigned FirstCharacter(uint16_t key) { return key > 0xFF ? key >> 8 : key; }
+
+constexpr OperatorIndex BuildOperatorIndex() {
+    OperatorIndex index{};
+    for (int i = 0; i < kEndRow; ++i) ++index.start[FirstCharacter(kOperators[i].key) + 1];
+    for (int c = 0; c < 256; ++c) index.start[c + 1] += index.start[c];
+    uint8_t filled[256] = {};
+    for (int i = 0; i < kEndRow; ++i) {
+        unsigned c = FirstCharacter(kOperators[i].key);
+        index.rows[index.start[c] + filled[c]++] = static_cast<uint8_t>(i);
+    }
+    return index;
+}
+
+constexpr OperatorIndex kOperatorIndex = BuildOperatorIndex();
+static_assert(kOperatorIndex.start[256] == kEndRow, "every searched row is indexed once");
+
 // The row with that key among the searched rows, or null.
 const OperatorDef* FindOperator(uint16_t key) {
-    for (const OperatorDef* row = kOperators; row->key != 0; ++row) {
+    unsigned c = FirstCharacter(key);
+    for (unsigned i = kOperatorIndex.start[c]; i < kOperatorIndex.start[c + 1]; ++i) {
+        const OperatorDef* row = &kOperators[kOperatorIndex.rows[i]];
         if (row->key == key) return row;
     }
     return nullptr;
@@ -135,9 +163,17 @@ double EvaluateExpression(const char* text) {
     g_evalScratch.operators[0] = {0, kOpBottom, 0};
     bool operandExpected = true;
 
-    const char* pos = SkipBlanks(text);
-    while (*pos != 0) {
-        int kind = TokenKindOf(pos);
+    // One lookup of the character decides: a blank to skip, the end, or the
+    // kind of the token that starts here.
+    const char* pos = text;
+    for (;;) {
+        StartKind start = StartKindOf(*pos);
+        if (start == kStartBlank) {
+            ++pos;
+            continue;
+        }
+        if (start == kStartEnd) break;
+        int kind = TokenKindAt(start, pos);
         if (kind <= kTokenOctal) {
             double value;
             pos = kind <= kTokenDigit ? ScanDecimal(pos, &value) : ScanRadix(pos, kind, &value);
@@ -180,7 +216,6 @@ double EvaluateExpression(const char* text) {
                 }
             }
         }
-        pos = SkipBlanks(pos);
     }
 
     // The end of the text: apply what is pending, closing every open "(".
