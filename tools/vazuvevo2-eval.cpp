@@ -1,15 +1,16 @@
 // vazuvevo2-eval: the calculator's evaluator on the command line.
 //
 // Each expression goes the calculator window's own road: UTF-8 to UTF-16,
-// then EvaluateText (code page 437, EvaluateExpression), then SetAnswer in
-// the display base. One evaluator serves the whole run, so variables carry
+// then EvaluateText (code page 437, EvaluateExpression), then the answer
+// text of SetAnswer in the display base; an ASCII line, the same bytes in
+// all three forms, skips the conversions. One evaluator serves the whole run, so variables carry
 // from one expression to the next. The registry is touched only with
 // --registry, and then only read.
 //
 // Output, one line per expression, is read by other programs and so fixed:
 // the answer text, or the error text when the error code is set; with
 // --raw the 16 hex digits of the result's bits, a space and the code.
-#include <cinttypes>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -67,43 +68,73 @@ int UsageError(const char* message, const char* detail) {
     return kExitUsage;
 }
 
-void PrintWide(LPCWSTR text) {
-    char out[4 * kAnswerTextSize];
-    if (WideCharToMultiByte(CP_UTF8, 0, text, -1, out, sizeof out, nullptr, nullptr) <= 0) out[0] = 0;
-    std::fputs(out, stdout);
-    std::fputc('\n', stdout);
+// The 16 hex digits of the result's bits, a space and the error code.
+int FormatRaw(double value, int32_t code, char* out) {
+    static const char kHex[] = "0123456789abcdef";
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int i = 15; i >= 0; --i, bits >>= 4) out[i] = kHex[bits & 15];
+    out[16] = ' ';
+    char* end = std::to_chars(out + 17, out + 32, code).ptr;
+    return static_cast<int>(end - out);
+}
+
+// The line of one evaluation into out (at least 4 * kAnswerTextSize bytes),
+// with its line feed: the answer text in the display base, or the error
+// text, or the raw form.
+int FormatLine(double value, bool raw, char* out) {
+    int32_t code = GetEvalError();
+    int length;
+    if (raw) {
+        length = FormatRaw(value, code, out);
+    } else if (code != kEvalOk) {
+        g_state.answer = value;
+        length = WideCharToMultiByte(CP_UTF8, 0, ErrorText(&g_state), -1, out, 4 * kAnswerTextSize, nullptr, nullptr);
+        length = length > 0 ? length - 1 : 0;   // without the terminator
+    } else {
+        g_state.answer = value;
+        length = FormatAnswerBytes(value, g_state.displayBase, out);
+    }
+    out[length++] = '\n';
+    return length;
 }
 
 // Evaluates one UTF-8 expression and prints its line; false when it set an
 // error code or was refused.
+//
+// An ASCII line (the usual case) is the same text in UTF-8, UTF-16 and code
+// page 437, so it is copied once, in the pass that checks it, and handed to
+// the evaluator as it is: exactly what EvaluateText would pass on after its
+// two conversions. Any other line takes the calculator's road: UTF-16, then
+// EvaluateText.
 bool EvaluateOne(const char* text, size_t length, bool raw, const char* where) {
-    if (length > static_cast<size_t>(4 * (kMaxExpressionUnits + 1))) {
-        std::fprintf(stderr, "%s: %s: expression longer than %d characters, not evaluated\n", kProgram, where,
-                     kMaxExpressionUnits);
-        return false;
+    char bytes[kMaxExpressionUnits + 1];
+    bool ascii = length <= static_cast<size_t>(kMaxExpressionUnits);
+    for (size_t i = 0; ascii && i < length; ++i) {
+        bytes[i] = text[i];
+        ascii = static_cast<unsigned char>(text[i]) < 0x80;
     }
-    int units = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0);
-    if (units > kMaxExpressionUnits) {
-        std::fprintf(stderr, "%s: %s: expression longer than %d characters, not evaluated\n", kProgram, where,
-                     kMaxExpressionUnits);
-        return false;
-    }
-    WCHAR wide[kMaxExpressionUnits + 1];
-    if (units > 0) MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), wide, units);
-    wide[units > 0 ? units : 0] = 0;
-
-    double value = EvaluateText(&g_state, wide);
-    int32_t code = GetEvalError();
-    if (raw) {
-        uint64_t bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        std::printf("%016" PRIx64 " %" PRId32 "\n", bits, code);
+    double value;
+    if (ascii) {
+        bytes[length] = 0;
+        value = EvaluateExpression(bytes);
     } else {
-        SetAnswer(&g_state, value);
-        LPCWSTR error = ErrorText(&g_state);
-        PrintWide(error ? error : g_state.answerText);
+        WCHAR wide[kMaxExpressionUnits + 1];
+        int units = 0;
+        if (length > 0 && length <= static_cast<size_t>(4 * (kMaxExpressionUnits + 1))) {
+            units = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), wide, kMaxExpressionUnits);
+        }
+        if (units == 0) {   // more than 511 units: no room was enough
+            std::fprintf(stderr, "%s: %s: expression longer than %d characters, not evaluated\n", kProgram, where,
+                         kMaxExpressionUnits);
+            return false;
+        }
+        wide[units] = 0;
+        value = EvaluateText(&g_state, wide);
     }
-    return code == kEvalOk;
+    char line[4 * kAnswerTextSize + 2];
+    std::fwrite(line, 1, static_cast<size_t>(FormatLine(value, raw, line)), stdout);
+    return GetEvalError() == kEvalOk;
 }
 
 bool ParseAngle(const char* name, int32_t* mode) {
