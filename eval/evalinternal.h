@@ -125,7 +125,10 @@ struct EvaluatorScratch {
 extern EvaluatorScratch g_evalScratch;
 
 // The entry's current value: a variable's slot is read now.
-double ValueOf(ValueEntry* entry);
+inline double ValueOf(ValueEntry* entry) {
+    if (entry->variable) entry->value = *entry->variable;
+    return entry->value;
+}
 
 // ---------------------------------------------------------------- opcodes
 

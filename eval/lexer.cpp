@@ -9,6 +9,7 @@
 // every identifier character as a digit, valued by the digit formula of
 // their radix.
 #include <cmath>
+#include <cstdint>
 
 #include "evalinternal.h"
 
@@ -46,19 +47,32 @@ double PowerOfTen(double exponent) {
     return std::pow(10.0, exponent);
 }
 
+// A run of decimal digits, each step u := u * 10.0, then u := u + d. While
+// the value stays below 2^53 every such step is exact, so the first 15
+// digits (10^15 < 2^53) are summed as an integer, converted once, with the
+// same bits; any further digit takes the double steps.
+constexpr int kExactDecimalDigits = 15;
+
+const char* ScanDigits(const char* text, double* value) {
+    uint64_t whole = 0;
+    for (int count = 0; count < kExactDecimalDigits && IsDigit(*text); ++count) whole = whole * 10 + (*text++ & 15);
+    double u = static_cast<double>(whole);
+    while (IsDigit(*text)) {
+        u = u * 10.0;
+        u = u + DigitValue(*text);
+        ++text;
+    }
+    *value = u;
+    return text;
+}
+
 }   // namespace
 
 int TokenKindOf(const char* text) { return TokenKindAt(StartKindOf(text[0]), text); }
 
 const char* ScanDecimal(const char* text, double* value) {
     double u = 0.0;
-    if (*text != '.') {
-        while (IsDigit(*text)) {
-            u = u * 10.0;
-            u = u + DigitValue(*text);
-            ++text;
-        }
-    }
+    if (*text != '.') text = ScanDigits(text, &u);
     if (*text == '.') {
         ++text;
         double t = kTenth;
@@ -77,21 +91,23 @@ const char* ScanDecimal(const char* text, double* value) {
         } else if (*text == '+') {
             ++text;
         }
-        double e = 0.0;
-        while (IsDigit(*text)) {
-            e = e * 10.0;
-            e = e + DigitValue(*text);
-            ++text;
-        }
+        double e;
+        text = ScanDigits(text, &e);
         u = PowerOfTen(e * s) * u;
     }
     *value = u;
     return text;
 }
 
+// v := v * r, then v := v + digit, for each digit. As with decimal digits,
+// the steps are exact below 2^53, so the digits that fit in 52 bits (13
+// hexadecimal, 17 octal, 52 binary) are summed as an integer first.
 const char* ScanRadix(const char* text, int kind, double* value) {
-    int radix = kind == kTokenBinary ? 2 : kind == kTokenOctal ? 8 : 16;
+    int bits = kind == kTokenBinary ? 1 : kind == kTokenOctal ? 3 : 4;
+    int radix = 1 << bits;
     text += kind == kTokenHex ? 1 : 2;   // "#", or "$" and its letter
+    uint64_t whole = 0;
+    int count = 0;
     double v = 0.0;
     while (IsIdent(*text)) {
         int ch = static_cast<unsigned char>(*text);
@@ -101,8 +117,14 @@ const char* ScanRadix(const char* text, int kind, double* value) {
         } else {
             digit = ch & (radix - 1);
         }
-        v = v * static_cast<double>(radix);
-        v = v + static_cast<double>(digit);
+        if (count < 52 / bits) {
+            whole = (whole << bits) + static_cast<uint64_t>(digit);
+            v = static_cast<double>(whole);
+            ++count;
+        } else {
+            v = v * static_cast<double>(radix);
+            v = v + static_cast<double>(digit);
+        }
         ++text;
     }
     *value = v;
