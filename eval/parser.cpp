@@ -177,12 +177,13 @@ int32_t ReadName(Parse* parse, const char** pos) {
 // An operator of one or two characters; the error code, or 0.
 int32_t ReadOperator(Parse* parse, const char** pos) {
     const char* at = *pos;
-    unsigned char first = static_cast<unsigned char>(*at++);
-    uint16_t key = first;
-    if ((CharClass[first] & kClassOpFirst) && (ClassOf(*at) & kClassOpSecond)) {
-        key = static_cast<uint16_t>(first * 256 + static_cast<unsigned char>(*at++));
-    }
-    *pos = at;
+    // Both class bits are read without a branch: the character after the
+    // first is at worst the terminator.
+    unsigned first = static_cast<unsigned char>(at[0]);
+    unsigned second = static_cast<unsigned char>(at[1]);
+    bool pair = (CharClass[first] & kClassOpFirst) != 0 && (CharClass[second] & kClassOpSecond) != 0;
+    uint16_t key = static_cast<uint16_t>(pair ? first * 256 + second : first);
+    *pos = at + (pair ? 2 : 1);
     const OperatorDef* row = FindOperator(key);
     if (row && parse->operandExpected && row->key == '-') row = kSignRow;
     if (!row) return kEvalUnknownOperator;
@@ -227,22 +228,21 @@ double EvaluateExpression(const char* text) {
     for (;;) {
         double value;
         int32_t code;
-        switch (StartKindOf(*pos)) {
+        int kind;
+        StartKind start = StartKindOf(*pos);
+        while (start == kStartBlank) start = StartKindOf(*++pos);
+        switch (start) {
         case kStartEnd: return Finish(&parse);
-        case kStartBlank: ++pos; continue;
         case kStartDot:
         case kStartDigit: pos = ScanDecimal(pos, &value); break;
         case kStartHash: pos = ScanRadix(pos, kTokenHex, &value); break;
-        case kStartDollar: {
-            int kind = TokenKindAt(kStartDollar, pos);
+        case kStartDollar:
+            kind = TokenKindAt(kStartDollar, pos);
             if (kind != kTokenName) {
                 pos = ScanRadix(pos, kind, &value);
                 break;
             }
-            code = ReadName(&parse, &pos);
-            if (code != kEvalOk) return Stop(code);
-            continue;
-        }
+            [[fallthrough]];   // "$" alone or before anything else starts a name
         case kStartName:
             code = ReadName(&parse, &pos);
             if (code != kEvalOk) return Stop(code);
