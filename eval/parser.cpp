@@ -177,8 +177,8 @@ int32_t ReadName(Parse* parse, const char** pos) {
 // An operator of one or two characters; the error code, or 0.
 int32_t ReadOperator(Parse* parse, const char** pos) {
     const char* at = *pos;
-    // Both class bits are read without a branch: the character after the
-    // first is at worst the terminator.
+    // Both characters are read at once: the one after the first is at
+    // worst the terminator.
     unsigned first = static_cast<unsigned char>(at[0]);
     unsigned second = static_cast<unsigned char>(at[1]);
     bool pair = (CharClass[first] & kClassOpFirst) != 0 && (CharClass[second] & kClassOpSecond) != 0;
