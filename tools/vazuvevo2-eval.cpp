@@ -99,6 +99,19 @@ int FormatLine(double value, bool raw, char* out) {
     return length;
 }
 
+// Whether no byte has its high bit set, eight bytes at a time.
+bool IsAscii(const char* text, size_t length) {
+    uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + i, sizeof word);
+        high |= word;
+    }
+    for (; i < length; ++i) high |= static_cast<unsigned char>(text[i]);
+    return (high & 0x8080808080808080ull) == 0;
+}
+
 // Evaluates one UTF-8 expression and prints its line; false when it set an
 // error code or was refused.
 //
@@ -110,9 +123,9 @@ int FormatLine(double value, bool raw, char* out) {
 bool EvaluateOne(const char* text, size_t length, bool raw, const char* where) {
     char bytes[kMaxExpressionUnits + 1];
     bool ascii = length <= static_cast<size_t>(kMaxExpressionUnits);
-    for (size_t i = 0; ascii && i < length; ++i) {
-        bytes[i] = text[i];
-        ascii = static_cast<unsigned char>(text[i]) < 0x80;
+    if (ascii) {
+        std::memcpy(bytes, text, length);
+        ascii = IsAscii(bytes, length);
     }
     double value;
     if (ascii) {
