@@ -124,9 +124,11 @@ struct EvaluatorScratch {
 // are the bottom entries.
 extern EvaluatorScratch g_evalScratch;
 
-// The entry's current value: a variable's slot is read now.
+// The entry's current value: a variable's slot is read now. The source is
+// chosen without a branch, since operands are variables or not at random.
 inline double ValueOf(ValueEntry* entry) {
-    if (entry->variable) entry->value = *entry->variable;
+    const double* source = entry->variable ? entry->variable : &entry->value;
+    entry->value = *source;
     return entry->value;
 }
 

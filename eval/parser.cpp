@@ -184,8 +184,11 @@ int32_t ReadOperator(Parse* parse, const char** pos) {
     bool pair = (CharClass[first] & kClassOpFirst) != 0 && (CharClass[second] & kClassOpSecond) != 0;
     uint16_t key = static_cast<uint16_t>(pair ? first * 256 + second : first);
     *pos = at + (pair ? 2 : 1);
+    // A "-" where an operand is expected is the sign, chosen without a
+    // branch.
+    bool sign = (key == '-') & parse->operandExpected;
     const OperatorDef* row = FindOperator(key);
-    if (row && parse->operandExpected && row->key == '-') row = kSignRow;
+    row = sign ? kSignRow : row;
     if (!row) return kEvalUnknownOperator;
     if (row->opcode == kOpOpen) return PushOperator(parse, row->precedence, kOpOpen, 0) ? kEvalOk : kEvalTooComplex;
     parse->operandExpected = true;
@@ -229,6 +232,9 @@ double EvaluateExpression(const char* text) {
         double value;
         int32_t code;
         int kind;
+        // Typed text has one blank between tokens or none: that one is
+        // stepped over without a branch, and only a longer run loops.
+        pos += StartKindOf(*pos) == kStartBlank;
         StartKind start = StartKindOf(*pos);
         while (start == kStartBlank) start = StartKindOf(*++pos);
         switch (start) {
