@@ -109,10 +109,19 @@ Node Literal() {
         if (kind < 5) {
             text = Digits(1 + Pick(3), true);
         } else if (kind < 9) {
-            text = Digits(1 + Pick(2), Chance(70)) + "." + Digits(1 + Pick(3), false);
+            // Each draw in a statement of its own, so every compiler makes
+            // them in the same order (the order of the recorded corpora).
+            int fractionDigits = 1 + Pick(3);
+            std::string fraction = Digits(fractionDigits, false);
+            bool leadingNonZero = Chance(70);
+            int wholeDigits = 1 + Pick(2);
+            text = Digits(wholeDigits, leadingNonZero) + "." + fraction;
         } else {
-            text = Digits(1, true) + "." + Digits(1 + Pick(2), false) + "e" + (Chance(50) ? "-" : "") +
-                   std::to_string(1 + Pick(6));
+            int exponent = 1 + Pick(6);
+            bool negative = Chance(50);
+            int fractionDigits = 1 + Pick(2);
+            std::string fraction = Digits(fractionDigits, false);
+            text = Digits(1, true) + "." + fraction + "e" + (negative ? "-" : "") + std::to_string(exponent);
         }
         double ours = ScanLikeOurs(text.c_str());
         double nearest = std::strtod(text.c_str(), nullptr);
