@@ -251,15 +251,16 @@ Node Binary(const Node& left, char op, const Node& right) {
     return n;
 }
 
-// A product of factors: left-associative, like both parsers.
-Node Term(int budget) {
-    Node n = Primary(budget);
-    int factors = Pick(3);
-    for (int i = 0; i < factors && n.valid; ++i) {
-        char op = Chance(60) ? '*' : '/';
+// One operand and up to two more, joined left to right (like both parsers)
+// by the first operator (percent of the time) or the second.
+Node Chain(int budget, Node (*operand)(int), char first, char second, int percent) {
+    Node n = operand(budget);
+    int more = Pick(3);
+    for (int i = 0; i < more && n.valid; ++i) {
+        char op = Chance(percent) ? first : second;
         Node next;
         for (int tries = 0; tries < 8; ++tries) {
-            next = Binary(n, op, Primary(budget));
+            next = Binary(n, op, operand(budget));
             if (next.valid) break;
         }
         if (!next.valid) break;
@@ -268,21 +269,8 @@ Node Term(int budget) {
     return n;
 }
 
-Node Sum(int budget) {
-    Node n = Term(budget);
-    int terms = Pick(3);
-    for (int i = 0; i < terms && n.valid; ++i) {
-        char op = Chance(50) ? '+' : '-';
-        Node next;
-        for (int tries = 0; tries < 8; ++tries) {
-            next = Binary(n, op, Term(budget));
-            if (next.valid) break;
-        }
-        if (!next.valid) break;
-        n = next;
-    }
-    return n;
-}
+Node Term(int budget) { return Chain(budget, Primary, '*', '/', 60); }
+Node Sum(int budget) { return Chain(budget, Term, '+', '-', 50); }
 
 // A sum, or a comparison of two sums in parentheses (its 0 or 1 can take
 // part in arithmetic around it).
