@@ -131,7 +131,8 @@ TEST(CodePageTest, AsciiRunsMeetOtherCharactersAtEveryBoundary) {
         u"\u00fc\u00fcab\u00fc",
         u"1\u20ac2",
         u"x\xd83d\xde00y",
-        u"\xd800" u"a",
+        u"\xd800"
+        u"a",
         u"a\xdc00",
         u"ab\xd800",
         std::u16string(u"a\0b", 3),
