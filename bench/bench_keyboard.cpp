@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "platform/host_seam.h"
+#include "tests/support/drain.h"
 #include "tests/support/headless.h"
 #include "tests/support/inprocess.h"
 #include "ui/ui.h"
@@ -24,14 +25,12 @@ namespace {
 
 uint32_t g_screen[kScreenWidth * kScreenHeight];
 
-void DrainQueue() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.hwnd == g_editor && EditPreHandler(msg.hwnd, msg.message, msg.wParam, msg.lParam)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+// The editor's keys go to its pre-handler first, as in the program's loop.
+bool EditorFirst(MSG* msg) {
+    return msg->hwnd == g_editor && EditPreHandler(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
+
+void DrainQueue() { DrainMessages(EditorFirst); }
 
 // Screen point of the centre of a key.
 POINT KeyPoint(int index) {

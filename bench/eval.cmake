@@ -3,15 +3,13 @@
 # evaluator on the generated corpus against its floor.
 # bench_cli: vazuvevo2-eval against muparser_eval, whole processes on the
 # generated corpus (gen_corpus, built with the tests).
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(VZ_MUPARSER REQUIRED IMPORTED_TARGET muparser)
 add_executable(bench_eval ${CMAKE_CURRENT_LIST_DIR}/bench_eval.cpp)
-target_link_libraries(bench_eval PRIVATE vz_calc benchmark::benchmark PkgConfig::VZ_MUPARSER)
+target_link_libraries(bench_eval PRIVATE vz_calc benchmark::benchmark PkgConfig::MUPARSER)
 target_compile_definitions(bench_eval PRIVATE VZ_GEN_CORPUS="$<TARGET_FILE:gen_corpus>")
 add_dependencies(bench_eval gen_corpus)
 
 add_executable(muparser_eval ${CMAKE_CURRENT_LIST_DIR}/muparser_eval.cpp)
-target_link_libraries(muparser_eval PRIVATE PkgConfig::VZ_MUPARSER)
+target_link_libraries(muparser_eval PRIVATE PkgConfig::MUPARSER)
 
 add_executable(bench_cli ${CMAKE_CURRENT_LIST_DIR}/bench_cli.cpp)
 target_compile_definitions(bench_cli PRIVATE VZ_GEN_CORPUS="$<TARGET_FILE:gen_corpus>"

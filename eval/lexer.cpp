@@ -11,7 +11,7 @@
 #include <cmath>
 #include <cstdint>
 
-#include "evalinternal.h"
+#include "eval/evalinternal.h"
 
 namespace {
 

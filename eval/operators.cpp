@@ -10,7 +10,7 @@
 // (codes 1 to 3) give 0.0 and let the evaluation go on.
 #include <cmath>
 
-#include "evalinternal.h"
+#include "eval/evalinternal.h"
 
 int32_t ToInt32(double value) {
     if (value > -2147483649.0 && value < 2147483648.0) return static_cast<int32_t>(value);
@@ -58,7 +58,7 @@ ValueEntry* ApplyOperator(const OperatorEntry* op, ValueEntry* top) {
     case kOpNot: return SetUnary(top, Bool(ValueOf(top) == 0.0));
     case kOpNegate: return SetUnary(top, -ValueOf(top));
     case kOpCall:
-        function = &FunctionTable[op->functionId & 0xFF];
+        function = &FunctionTable[op->functionId & kSymbolRowMask];
         if (function->argCount == 1) return SetUnary(top, function->unary(ValueOf(top)));
         break;
     default: break;

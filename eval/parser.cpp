@@ -16,7 +16,9 @@
 // A "(" still open at the end is closed there, as if its ")" had been
 // typed; a ")" without its "(" reduces what stands before it and is
 // otherwise ignored.
-#include "evalinternal.h"
+#include <cassert>
+
+#include "eval/evalinternal.h"
 
 EvaluatorScratch g_evalScratch;
 
@@ -122,6 +124,14 @@ struct Parse {
     bool operandExpected;   // set at the start and after an operator, so "-" is the sign
 };
 
+// The stacks' invariant (above): both tops inside the scratch, and the two
+// bottom entries still where the evaluation put them.
+[[maybe_unused]] bool StacksHold(const Parse& parse) {
+    return parse.valueTop >= 0 && parse.valueTop < kStackSize && parse.operatorTop >= 0 &&
+           parse.operatorTop < kStackSize && g_evalScratch.operators[0].opcode == kOpBottom &&
+           g_evalScratch.operators[0].precedence == 0;
+}
+
 double Stop(int32_t code) {
     SetEvalError(code);
     return 0.0;
@@ -132,6 +142,7 @@ bool PushValue(Parse* parse, double value, double* variable) {
     ValueEntry* entry = &g_evalScratch.values[++parse->valueTop];
     entry->value = value;
     entry->variable = variable;
+    assert(StacksHold(*parse));
     return true;
 }
 
@@ -141,14 +152,17 @@ bool PushOperator(Parse* parse, uint16_t precedence, uint16_t opcode, uint32_t f
     entry->precedence = precedence;
     entry->opcode = opcode;
     entry->functionId = functionId;
+    assert(StacksHold(*parse));
     return true;
 }
 
 void Reduce(Parse* parse) {
+    assert(parse->operatorTop > 0);   // the bottom entry is never applied
     ValueEntry* values = g_evalScratch.values;
     ValueEntry* top = ApplyOperator(&g_evalScratch.operators[parse->operatorTop], &values[parse->valueTop]);
     parse->valueTop = static_cast<int>(top - values);
     --parse->operatorTop;
+    assert(StacksHold(*parse));
 }
 
 void ReduceDownTo(Parse* parse, uint16_t precedence) {
@@ -159,16 +173,16 @@ void ReduceDownTo(Parse* parse, uint16_t precedence) {
 int32_t ReadName(Parse* parse, const char** pos) {
     *pos = ScanName(*pos, g_evalScratch.identifier);
     uint16_t id = LookupSymbol(g_evalScratch.identifier);
-    if (id == 0) return kEvalUnknownSymbol;
-    if (id < 0x80) {
+    if (id == kSymbolUnknown) return kEvalUnknownSymbol;
+    if (id < kSymbolFirstFunction) {
         if (!PushValue(parse, 0.0, VariableSlot(id - 1))) return kEvalTooComplex;
         parse->operandExpected = false;
-    } else if (id < 0x200) {
+    } else if (id < kSymbolFirstConstant) {
         ReduceDownTo(parse, kPrecedenceCall);
         if (!PushOperator(parse, kPrecedenceCall, kOpCall, id)) return kEvalTooComplex;
         parse->operandExpected = true;
     } else {
-        if (!PushValue(parse, ConstantTable[id & 0xFF], nullptr)) return kEvalTooComplex;
+        if (!PushValue(parse, ConstantTable[id & kSymbolRowMask], nullptr)) return kEvalTooComplex;
         parse->operandExpected = false;
     }
     return kEvalOk;
@@ -210,6 +224,7 @@ double Finish(Parse* parse) {
             Reduce(parse);
         }
     }
+    assert(StacksHold(*parse) && parse->operatorTop == 0);
     return ValueOf(&g_evalScratch.values[parse->valueTop]);
 }
 

@@ -1,6 +1,5 @@
 // Names: LookupSymbol turns a name into a symbol id whose range says what
-// it is (0 unknown, 1..127 variable, 0x80..0x1FF function, 0x200 and up
-// constant). Also owns the VariableStore and the ConstantTable.
+// it is (kSymbolUnknown, variable, function, constant: see eval.h). Also owns the VariableStore and the ConstantTable.
 //
 // A one-character name is always a variable, slot (code AND 31) - 1, so
 // upper and lower case share a slot and "$" is "d"; "@" gives 0, unknown.
@@ -9,7 +8,7 @@
 #include <bit>
 #include <cassert>
 
-#include "evalinternal.h"
+#include "eval/evalinternal.h"
 
 namespace {
 
@@ -19,7 +18,7 @@ double g_variables[kVariableCount];
 
 }   // namespace
 
-const double ConstantTable[] = {
+const double ConstantTable[kConstantCount] = {
     std::bit_cast<double>(0x400921FB54442D18ull),   // pi
 };
 
@@ -100,5 +99,5 @@ uint16_t LookupSymbol(const char* name) {
     for (unsigned slot = SlotOf(key); index.slots[slot].key != 0; slot = (slot + 1) & (kSlotCount - 1)) {
         if (index.slots[slot].key == key) return index.slots[slot].id;
     }
-    return 0;
+    return kSymbolUnknown;
 }

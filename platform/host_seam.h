@@ -29,6 +29,10 @@ struct HostOps {
     // from a signal handler (SIGUSR1, instance.cpp): it must be
     // async-signal-safe, e.g. set a flag that pump reads and acts on.
     void (*raise)();
+    // Open a document or an address for ShellExecuteEx: target is the
+    // resolved file (it exists) or the address, UTF-8. False when it could
+    // not be started. Null: the request is only recorded (ShellLastRequest).
+    bool (*openDocument)(const std::string& target);
 };
 extern const HostOps* g_host;
 
@@ -39,8 +43,12 @@ void PlatformInit();   // registers the standard and shell classes once; main() 
 // Starting a host makes it g_host; false (with the reason on stderr) when it
 // cannot run. main() picks one by $VAZUVEVO2_HOST.
 bool HeadlessHostStart();
+// The desktop host, inside its module (host_sdl.cpp), and the program's
+// side that loads the module and calls it (desktop_module.cpp).
 bool SdlHostStart();
 void SdlHostStop();
+bool DesktopHostStart();
+void DesktopHostStop();
 // One command of the headless host's script (no comment, no line break),
 // run at once: its input is queued and what it prints is appended to
 // printed. "" when it ran, else why it was refused. "shot" writes its file
@@ -65,6 +73,9 @@ void InputKey(UINT message, UINT virtualKey, char16_t character);
 // Ask the program to close, as the system would: WM_CLOSE to the top-level
 // window of the program (the first one created that still exists).
 void InputClose();
+// The session ends (SIGTERM, SIGINT): WM_ENDSESSION (TRUE) to the program's
+// main window, then InputClose. The program then shows nothing more.
+void InputEndSession();
 
 // Compose the whole device screen (top bar, windows in z-order) into out,
 // kScreenWidth x kScreenHeight pixels.
@@ -79,6 +90,9 @@ const uint32_t* ScreenPixels();
 HWND ProgramMainWindow();
 HWND ForegroundTitleWindow();
 HWND ChildByControlId(int id);
+// The text a window holds (a top-level window's title), read from the
+// window manager without sending WM_GETTEXT; empty for no live window.
+std::u16string WindowTitleText(HWND hwnd);
 
 // The in-memory clipboard text (the headless host's clipboard).
 std::u16string ClipboardPeekText();
@@ -94,6 +108,11 @@ bool SavePng(const char* path, const uint32_t* pixels, int width, int height);
 // found by caption. False when there is none.
 bool MenuBarButtonRect(const std::u16string& caption, RECT* screenRect);
 bool MenuPopupItemRect(const std::u16string& caption, RECT* screenRect);
+
+// The innermost message box that is open (MessageBoxW): true and its text,
+// else false. MessageBoxDismiss ends it as its OK button would.
+bool MessageBoxOpen(std::u16string* text);
+void MessageBoxDismiss();
 
 // The last request that ShellExecuteEx was given: the resolved file or
 // address, empty before any.

@@ -2,18 +2,15 @@
 # 101) and the icon's PNG sizes for the desktop. The two .bmp files are kept
 # in res/ and built into the program from there; the build draws them again
 # into the build folder (a test compares the two) and draws the PNGs that
-# the install puts into the icon theme. `cmake --build B --target
+# the install puts into the icon theme, from 32 pixels up (the 16-pixel
+# icon is drawn by hand: res/icon-16.png). `cmake --build B --target
 # vz_update_pictures` copies freshly drawn .bmp files into res/.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(VZ_MK_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
-pkg_check_modules(VZ_MK_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-pkg_check_modules(VZ_MK_PNG REQUIRED IMPORTED_TARGET libpng)
-
 add_executable(mkkeyboard ${CMAKE_CURRENT_LIST_DIR}/mkkeyboard.cpp)
-target_link_libraries(mkkeyboard PRIVATE PkgConfig::VZ_MK_FREETYPE PkgConfig::VZ_MK_FONTCONFIG PkgConfig::VZ_MK_PNG)
+target_include_directories(mkkeyboard PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(mkkeyboard PRIVATE PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::PNG)
 
 set(VZ_PICTURES_DIR ${CMAKE_BINARY_DIR}/pictures)
-set(VZ_ICON_SIZES 16 32 48 64 128 256)
+set(VZ_ICON_SIZES 32 48 64 128 256)
 set(VZ_PICTURE_OUTPUTS ${VZ_PICTURES_DIR}/keyboard.bmp ${VZ_PICTURES_DIR}/icon.bmp)
 add_custom_command(
   OUTPUT ${VZ_PICTURES_DIR}/keyboard.bmp ${VZ_PICTURES_DIR}/icon.bmp

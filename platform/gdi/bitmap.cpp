@@ -1,13 +1,12 @@
 // Bitmaps and icons from .bmp bytes: SHLoadDIBitmap (a file), LoadBitmapW
 // (RT_BITMAP resources), LoadIconW/DrawIcon/DestroyIcon (RT_ICON resources).
 //
-// The bytes are read with SDL2's BMP reader, which knows 1, 4, 8, 16, 24 and
-// 32 bits per pixel and the palette depths' colour tables, then converted to
-// the layer's 32-bit pixels, so a 1-bit picture becomes its two palette
-// colours. Outside bytes are never trusted: a file that is not a regular
-// file, too big, not a BMP, claiming a picture wider or taller than
-// kMaxBitmapSide, or that the reader refuses (truncated, lying about its
-// sizes, colours outside its palette) gives no bitmap.
+// The bytes are decoded by dib.cpp into the layer's 32-bit pixels, so a
+// 1-bit picture becomes its two palette colours. Outside bytes are never
+// trusted: a file that is not a regular file, too big, not a BMP, claiming
+// a picture wider or taller than kMaxBitmapSide, or that the decoder refuses
+// (truncated, lying about its sizes, colours outside its palette) gives no
+// bitmap.
 //
 // Icons are shared, as the platform's resource icons are: LoadIconW gives
 // the same icon for the same resource, and DestroyIcon leaves it alive.
@@ -16,13 +15,11 @@
 #include <unistd.h>
 
 #include <cerrno>
-
-#include <SDL.h>
-
 #include <cstdio>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/gdi/dib.h"
 #include "platform/gdi/gdirecord.h"
 
 struct IconRecord {
@@ -37,54 +34,12 @@ constexpr size_t kMaxFileBytes = (size_t)kMaxBitmapSide * kMaxBitmapSide * 4 + (
 std::unordered_map<const void*, IconRecord*>& g_iconsByResource = *new std::unordered_map<const void*, IconRecord*>;
 std::unordered_set<IconRecord*>& g_icons = *new std::unordered_set<IconRecord*>;
 
-uint32_t ReadLe(const BYTE* p, int bytes) {
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; i--) v = (v << 8) | p[i];
-    return v;
-}
-
-// The picture size a BMP header claims, checked before the reader allocates.
-bool PlausibleHeader(const BYTE* bytes, size_t size) {
-    if (size < 26 || bytes[0] != 'B' || bytes[1] != 'M') return false;
-    uint32_t headerSize = ReadLe(bytes + 14, 4);
-    if (headerSize > size - 14) return false;
-    int64_t width, height;
-    if (headerSize == 12) {
-        width = ReadLe(bytes + 18, 2);
-        height = ReadLe(bytes + 20, 2);
-    } else if (headerSize >= 16) {
-        width = (int32_t)ReadLe(bytes + 18, 4);
-        height = (int32_t)ReadLe(bytes + 22, 4);
-        if (height < 0) height = -height;
-    } else {
-        return false;
-    }
-    return width > 0 && height > 0 && width <= kMaxBitmapSide && height <= kMaxBitmapSide;
-}
+static_assert(kDibMaxSide == kMaxBitmapSide, "the decoder refuses what the bitmaps cannot hold");
 
 GdiObject* LoadBmpBytes(const BYTE* bytes, size_t size) {
-    if (!bytes || size > kMaxFileBytes || !PlausibleHeader(bytes, size)) return nullptr;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes, (int)size);
-    if (!rw) return nullptr;
-    SDL_Surface* loaded = SDL_LoadBMP_RW(rw, 1);
-    if (!loaded) return nullptr;
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!argb) return nullptr;
-    GdiObject* bitmap = GdiNewBitmap(argb->w, argb->h);
-    if (bitmap && SDL_LockSurface(argb) == 0) {
-        for (int y = 0; y < argb->h; y++) {
-            const uint32_t* row = (const uint32_t*)((const BYTE*)argb->pixels + (size_t)y * argb->pitch);
-            uint32_t* out = bitmap->pixels.data() + (size_t)y * bitmap->width;
-            for (int x = 0; x < argb->w; x++) out[x] = row[x] & 0x00FFFFFFu;
-        }
-        SDL_UnlockSurface(argb);
-    } else if (bitmap) {
-        DeleteObject((HGDIOBJ)bitmap);
-        bitmap = nullptr;
-    }
-    SDL_FreeSurface(argb);
-    return bitmap;
+    DibPicture picture;
+    if (!bytes || size > kMaxFileBytes || !DibDecode(bytes, size, &picture)) return nullptr;
+    return GdiAdoptBitmap(picture.width, picture.height, &picture.pixels);
 }
 
 const BITMAPRESOURCE* FindBmpResource(HINSTANCE instance, LPCWSTR name, LPCWSTR type) {

@@ -20,6 +20,7 @@
 // drew; when a window context that drew text closes, its texts become the
 // window's log of drawn texts (GdiDrawnTexts).
 #include <algorithm>
+#include <cassert>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -253,11 +254,19 @@ bool GdiSurfaceRect(const DrawTarget& t, const RECT& logical, RECT* out) {
 }
 
 GdiObject* GdiNewBitmap(int width, int height) {
+    std::vector<uint32_t> black;
+    if (width > 0 && height > 0 && width <= kMaxBitmapSide && height <= kMaxBitmapSide)
+        black.assign(static_cast<size_t>(width) * height, 0);
+    return GdiAdoptBitmap(width, height, &black);
+}
+
+GdiObject* GdiAdoptBitmap(int width, int height, std::vector<uint32_t>* pixels) {
     if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide) return nullptr;
+    assert(pixels->size() == static_cast<size_t>(width) * height);
     GdiObject* b = NewObject(kGdiBitmap, 0, false);
     b->width = width;
     b->height = height;
-    b->pixels.assign((size_t)width * height, 0);
+    b->pixels.swap(*pixels);
     return b;
 }
 

@@ -95,6 +95,10 @@ bool GdiSurfaceRect(const DrawTarget& target, const RECT& logical, RECT* out);
 
 // A new bitmap of that size (black), or null for a size out of range.
 GdiObject* GdiNewBitmap(int width, int height);
+// A new bitmap that takes over pixels (width x height, rows top to bottom)
+// instead of allocating its own; null, pixels untouched, for a size out of
+// range.
+GdiObject* GdiAdoptBitmap(int width, int height, std::vector<uint32_t>* pixels);
 constexpr int kMaxBitmapSide = 4096;
 
 // Copy a block of 0x00RRGGBB pixels onto a context at (x, y), clipped, with

@@ -15,16 +15,19 @@
 // Texts given to "clip" and texts printed by "print" use the escapes \n, \r,
 // \t and \\, so every line stays one line. "menu CAPTION/ITEM" works in two
 // steps: it taps the menu bar button, lets the program open the popup, and
-// taps the item the next time the queue is empty.
+// taps the item the next time the queue is empty. "print message" prints
+// the text of the message box that is open ("message: none" without one);
+// at the end of the script a box still open is dismissed.
 #include <unistd.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/core/hosttext.h"
-#include "platform/wm/windowrecord.h"
+#include "platform/host_seam.h"
 
 namespace {
 
@@ -324,10 +327,12 @@ bool VerbPrint(Command& c) {
     } else if (what == "clipboard") {
         c.Say("clipboard: " + Escaped(ClipboardPeekText()));
     } else if (what == "title") {
-        HWND f = ForegroundTitleWindow();
-        c.Say("title: " + Escaped(f ? f->text : std::u16string()));
+        c.Say("title: " + Escaped(WindowTitleText(ForegroundTitleWindow())));
     } else if (what == "opened") {
         c.Say("opened: " + Escaped(ShellLastRequest()));
+    } else if (what == "message") {
+        std::u16string text;
+        c.Say(MessageBoxOpen(&text) ? "message: " + Escaped(text) : std::string("message: none"));
     } else {
         return c.Fail("cannot print '" + what + "'");
     }
@@ -389,14 +394,17 @@ void Pump(bool wait) {
         Finish(printed, error);
         return;
     }
+    // A message box still open would wait for ever: it is dismissed first.
     g_closeSent = true;
+    MessageBoxDismiss();
     InputClose();
 }
 
 void NoScreen() {}
 void NoRaise() {}
 
-const HostOps kHeadlessHost = {"headless", Pump, NoScreen, nullptr, nullptr, NoRaise};
+// The headless host opens nothing: ShellExecuteEx only records the request.
+const HostOps kHeadlessHost = {"headless", Pump, NoScreen, nullptr, nullptr, NoRaise, nullptr};
 
 }   // namespace
 

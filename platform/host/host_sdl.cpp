@@ -8,7 +8,9 @@
 // method) comes as packet keys (0xE7) carrying one UTF-16 unit each.
 //
 // Closing the window, SIGINT and SIGTERM ask the program to close
-// (InputClose) once the input that came before has been handled. With
+// (InputClose; for a signal InputEndSession, so the program knows the
+// session ends and shows nothing more) once the input that came before has
+// been handled. With
 // $VAZUVEVO2_SHOT_ON_EXIT set, the window's picture is written there as a
 // PNG (at the window's scale) just before the program is asked to close.
 #include <SDL.h>
@@ -20,7 +22,8 @@
 #include <vector>
 
 #include "platform/core/hosttext.h"
-#include "platform/wm/windowrecord.h"
+#include "platform/host/opener.h"
+#include "platform/host_seam.h"
 
 namespace {
 
@@ -135,7 +138,7 @@ void Present() {
 
 void UpdateTitle() {
     HWND main = ProgramMainWindow();
-    std::u16string title = main ? main->text : std::u16string();
+    std::u16string title = WindowTitleText(main);
     if (title == g_shownTitle) return;
     g_shownTitle = title;
     std::string utf8 = Utf8FromUtf16(title);
@@ -159,6 +162,7 @@ void SaveShotOnExit() {
 // A close request waits until the program has handled the input that came
 // before it (the next time the queue runs empty).
 bool g_closeAsked;
+bool g_sessionEnds;   // the close comes from SIGINT or SIGTERM
 
 void AskToClose() { g_closeAsked = true; }
 
@@ -211,7 +215,10 @@ void Pump(bool wait) {
     if (g_closeAsked && wait) {
         g_closeAsked = false;
         SaveShotOnExit();
-        InputClose();
+        if (g_sessionEnds)
+            InputEndSession();
+        else
+            InputClose();
         return;
     }
     UpdateTitle();
@@ -236,6 +243,7 @@ void Pump(bool wait) {
     TimersFire();
     if (g_signalled) {
         g_signalled = 0;
+        g_sessionEnds = true;
         AskToClose();
     }
 }
@@ -256,7 +264,7 @@ bool SetClipboardText(const std::u16string& text) {
     return SDL_SetClipboardText(Utf8FromUtf16(LfFromCrLf(text)).c_str()) == 0;
 }
 
-const HostOps kSdlHost = {"sdl", Pump, ScreenChanged, GetClipboardText, SetClipboardText, Raise};
+const HostOps kSdlHost = {"sdl", Pump, ScreenChanged, GetClipboardText, SetClipboardText, Raise, DesktopOpenDocument};
 
 void OnSignal(int) { g_signalled = 1; }
 
@@ -316,3 +324,7 @@ void SdlHostStop() {
     // SDL loaded itself, and the leak checker could no longer name the
     // caches those libraries keep for the life of the process.
 }
+
+// The module's entry points, found by name when the program loads it.
+extern "C" __attribute__((visibility("default"))) bool VzDesktopHostStart() { return SdlHostStart(); }
+extern "C" __attribute__((visibility("default"))) void VzDesktopHostStop() { SdlHostStop(); }

@@ -18,12 +18,12 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "VAZUVEVO2_HOST: unknown host '%s' (headless or sdl)\n", host);
         return 2;
     }
-    if (headless ? !HeadlessHostStart() : !SdlHostStart()) return 2;
+    if (headless ? !HeadlessHostStart() : !DesktopHostStart()) return 2;
     PlatformInit();
     static ModuleRecord module;
     static WCHAR commandLine[1];
     int status = WinMain(&module, nullptr, commandLine, SW_SHOWNORMAL);
-    if (!headless) SdlHostStop();
+    if (!headless) DesktopHostStop();
     std::fflush(stdout);
     return status;
 }

@@ -1,7 +1,7 @@
 // The headless host driving the demo program (demo_main.cpp): every script
 // verb, the routing of stylus and keys, WM_CHAR from TranslateMessage, the
-// accelerators, the top bar's title, a modal loop, the screenshot, and the
-// script errors.
+// accelerators, the top bar's title, a modal loop, the screenshot, the face
+// found without fontconfig, and the script errors.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/host/fake_opener.h"
 #include "tests/support/headless.h"
 
 namespace {
@@ -130,6 +131,23 @@ TEST(HeadlessHost, ReadsTheScriptFromStandardInputWithoutScriptFile) {
     HeadlessRemoveDir(dir);
 }
 
+// The headless host has no opener: ShellExecuteEx records the request and
+// starts nothing, even with an opener on PATH.
+TEST(HeadlessHost, OpensNothingButRecordsTheRequest) {
+    std::string dir = HeadlessMakeDir();
+    ASSERT_FALSE(dir.empty());
+    const std::string log = dir + "/opener.log";
+    HeadlessProcess process = HeadlessStart(
+        VZ_DEMO_BIN, "print opened\n", dir,
+        {{"VAZUVEVO2_DEMO_OPEN", "http://example.com/a"}, {"PATH", InstallFakeOpener(dir)}, {"VZ_OPENER_LOG", log}});
+    ASSERT_GT(process.pid, 0);
+    HeadlessResult r = HeadlessWait(process, 30);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "open: 1\nopened: http://example.com/a\nclose\n");
+    EXPECT_EQ(ReadOpenerLog(log, 300), "");
+    HeadlessRemoveDir(dir);
+}
+
 TEST(HeadlessHost, UnknownHostIsRefused) {
     HeadlessResult r = RunHeadless(VZ_DEMO_BIN, "", "", {{"VAZUVEVO2_HOST", "teletype"}});
     EXPECT_EQ(r.status, 2);
@@ -185,6 +203,25 @@ TEST(HeadlessHost, ShotShowsTopBarWindowsAndDirectDrawing) {
     EXPECT_EQ(b.at(41, 55), 0x000000u);
     EXPECT_EQ(b.at(50, 40), 0xC0C0C0u);
     EXPECT_EQ(b.at(100, 200), 0xFFFFFFu);
+    HeadlessRemoveDir(dir);
+}
+
+// The face is opened where its package installs it, without fontconfig:
+// with fontconfig's configuration missing (fontconfig would say so on
+// standard error), the screen is drawn as it always is, text included.
+TEST(HeadlessHost, FindsTheFaceWithoutFontconfig) {
+    std::string dir = HeadlessMakeDir();
+    ASSERT_FALSE(dir.empty());
+    std::string usual = dir + "/usual.png", bare = dir + "/bare.png";
+    HeadlessResult r = RunHeadless(VZ_DEMO_BIN, "shot " + usual + "\n", dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    HeadlessResult s = RunHeadless(VZ_DEMO_BIN, "shot " + bare + "\n", dir, {{"FONTCONFIG_FILE", dir + "/none.conf"}});
+    ASSERT_EQ(s.status, 0) << s.err;
+    EXPECT_EQ(s.err, "");
+    Picture a, b;
+    ASSERT_TRUE(ReadPng(usual, &a));
+    ASSERT_TRUE(ReadPng(bare, &b));
+    EXPECT_EQ(a.pixels, b.pixels);
     HeadlessRemoveDir(dir);
 }
 
