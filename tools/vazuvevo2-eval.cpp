@@ -206,6 +206,37 @@ int PrintAndExit(const char* text) {
     return OutputWritten(true) ? kExitOk : kExitUsage;
 }
 
+// Standard input in blocks, so that a line is cut out with memchr and one
+// copy instead of being read a byte at a time.
+struct InputBuffer {
+    char bytes[1 << 16];
+    size_t start;   // the first byte not yet taken
+    size_t end;
+    bool ended;    // read returned 0: no more input, not asked again
+    bool failed;   // read failed
+};
+
+InputBuffer g_input;
+
+bool RefillInput() {
+    if (g_input.ended || g_input.failed) return false;
+    for (;;) {
+        ssize_t n = read(STDIN_FILENO, g_input.bytes, sizeof g_input.bytes);
+        if (n > 0) {
+            g_input.start = 0;
+            g_input.end = static_cast<size_t>(n);
+            return true;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) {
+            g_input.ended = true;
+        } else {
+            g_input.failed = true;
+        }
+        return false;
+    }
+}
+
 // One line of standard input into line (kLineBytes), without its newline.
 // False at the end of input with nothing read. A line longer than the
 // buffer is read to its end and dropped: *overlong is set.
@@ -213,14 +244,19 @@ bool ReadLine(char* line, size_t* length, bool* overlong) {
     size_t kept = 0;
     bool any = false;
     *overlong = false;
-    int c;
-    while ((c = getc_unlocked(stdin)) != EOF) {
+    while (g_input.start < g_input.end || RefillInput()) {
+        const char* from = g_input.bytes + g_input.start;
+        size_t available = g_input.end - g_input.start;
+        const char* newline = static_cast<const char*>(std::memchr(from, '\n', available));
+        size_t take = newline ? static_cast<size_t>(newline - from) : available;
+        size_t room = kLineBytes - kept;
+        size_t copy = take < room ? take : room;
+        std::memcpy(line + kept, from, copy);
+        kept += copy;
+        if (take > room) *overlong = true;
         any = true;
-        if (c == '\n') break;
-        if (kept < kLineBytes)
-            line[kept++] = static_cast<char>(c);
-        else
-            *overlong = true;
+        g_input.start += take + (newline ? 1 : 0);
+        if (newline) break;
     }
     *length = kept;
     return any;
@@ -299,7 +335,7 @@ int main(int argc, char** argv) {
                 allClean &= EvaluateOne(line, length, raw, where.c_str());
             if (!OutputWritten(eachLine)) return kExitUsage;
         }
-        if (std::ferror(stdin) != 0) {
+        if (g_input.failed) {
             std::fprintf(stderr, "%s: cannot read standard input\n", kProgram);
             std::fflush(stdout);
             return kExitUsage;
