@@ -25,7 +25,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "calc/calcstate.h"
@@ -130,9 +129,15 @@ bool IsAscii(const char* text, size_t length) {
     return (high & 0x8080808080808080ull) == 0;
 }
 
-bool Refuse(const char* where) {
-    std::fprintf(stderr, "%s: %s: expression longer than %d characters, not evaluated\n", kProgram, where,
-                 kMaxExpressionUnits);
+// Where an expression came from, put into words only when a message needs it.
+struct Source {
+    const char* kind;   // "argument" or "line"
+    long number;        // from 1
+};
+
+bool Refuse(Source where) {
+    std::fprintf(stderr, "%s: %s %ld: expression longer than %d characters, not evaluated\n", kProgram, where.kind,
+                 where.number, kMaxExpressionUnits);
     return false;
 }
 
@@ -144,7 +149,7 @@ bool Refuse(const char* where) {
 // the evaluator as it is: exactly what EvaluateText would pass on after its
 // two conversions. Any other line takes the calculator's road: UTF-16, then
 // EvaluateText.
-bool EvaluateOne(const char* text, size_t length, bool raw, const char* where) {
+bool EvaluateOne(const char* text, size_t length, bool raw, Source where) {
     char bytes[kMaxExpressionUnits + 1];
     bool ascii = length <= static_cast<size_t>(kMaxExpressionUnits);
     if (ascii) {
@@ -312,8 +317,8 @@ int main(int argc, char** argv) {
     bool allClean = true;
     if (!expressions.empty()) {
         for (size_t i = 0; i < expressions.size(); ++i) {
-            std::string where = "argument " + std::to_string(i + 1);
-            allClean &= EvaluateOne(expressions[i], std::strlen(expressions[i]), raw, where.c_str());
+            Source where = {"argument", static_cast<long>(i + 1)};
+            allClean &= EvaluateOne(expressions[i], std::strlen(expressions[i]), raw, where);
             if (!OutputWritten(false)) return kExitUsage;
         }
     } else {
@@ -328,11 +333,11 @@ int main(int argc, char** argv) {
         while (ReadLine(line, &length, &overlong)) {
             ++number;
             if (length > 0 && line[length - 1] == '\r') --length;
-            std::string where = "line " + std::to_string(number);
+            Source where = {"line", number};
             if (overlong)
-                allClean &= Refuse(where.c_str());
+                allClean &= Refuse(where);
             else
-                allClean &= EvaluateOne(line, length, raw, where.c_str());
+                allClean &= EvaluateOne(line, length, raw, where);
             if (!OutputWritten(eachLine)) return kExitUsage;
         }
         if (g_input.failed) {
