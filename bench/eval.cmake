@@ -12,7 +12,7 @@ target_link_libraries(bench_eval PRIVATE vz_calc benchmark::benchmark PkgConfig:
 target_compile_definitions(bench_eval PRIVATE VZ_GEN_CORPUS="$<TARGET_FILE:gen_corpus>")
 add_dependencies(bench_eval gen_corpus)
 
-add_executable(muparser_eval ${CMAKE_CURRENT_LIST_DIR}/muparser_eval.cpp)
+add_executable(muparser_eval ${CMAKE_CURRENT_LIST_DIR}/peers/muparser_eval.cpp)
 target_link_libraries(muparser_eval PRIVATE PkgConfig::MUPARSER)
 
 add_executable(bench_cli ${CMAKE_CURRENT_LIST_DIR}/bench_cli.cpp)
