@@ -67,11 +67,21 @@ void InputKey(UINT message, UINT virtualKey, char16_t character);
 void InputClose();
 
 // Compose the whole device screen (top bar, windows in z-order) into out,
-// kScreenWidth x kScreenHeight pixels.
+// kScreenWidth x kScreenHeight device units of ScreenScale() x ScreenScale()
+// physical pixels each.
 void ComposeScreen(uint32_t* out);
 // The same picture, kept by the window manager and composed again only where
 // it changed since the last call; valid until the next call.
 const uint32_t* ScreenPixels();
+// The part of the picture (device units) that ScreenPixels composed anew
+// since the last call; false when nothing changed.
+bool ScreenTakeChanged(RECT* screenRect);
+// The screen's scale, 1 to kMaxScale (1 at start). Changing it makes the
+// pixels of drawing's bitmaps and of every window anew at the new scale and
+// invalidates every window, so the program paints the screen again; what
+// the program sees (sizes, coordinates, messages) stays in device units.
+int ScreenScale();
+void ScreenSetScale(int scale);
 
 // The first top-level window created that still lives (the program's main
 // window), the window whose title the top bar shows, and a control by its

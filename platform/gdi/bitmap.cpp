@@ -11,6 +11,12 @@
 //
 // Icons are shared, as the platform's resource icons are: LoadIconW gives
 // the same icon for the same resource, and DestroyIcon leaves it alive.
+//
+// A bitmap's size is its picture's size in device units; its pixels are
+// physical. A resource picture may come in larger sizes drawn for screens
+// of more pixels: the one closest to the scale is taken (and resampled by
+// nearest neighbour when it is not exactly the size), and taken again when
+// the scale changes. A file is one size only, enlarged by nearest neighbour.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -20,6 +26,7 @@
 #include <SDL.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -62,28 +69,66 @@ bool PlausibleHeader(const BYTE* bytes, size_t size) {
     return width > 0 && height > 0 && width <= kMaxBitmapSide && height <= kMaxBitmapSide;
 }
 
-GdiObject* LoadBmpBytes(const BYTE* bytes, size_t size) {
-    if (!bytes || size > kMaxFileBytes || !PlausibleHeader(bytes, size)) return nullptr;
+// The pixels of .bmp bytes, 0x00RRGGBB, width x height; false when they
+// are no picture the reader takes.
+bool DecodeBmp(const BYTE* bytes, size_t size, int* width, int* height, std::vector<uint32_t>* pixels) {
+    if (!bytes || size > kMaxFileBytes || !PlausibleHeader(bytes, size)) return false;
     SDL_RWops* rw = SDL_RWFromConstMem(bytes, (int)size);
-    if (!rw) return nullptr;
+    if (!rw) return false;
     SDL_Surface* loaded = SDL_LoadBMP_RW(rw, 1);
-    if (!loaded) return nullptr;
+    if (!loaded) return false;
     SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
     SDL_FreeSurface(loaded);
-    if (!argb) return nullptr;
-    GdiObject* bitmap = GdiNewBitmap(argb->w, argb->h);
-    if (bitmap && SDL_LockSurface(argb) == 0) {
+    if (!argb) return false;
+    bool ok = SDL_LockSurface(argb) == 0;
+    if (ok) {
+        *width = argb->w;
+        *height = argb->h;
+        pixels->resize((size_t)argb->w * argb->h);
         for (int y = 0; y < argb->h; y++) {
             const uint32_t* row = (const uint32_t*)((const BYTE*)argb->pixels + (size_t)y * argb->pitch);
-            uint32_t* out = bitmap->pixels.data() + (size_t)y * bitmap->width;
+            uint32_t* out = pixels->data() + (size_t)y * argb->w;
             for (int x = 0; x < argb->w; x++) out[x] = row[x] & 0x00FFFFFFu;
         }
         SDL_UnlockSurface(argb);
-    } else if (bitmap) {
-        DeleteObject((HGDIOBJ)bitmap);
-        bitmap = nullptr;
     }
     SDL_FreeSurface(argb);
+    return ok;
+}
+
+// Fill a bitmap's physical pixels from a picture of any size.
+void FillFrom(GdiObject* bitmap, const std::vector<uint32_t>& picture, int width, int height) {
+    int s = bitmap->scale;
+    if (width == bitmap->width * s && height == bitmap->height * s) {
+        bitmap->pixels = picture;
+        return;
+    }
+    bitmap->pixels.resize((size_t)bitmap->width * bitmap->height * s * s);
+    GdiResample(picture.data(), width, height, bitmap->pixels.data(), bitmap->width * s, bitmap->height * s);
+}
+
+GdiObject* LoadBmpBytes(const BYTE* bytes, size_t size) {
+    int width, height;
+    std::vector<uint32_t> picture;
+    if (!DecodeBmp(bytes, size, &width, &height, &picture)) return nullptr;
+    GdiObject* bitmap = GdiNewBitmap(width, height);
+    if (bitmap) FillFrom(bitmap, picture, width, height);
+    return bitmap;
+}
+
+// The width a .bmp header claims (0 when it is none).
+int64_t ClaimedWidth(const BITMAPRESOURCE& r) {
+    if (!r.bytes || r.size < 26 || !PlausibleHeader(r.bytes, r.size)) return 0;
+    return ReadLe(r.bytes + 14, 4) == 12 ? ReadLe(r.bytes + 18, 2) : (int32_t)ReadLe(r.bytes + 18, 4);
+}
+
+// A resource picture at the current scale: its size is the first
+// picture's, its pixels come from the size closest to scale x that.
+GdiObject* LoadPicture(const BITMAPRESOURCE* data) {
+    GdiObject* bitmap = LoadBmpBytes(data->bytes, data->size);
+    if (!bitmap) return nullptr;
+    bitmap->picture = data;
+    if (bitmap->scale != 1) GdiReloadPicture(bitmap);
     return bitmap;
 }
 
@@ -130,7 +175,33 @@ HBITMAP SHLoadDIBitmap(LPCWSTR path) {
 
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
     const BITMAPRESOURCE* data = FindBmpResource(instance, name, RT_BITMAP);
-    return data ? (HBITMAP)LoadBmpBytes(data->bytes, data->size) : nullptr;
+    return data ? (HBITMAP)LoadPicture(data) : nullptr;
+}
+
+bool GdiReloadPicture(GdiObject* bitmap) {
+    const BITMAPRESOURCE* data = bitmap->picture;
+    if (!data) return false;
+    int s = GdiScale();
+    bitmap->scale = s;
+    int64_t wanted = (int64_t)bitmap->width * s;
+    const BITMAPRESOURCE* best = data;
+    int64_t bestWidth = bitmap->width;
+    for (int i = 0; i < data->sizeCount; i++) {
+        int64_t w = ClaimedWidth(data->sizes[i]);
+        if (w > 0 && std::llabs(w - wanted) < std::llabs(bestWidth - wanted)) {
+            best = &data->sizes[i];
+            bestWidth = w;
+        }
+    }
+    int width, height;
+    std::vector<uint32_t> picture;
+    if (!DecodeBmp(best->bytes, best->size, &width, &height, &picture) &&
+        !DecodeBmp(data->bytes, data->size, &width, &height, &picture)) {
+        bitmap->pixels.assign((size_t)bitmap->width * bitmap->height * s * s, 0);
+        return true;
+    }
+    FillFrom(bitmap, picture, width, height);
+    return true;
 }
 
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
@@ -138,7 +209,7 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
     if (!data) return nullptr;
     auto it = g_iconsByResource.find(data);
     if (it != g_iconsByResource.end()) return it->second;
-    GdiObject* bitmap = LoadBmpBytes(data->bytes, data->size);
+    GdiObject* bitmap = LoadPicture(data);
     if (!bitmap) return nullptr;
     bitmap->stock = true;   // owned by the icon, never by the program
     IconRecord* icon = new IconRecord{bitmap};
@@ -151,7 +222,7 @@ BOOL DrawIcon(HDC handle, int x, int y, HICON icon) {
     DrawContext* dc = GdiContext(handle);
     if (!dc || !icon || !g_icons.count(icon)) return FALSE;
     const GdiObject* b = icon->bitmap;
-    return GdiBlitPixels(dc, x, y, b->width, b->height, b->pixels.data(), b->width, SRCCOPY);
+    return GdiBlitPixels(dc, x, y, b->width, b->height, b->pixels.data(), b->width * b->scale, SRCCOPY);
 }
 
 BOOL DestroyIcon(HICON icon) { return icon && g_icons.count(icon) ? TRUE : FALSE; }
