@@ -35,6 +35,9 @@ extern const HostOps* g_host;
 // ---------------------------------------------------------------- starting (host/)
 
 void PlatformInit();   // registers the standard and shell classes once; main() runs it before WinMain
+// $VAZUVEVO2_SCALE: 0 when it is unset or empty, the scale when it is 1 to
+// kMaxScale, -1 for anything else.
+int ScaleFromEnvironment();
 
 // Starting a host makes it g_host; false (with the reason on stderr) when it
 // cannot run. main() picks one by $VAZUVEVO2_HOST.
