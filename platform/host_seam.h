@@ -40,9 +40,11 @@ void PlatformInit();   // registers the standard and shell classes once; main() 
 int ScaleFromEnvironment();
 
 // Starting a host makes it g_host; false (with the reason on stderr) when it
-// cannot run. main() picks one by $VAZUVEVO2_HOST.
+// cannot run. main() picks one by $VAZUVEVO2_HOST. The desktop host gives
+// the exit status instead: 0 when it runs, 1 when no display can be opened
+// ("vazuvevo2: cannot open display"), 2 for a bad setting.
 bool HeadlessHostStart();
-bool SdlHostStart();
+int SdlHostStart();
 void SdlHostStop();
 // One command of the headless host's script (no comment, no line break),
 // run at once: its input is queued and what it prints is appended to
