@@ -409,7 +409,11 @@ int SdlHostStart() {
     // The window surface is SDL's own framebuffer, never a renderer's texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "vazuvevo2");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return CannotOpenDisplay();
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        int status = CannotOpenDisplay();
+        std::fprintf(stderr, "sdl: %s\n", SDL_GetError());
+        return status;
+    }
     if (InvisibleDriver(SDL_GetCurrentVideoDriver())) {
         SDL_Quit();
         return CannotOpenDisplay();
