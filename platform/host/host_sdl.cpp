@@ -405,6 +405,9 @@ int SdlHostStart() {
     }
     const char* asked = std::getenv("SDL_VIDEODRIVER");
     if (!HasDisplay() && !(asked && *asked)) return CannotOpenDisplay();
+    // Only the drivers that show a window on the desktop; SDL would fall
+    // back to its offscreen one when they cannot connect.
+    if (!(asked && *asked)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
     // The window surface is SDL's own framebuffer, never a renderer's texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");

@@ -33,6 +33,7 @@ cleanup() {
   rm -rf "$dir"
 }
 trap cleanup EXIT
+trap 'echo "xvfb_test: line $LINENO failed: $BASH_COMMAND" >&2' ERR
 fail() { echo "xvfb_test: $*" >&2; exit 1; }
 
 # A fresh registry, lock and configuration folder for each part.
@@ -102,8 +103,8 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u VAZUVEVO2_HOST "$calculator" >"$dir/out" 2>
 start_window 2
 class=$(xprop -id "$wid" WM_CLASS)
 [[ "$class" == *'"vazuvevo2", "vazuvevo2"'* ]] || fail "WM_CLASS is $class"
-icon=$(xprop -id "$wid" _NET_WM_ICON | head -n 1)
-[[ "$icon" == *"Icon ("* ]] || fail "the window has no icon: $icon"
+icon=$(xprop -id "$wid" _NET_WM_ICON)
+[[ "$icon" == *"Icon ("* ]] || fail "the window has no icon: ${icon:0:80}"
 close_window
 
 # ---------------------------------------------------------------- the window at scale 2
