@@ -6,10 +6,6 @@
 // the pixel counts (scale squared), which the cost should not outgrow.
 #include <benchmark/benchmark.h>
 
-#include <poll.h>
-#include <unistd.h>
-
-#include <chrono>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -24,15 +20,6 @@ namespace {
 
 std::vector<uint32_t> g_screen((size_t)kScreenWidth* kScreenHeight* kMaxScale* kMaxScale);
 
-void DrainQueue() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.hwnd == g_editor && EditPreHandler(msg.hwnd, msg.message, msg.wParam, msg.lParam)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 // The windows at the benchmark's scale, painted and composed.
 bool CalculatorAt(benchmark::State& state, int scale) {
     if (!MakeCalculatorOnce()) {
@@ -40,7 +27,7 @@ bool CalculatorAt(benchmark::State& state, int scale) {
         return false;
     }
     ScreenSetScale(scale);
-    DrainQueue();
+    DrainCalculatorQueue();
     ComposeScreen(g_screen.data());
     return true;
 }
@@ -49,7 +36,7 @@ void BM_FullRepaint(benchmark::State& state) {
     if (!CalculatorAt(state, (int)state.range(0))) return;
     for (auto _ : state) {
         InvalidateRect(nullptr, nullptr, TRUE);
-        DrainQueue();
+        DrainCalculatorQueue();
         benchmark::DoNotOptimize(ScreenPixels());
     }
 }
@@ -62,11 +49,11 @@ void BM_StylusDownToKeyCell(benchmark::State& state) {
     ClientToScreen(g_keyboard, &p);
     for (auto _ : state) {
         InputStylus(WM_LBUTTONDOWN, p.x, p.y);
-        DrainQueue();
+        DrainCalculatorQueue();
         ScreenPixels();
         state.PauseTiming();
         InputStylus(WM_LBUTTONUP, p.x, p.y);
-        DrainQueue();
+        DrainCalculatorQueue();
         ScreenPixels();
         state.ResumeTiming();
     }
@@ -82,27 +69,13 @@ void BM_HeadlessStartToFirstScreen(benchmark::State& state) {
     }
     std::string scale = std::to_string(state.range(0));
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        HeadlessProcess process =
-            HeadlessStart(VZ_CALCULATOR_PATH, "print rect 1004\n", dir, {{"VAZUVEVO2_SCALE", scale}});
-        char c = 0;
-        bool got = false;
-        pollfd fd = {process.outFd, POLLIN, 0};
-        while (poll(&fd, 1, 10000) > 0) {
-            ssize_t n = read(process.outFd, &c, 1);
-            if (n <= 0) break;
-            if (c == '\n') {
-                got = true;
-                break;
-            }
-        }
-        auto frame = std::chrono::steady_clock::now();
-        HeadlessResult result = HeadlessWait(process, 30);
-        if (!got || result.status != 0) {
+        double seconds =
+            HeadlessSecondsToFirstLine(VZ_CALCULATOR_PATH, "print rect 1004\n", dir, {{"VAZUVEVO2_SCALE", scale}});
+        if (seconds < 0) {
             state.SkipWithError("the program did not start");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(frame - start).count());
+        state.SetIterationTime(seconds);
     }
     HeadlessRemoveDir(dir);
 }

@@ -27,3 +27,12 @@ bool MakeCalculatorOnce() {
     CalcStateInit(g_calc);
     return InitInstance(nullptr, SW_SHOW) && g_editor != nullptr && g_keyboard != nullptr;
 }
+
+void DrainCalculatorQueue() {
+    MSG msg;
+    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+        if (msg.hwnd == g_editor && EditPreHandler(msg.hwnd, msg.message, msg.wParam, msg.lParam)) continue;
+        TranslateMessage(&msg);
+        DispatchMessageW(&msg);
+    }
+}
