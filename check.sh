@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
-# Builds everything and runs every test: the normal build's suite, the same
-# suite once more under AddressSanitizer and UndefinedBehaviorSanitizer, and
-# each fuzz target for a bounded time on its committed seed corpus.
+# Checks everything: the format of every tracked source, the normal build
+# (warnings as errors, benchmarks included) and its suite, a configure
+# without GoogleTest that must still build the two programs, the suite once
+# more under AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz
+# target for a bounded time on its committed seed corpus.
+#
+# Its build folders are its own (build-check, build-nogtest, build-san), and
+# every option is given, so nothing cached by start.sh's build/ changes what
+# is checked.
 set -euo pipefail
 cd "$(dirname "$0")"
 . cmake/deps.sh
@@ -9,11 +15,22 @@ vz_need_packages "${VZ_BUILD_PACKAGES[@]}" "${VZ_TEST_PACKAGES[@]}"
 jobs=$(nproc)
 fuzz_seconds=${VZ_FUZZ_SECONDS:-30}
 
+echo "== format"
+git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
+
 echo "== build"
-cmake -S . -B build -G Ninja >/dev/null
-cmake --build build -j"$jobs"
+cmake -S . -B build-check -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_TESTS=ON -DVZ_BENCH=ON \
+      -DVZ_FUZZ=OFF -DVZ_SANITIZE=OFF -DVZ_WERROR=ON >/dev/null
+cmake --build build-check -j"$jobs"
 echo "== tests"
-ctest --test-dir build --output-on-failure -j"$jobs"
+ctest --test-dir build-check --output-on-failure -j"$jobs"
+
+echo "== build without GoogleTest"
+configured=$(cmake -S . -B build-nogtest -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_TESTS=ON -DVZ_BENCH=OFF \
+                   -DVZ_FUZZ=OFF -DVZ_SANITIZE=OFF -DVZ_WERROR=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON)
+grep -q "GoogleTest not found: the tests are off" <<<"$configured" || {
+  echo "the configure without GoogleTest did not say that the tests are off" >&2; exit 1; }
+cmake --build build-nogtest -j"$jobs" --target vazuvevo2 vazuvevo2-eval
 
 echo "== sanitizer build"
 # The build itself runs sanitized tools (the keyboard bitmap generator), so
@@ -22,15 +39,17 @@ export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
 export LSAN_OPTIONS=suppressions=$PWD/tests/lsan.supp
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake -S . -B build-san -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
-      -DCMAKE_BUILD_TYPE=Debug -DVZ_SANITIZE=ON -DVZ_FUZZ=ON -DVZ_BENCH=OFF >/dev/null
+      -DCMAKE_BUILD_TYPE=Debug -DVZ_TESTS=ON -DVZ_SANITIZE=ON -DVZ_FUZZ=ON -DVZ_BENCH=OFF -DVZ_WERROR=ON >/dev/null
 cmake --build build-san -j"$jobs"
 echo "== tests under sanitizers"
 ctest --test-dir build-san --output-on-failure -j"$jobs" -LE nosan
 
 echo "== fuzz (${fuzz_seconds}s each)"
 status=0
+ran=0
 for target in build-san/fuzz/fuzz_*; do
   [ -x "$target" ] || continue
+  ran=$((ran + 1))
   name=$(basename "$target")
   corpus=fuzz/corpus/${name#fuzz_}
   work=$(mktemp -d)
@@ -44,5 +63,6 @@ for target in build-san/fuzz/fuzz_*; do
   fi
   rm -rf "$work" "$work.log"
 done
-[ $status -eq 0 ] && echo "fuzz: all targets ran clean"
+[ $ran -gt 0 ] || { echo "fuzz: no target was built" >&2; status=1; }
+[ $status -eq 0 ] && echo "fuzz: all $ran targets ran clean"
 exit $status

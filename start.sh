@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Builds the calculator and starts it in a window on this desktop.
+# Builds the calculator in build/ and starts it in a window on this desktop.
+# (check.sh keeps build folders of its own.)
 set -euo pipefail
 cd "$(dirname "$0")"
 . cmake/deps.sh

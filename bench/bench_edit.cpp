@@ -6,46 +6,20 @@
 #include <string>
 
 #include "platform/host_seam.h"
-
-const RESOURCEENTRY g_resourceTable[] = {{nullptr, 0, nullptr, 0}};
+#include "tests/support/drain.h"
+#include "tests/support/edit_panel.h"
 
 namespace {
 
-void Idle() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
+// The shared edit panel with ES_AUTOVSCROLL added, focused.
 struct Panel {
-    HWND parent, edit;
-    Panel() {
-        PlatformInit();
-        static bool registered;
-        if (!registered) {
-            WNDCLASSW wc = {};
-            wc.lpfnWndProc = ParentProc;
-            wc.lpszClassName = u"EditBenchParent";
-            registered = RegisterClassW(&wc) != 0;
-        }
-        parent = CreateWindowExW(0, u"EditBenchParent", u"bench", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT,
-                                 CW_USEDEFAULT, CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-        edit = CreateWindowExW(0, u"EDIT", u"",
-                               WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL, 3, 3,
-                               234, 78, parent, (HMENU)1003, nullptr, nullptr);
+    EditPanel panel;
+    HWND edit;
+    Panel() : panel(EditPanelOpen(ES_AUTOVSCROLL)), edit(panel.edit) {
         SetFocus(edit);
-        Idle();
+        DrainMessages();
     }
-    ~Panel() {
-        DestroyWindow(parent);
-        Idle();
-    }
+    ~Panel() { EditPanelClose(&panel); }
 };
 
 std::u16string Expression(size_t length) {
@@ -62,12 +36,12 @@ void TypeAndRepaint(benchmark::State& state, size_t length) {
     std::u16string text = Expression(length);
     SetWindowTextW(panel.edit, text.c_str());
     SendMessageW(panel.edit, EM_SETSEL, length, length);
-    Idle();
+    DrainMessages();
     for (auto _ : state) {
         SendMessageW(panel.edit, WM_CHAR, u'7', 0);
-        Idle();
+        DrainMessages();
         SendMessageW(panel.edit, WM_CHAR, 8, 0);
-        Idle();
+        DrainMessages();
     }
     state.SetItemsProcessed(state.iterations() * 2);
 }

@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "platform/host_seam.h"
+#include "tests/support/drain.h"
 #include "tests/support/headless.h"
 #include "tests/support/inprocess.h"
 #include "ui/ui.h"

@@ -11,8 +11,7 @@
 #include <string>
 
 #include "platform/host_seam.h"
-
-extern const RESOURCEENTRY g_resourceTable[] = {{nullptr, 0, nullptr, 0}};
+#include "tests/support/drain.h"
 
 namespace {
 
@@ -63,17 +62,8 @@ void Setup() {
     SelectObject(g_memory, bitmap);
     RECT half{0, 0, 120, 240};
     FillRect(g_memory, &half, (HBRUSH)GetStockObject(WHITE_BRUSH));
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) DispatchMessageW(&msg);
+    DrainMessages();
     ScreenPixels();
-}
-
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
 }
 
 void BM_PressToScreen(benchmark::State& state) {
@@ -82,11 +72,11 @@ void BM_PressToScreen(benchmark::State& state) {
     for (auto _ : state) {
         int x = 8 + (key % 7) * 32, y = 146 + (key / 7 % 6) * 20;   // screen point of a key cell
         InputStylus(WM_LBUTTONDOWN, x, y);
-        Pump();
+        DrainMessages();
         benchmark::DoNotOptimize(ScreenPixels());
         state.PauseTiming();
         InputStylus(WM_LBUTTONUP, x, y);
-        Pump();
+        DrainMessages();
         ScreenPixels();
         key++;
         state.ResumeTiming();
@@ -98,7 +88,7 @@ void BM_FullRepaint240x120(benchmark::State& state) {
     Setup();
     for (auto _ : state) {
         InvalidateRect(g_pad, nullptr, FALSE);
-        Pump();
+        DrainMessages();
         benchmark::DoNotOptimize(ScreenPixels());
     }
 }

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/host_seam.h"
+#include "tests/support/drain.h"
 #include "tests/support/inprocess.h"
 #include "ui/ui.h"
 
@@ -16,11 +17,7 @@ namespace {
 uint32_t g_screen[kScreenWidth * kScreenHeight];
 
 void DrainQueue() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+    DrainMessages();
     ComposeScreen(g_screen);
 }
 
@@ -51,15 +48,12 @@ void EnterToDisplay(benchmark::State& state, LPCWSTR expression) {
 
 // The same Enter as input from the host: through the queue and the message
 // loop's order (the editor's pre-handler first).
-void RunLoopUntilIdle() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.hwnd == g_editor && EditPreHandler(msg.hwnd, msg.message, msg.wParam, msg.lParam)) continue;
-        if (IsDialogMessageW(msg.hwnd, &msg)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+bool LoopOrder(MSG* msg) {
+    if (msg->hwnd == g_editor && EditPreHandler(msg->hwnd, msg->message, msg->wParam, msg->lParam)) return true;
+    return IsDialogMessageW(msg->hwnd, msg) != FALSE;
 }
+
+void RunLoopUntilIdle() { DrainMessages(LoopOrder); }
 
 void BM_EnterThroughTheQueue(benchmark::State& state) {
     if (!MakeCalculatorOnce()) {

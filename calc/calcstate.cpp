@@ -9,8 +9,8 @@
 #include <cstdio>
 #include <cstring>
 
-#include "../eval/eval.h"
-#include "calcstate.h"
+#include "calc/calcstate.h"
+#include "eval/eval.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "../platform/winapi.h"
+#include "platform/winapi.h"
 
 enum DisplayBase : int32_t {
     kBaseBinary = 0,

@@ -3,9 +3,22 @@
 // a REG_MULTI_SZ value). The closing empty string always lies inside the
 // buffer (historyEnd <= kHistorySize - 1), entries are dropped whole and
 // only from the oldest end, and nothing here allocates.
+#include <cassert>
 #include <cstring>
 
-#include "calcstate.h"
+#include "calc/calcstate.h"
+
+// The shape this file keeps: the closing "" inside the buffer, right behind
+// the last entry's terminator, and the browse position at or before it.
+namespace {
+
+[[maybe_unused]] bool HistoryHolds(const CalcState* state) {
+    uint32_t end = state->historyEnd;
+    return end <= kHistorySize - 1 && state->history[end] == 0 && (end == 0 || state->history[end - 1] == 0) &&
+           state->historyBrowse <= end;
+}
+
+}   // namespace
 
 // The longest text that fits into the empty buffer with the closing "".
 constexpr uint32_t kHistoryTextMax = kHistorySize - 2;
@@ -39,6 +52,7 @@ static void DropOldest(CalcState* state) {
 }
 
 bool HistoryAdd(CalcState* state, LPCWSTR text) {
+    assert(HistoryHolds(state));
     if (text == nullptr || text[0] == 0) return false;
     state->historyBrowse = state->historyEnd;
     if (SameText(text, HistoryPrevious(state))) {
@@ -57,10 +71,12 @@ bool HistoryAdd(CalcState* state, LPCWSTR text) {
     state->history[state->historyEnd++] = 0;
     state->history[state->historyEnd] = 0;
     state->historyBrowse = state->historyEnd;
+    assert(HistoryHolds(state));
     return true;
 }
 
 LPCWSTR HistoryPrevious(CalcState* state) {
+    assert(HistoryHolds(state));
     const WCHAR* h = state->history;
     if (state->historyBrowse > 0) {
         uint32_t p = state->historyBrowse - 1;
@@ -71,6 +87,7 @@ LPCWSTR HistoryPrevious(CalcState* state) {
 }
 
 LPCWSTR HistoryNext(CalcState* state) {
+    assert(HistoryHolds(state));
     const WCHAR* h = state->history;
     while (state->historyBrowse < state->historyEnd) {
         if (h[state->historyBrowse++] == 0) break;

@@ -5,7 +5,7 @@
 // loaded or saved. Nothing here allocates.
 #include <cstring>
 
-#include "calcstate.h"
+#include "calc/calcstate.h"
 #include "eval/eval.h"
 
 static const WCHAR kSettingsKey[] = u"Software\\ZNT\\VazuVevo2";
@@ -64,8 +64,8 @@ void LoadSettings(CalcState* state) {
     DWORD value = 0;
     // Out-of-range modes and bases would reach the angle conversion and the
     // display letters; such a stored value is ignored and the default stays.
-    if (ReadDword(key, kValueAngle, &value) && value <= 2) SetAngleMode((int32_t)value);
-    if (ReadDword(key, kValueBase, &value) && value <= 3) state->displayBase = (int32_t)value;
+    if (ReadDword(key, kValueAngle, &value) && value <= kAngleGrades) SetAngleMode((int32_t)value);
+    if (ReadDword(key, kValueBase, &value) && value <= kBaseHex) state->displayBase = (int32_t)value;
     DWORD type = 0, size = kVariableBytes;
     RegQueryValueExW(key, kValueVariables, nullptr, &type, GetVariableStore(), &size);
     LoadHistory(state, key);

@@ -5,7 +5,7 @@
 // first character of a two-character operator. 0x10 (upper case), 0x20
 // (lower case) and 0x01 ride along and are consulted by nothing; 0x80 is
 // never set. Codes above 127 belong to no literal and no name.
-#include "evalinternal.h"
+#include "eval/evalinternal.h"
 
 const unsigned char CharClass[256] = {
     0x00, 0x40, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,   // 00

@@ -27,8 +27,14 @@ int32_t GetEvalError();
 // and the answer's unsigned 32-bit forms all convert through it.
 int32_t ToInt32(double value);
 
-// Angle mode: 0 radians, 1 degrees (the value at start), 2 two hundred
-// units to the full turn. Any value is stored; others convert like 0.
+// Angle mode: an AngleMode, degrees at start. Any value is stored; one
+// outside the enumeration converts like radians.
+enum AngleMode : int32_t {
+    kAngleRadians = 0,
+    kAngleDegrees = 1,
+    kAngleGrades = 2,   // two hundred units to the full turn
+};
+
 void SetAngleMode(int32_t mode);
 int32_t GetAngleMode();
 double AngleIn(double angle);
@@ -37,7 +43,14 @@ double AngleOut(double radians);
 // The 32 variables as the 256 bytes they occupy, slot 0 first.
 unsigned char* GetVariableStore();
 
-// Name to symbol id (0 unknown, 1..127 variable, 0x80..0x1FF function,
-// 0x200 and above constant); MatchName is 0 when a name equals a table name.
+// Name to symbol id, whose range says what the name is: kSymbolUnknown,
+// a variable below kSymbolFirstFunction (id - 1 is its slot), a function
+// below kSymbolFirstConstant, a constant from there on. The low 8 bits of a
+// function's or constant's id are its row in its table. MatchName is 0 when
+// a name equals a table name.
+constexpr uint16_t kSymbolUnknown = 0;
+constexpr uint16_t kSymbolFirstFunction = 0x80;   // variables are 1..127
+constexpr uint16_t kSymbolFirstConstant = 0x200;
+constexpr uint16_t kSymbolRowMask = 0xFF;
 uint16_t LookupSymbol(const char* name);
 int MatchName(const char* name, const char* tableName);

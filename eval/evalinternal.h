@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "eval.h"
+#include "eval/eval.h"
 
 // ---------------------------------------------------------------- character classes
 
@@ -144,6 +144,9 @@ struct FunctionDef {
 
 extern const FunctionDef FunctionTable[];
 extern const double ConstantTable[];
+constexpr int kConstantCount = 1;   // pi
+// The first function's id; row N of the FunctionTable is kFunctionIdBase + N.
+constexpr uint16_t kFunctionIdBase = 0x100;
 
 // The VariableStore: 32 doubles, slot (name AND 31) - 1.
 constexpr int kVariableCount = 32;

@@ -1,19 +1,20 @@
 // The FunctionTable, each row's computation, and the AngleMode that the
 // trigonometric rows obey.
 //
-// A function's id is 0x100 plus its row, so (id AND 0xFF) finds the row for
-// a call; "pi" is the one constant row and reads entry 0 of the
+// A function's id is kFunctionIdBase (0x100) plus its row, so (id AND
+// kSymbolRowMask) finds the row for a call (a static_assert holds each row
+// to it); "pi" is the one constant row and reads entry 0 of the
 // ConstantTable. The angle conversions use four fixed factors whose bit
 // patterns are part of the results: in degrees cos 90 is
 // 6.123233995736766e-17, nothing is rounded or snapped.
 #include <bit>
 #include <cmath>
 
-#include "evalinternal.h"
+#include "eval/evalinternal.h"
 
 namespace {
 
-int32_t g_angleMode = 1;   // degrees until the settings say otherwise
+int32_t g_angleMode = kAngleDegrees;   // until the settings say otherwise
 
 const double kRadiansPerDegree = std::bit_cast<double>(0x3F91DF46A2529D39ull);   // pi/180
 const double kRadiansPerGrade = std::bit_cast<double>(0x3FA015BF9217271Aull);    // pi/100
@@ -45,7 +46,7 @@ double Int(double a) { return static_cast<double>(ToInt32(a)); }
 
 }   // namespace
 
-const FunctionDef FunctionTable[] = {
+constexpr FunctionDef FunctionTable[] = {
     {"sin", 0x100, 1, Sin, nullptr},     {"cos", 0x101, 1, Cos, nullptr},     {"tan", 0x102, 1, Tan, nullptr},
     {"asin", 0x103, 1, Asin, nullptr},   {"acos", 0x104, 1, Acos, nullptr},   {"atan", 0x105, 1, Atan, nullptr},
     {"ln", 0x106, 1, Ln, nullptr},       {"log", 0x107, 1, Log, nullptr},     {"sqrt", 0x108, 1, Sqrt, nullptr},
@@ -58,18 +59,38 @@ const FunctionDef FunctionTable[] = {
     {"hatan", 0x11B, 1, Atanh, nullptr}, {"pi", 0x200, 0, nullptr, nullptr},  {nullptr, 0, 0, nullptr, nullptr},
 };
 
+namespace {
+
+// A function's id is its row after kFunctionIdBase; a constant's low 8 bits
+// are its row in the ConstantTable.
+constexpr bool EveryRowMatchesItsId() {
+    for (int row = 0; FunctionTable[row].name != nullptr; row++) {
+        const FunctionDef& f = FunctionTable[row];
+        if (f.id < kSymbolFirstConstant) {
+            if (f.id != kFunctionIdBase + row) return false;
+            if ((f.argCount == 1) != (f.unary != nullptr) || (f.argCount == 2) != (f.binary != nullptr)) return false;
+        } else if ((f.id & kSymbolRowMask) >= kConstantCount || f.argCount != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+static_assert(EveryRowMatchesItsId(), "each FunctionTable row carries the id that leads back to it");
+
+}   // namespace
+
 void SetAngleMode(int32_t mode) { g_angleMode = mode; }
 
 int32_t GetAngleMode() { return g_angleMode; }
 
 double AngleIn(double angle) {
-    if (g_angleMode == 1) return angle * kRadiansPerDegree;
-    if (g_angleMode == 2) return angle * kRadiansPerGrade;
+    if (g_angleMode == kAngleDegrees) return angle * kRadiansPerDegree;
+    if (g_angleMode == kAngleGrades) return angle * kRadiansPerGrade;
     return angle;
 }
 
 double AngleOut(double radians) {
-    if (g_angleMode == 1) return radians * kDegreesPerRadian;
-    if (g_angleMode == 2) return radians * kGradesPerRadian;
+    if (g_angleMode == kAngleDegrees) return radians * kDegreesPerRadian;
+    if (g_angleMode == kAngleGrades) return radians * kGradesPerRadian;
     return radians;
 }

@@ -10,7 +10,7 @@
 // their radix.
 #include <cmath>
 
-#include "evalinternal.h"
+#include "eval/evalinternal.h"
 
 namespace {
 

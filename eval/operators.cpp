@@ -10,7 +10,7 @@
 // (codes 1 to 3) give 0.0 and let the evaluation go on.
 #include <cmath>
 
-#include "evalinternal.h"
+#include "eval/evalinternal.h"
 
 int32_t ToInt32(double value) {
     if (value > -2147483649.0 && value < 2147483648.0) return static_cast<int32_t>(value);
@@ -45,7 +45,7 @@ ValueEntry* ApplyOperator(const OperatorEntry* op, ValueEntry* top) {
     if (opcode == kOpComma) return top;
 
     const FunctionDef* function = nullptr;
-    if (opcode == kOpCall) function = &FunctionTable[op->functionId & 0xFF];
+    if (opcode == kOpCall) function = &FunctionTable[op->functionId & kSymbolRowMask];
 
     bool unary =
         opcode == kOpComplement || opcode == kOpNot || opcode == kOpNegate || (function && function->argCount == 1);

@@ -16,7 +16,9 @@
 // A "(" still open at the end is closed there, as if its ")" had been
 // typed; a ")" without its "(" reduces what stands before it and is
 // otherwise ignored.
-#include "evalinternal.h"
+#include <cassert>
+
+#include "eval/evalinternal.h"
 
 EvaluatorScratch g_evalScratch;
 
@@ -84,6 +86,14 @@ struct Parse {
     int operatorTop;
 };
 
+// The stacks' invariant (above): both tops inside the scratch, and the two
+// bottom entries still where the evaluation put them.
+[[maybe_unused]] bool StacksHold(const Parse& parse) {
+    return parse.valueTop >= 0 && parse.valueTop < kStackSize && parse.operatorTop >= 0 &&
+           parse.operatorTop < kStackSize && g_evalScratch.operators[0].opcode == kOpBottom &&
+           g_evalScratch.operators[0].precedence == 0;
+}
+
 double Stop(int32_t code) {
     SetEvalError(code);
     return 0.0;
@@ -94,6 +104,7 @@ bool PushValue(Parse* parse, double value, double* variable) {
     ValueEntry* entry = &g_evalScratch.values[++parse->valueTop];
     entry->value = value;
     entry->variable = variable;
+    assert(StacksHold(*parse));
     return true;
 }
 
@@ -103,14 +114,17 @@ bool PushOperator(Parse* parse, uint16_t precedence, uint16_t opcode, uint32_t f
     entry->precedence = precedence;
     entry->opcode = opcode;
     entry->functionId = functionId;
+    assert(StacksHold(*parse));
     return true;
 }
 
 void Reduce(Parse* parse) {
+    assert(parse->operatorTop > 0);   // the bottom entry is never applied
     ValueEntry* values = g_evalScratch.values;
     ValueEntry* top = ApplyOperator(&g_evalScratch.operators[parse->operatorTop], &values[parse->valueTop]);
     parse->valueTop = static_cast<int>(top - values);
     --parse->operatorTop;
+    assert(StacksHold(*parse));
 }
 
 void ReduceDownTo(Parse* parse, uint16_t precedence) {
@@ -146,16 +160,16 @@ double EvaluateExpression(const char* text) {
         } else if (kind == kTokenName) {
             pos = ScanName(pos, g_evalScratch.identifier);
             uint16_t id = LookupSymbol(g_evalScratch.identifier);
-            if (id == 0) return Stop(kEvalUnknownSymbol);
-            if (id < 0x80) {
+            if (id == kSymbolUnknown) return Stop(kEvalUnknownSymbol);
+            if (id < kSymbolFirstFunction) {
                 if (!PushValue(&parse, 0.0, VariableSlot(id - 1))) return Stop(kEvalTooComplex);
                 operandExpected = false;
-            } else if (id < 0x200) {
+            } else if (id < kSymbolFirstConstant) {
                 ReduceDownTo(&parse, kPrecedenceCall);
                 if (!PushOperator(&parse, kPrecedenceCall, kOpCall, id)) return Stop(kEvalTooComplex);
                 operandExpected = true;
             } else {
-                if (!PushValue(&parse, ConstantTable[id & 0xFF], nullptr)) return Stop(kEvalTooComplex);
+                if (!PushValue(&parse, ConstantTable[id & kSymbolRowMask], nullptr)) return Stop(kEvalTooComplex);
                 operandExpected = false;
             }
         } else {
@@ -191,5 +205,6 @@ double EvaluateExpression(const char* text) {
             Reduce(&parse);
         }
     }
+    assert(StacksHold(parse) && parse.operatorTop == 0);
     return ValueOf(&g_evalScratch.values[parse.valueTop]);
 }

@@ -1,13 +1,12 @@
 // Names: LookupSymbol turns a name into a symbol id whose range says what
-// it is (0 unknown, 1..127 variable, 0x80..0x1FF function, 0x200 and up
-// constant). Also owns the VariableStore and the ConstantTable.
+// it is (kSymbolUnknown, variable, function, constant: see eval.h). Also owns the VariableStore and the ConstantTable.
 //
 // A one-character name is always a variable, slot (code AND 31) - 1, so
 // upper and lower case share a slot and "$" is "d"; "@" gives 0, unknown.
 // Longer names are looked up in the FunctionTable without regard to case.
 #include <bit>
 
-#include "evalinternal.h"
+#include "eval/evalinternal.h"
 
 namespace {
 
@@ -17,7 +16,7 @@ double g_variables[kVariableCount];
 
 }   // namespace
 
-const double ConstantTable[] = {
+const double ConstantTable[kConstantCount] = {
     std::bit_cast<double>(0x400921FB54442D18ull),   // pi
 };
 
@@ -42,5 +41,5 @@ uint16_t LookupSymbol(const char* name) {
     for (const FunctionDef* row = FunctionTable; row->name != nullptr; ++row) {
         if (MatchName(name, row->name) == 0) return row->id;
     }
-    return 0;
+    return kSymbolUnknown;
 }

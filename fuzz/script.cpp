@@ -8,8 +8,7 @@
 #include <string>
 
 #include "platform/host_seam.h"
-
-extern const RESOURCEENTRY g_resourceTable[] = {{nullptr, 0, nullptr, 0}};
+#include "tests/support/drain.h"
 
 namespace {
 
@@ -57,15 +56,6 @@ void Setup() {
                              240, 80, g_main, (HMENU)1003, nullptr, nullptr);
 }
 
-void RunQueue() {
-    MSG msg;
-    for (int guard = 0; guard < 100000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); guard++) {
-        if (msg.message == WM_QUIT) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 }   // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -82,7 +72,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         start = end + 1;
         std::string printed;
         if (!line.empty()) HeadlessRunCommand(line, false, &printed);
-        RunQueue();
+        DrainMessages();
     }
     ScreenPixels();
     if (!IsWindow(g_main) || !IsWindow(g_edit)) {

@@ -29,6 +29,10 @@ struct HostOps {
     // from a signal handler (SIGUSR1, instance.cpp): it must be
     // async-signal-safe, e.g. set a flag that pump reads and acts on.
     void (*raise)();
+    // Open a document or an address for ShellExecuteEx: target is the
+    // resolved file (it exists) or the address, UTF-8. False when it could
+    // not be started. Null: the request is only recorded (ShellLastRequest).
+    bool (*openDocument)(const std::string& target);
 };
 extern const HostOps* g_host;
 
@@ -44,8 +48,12 @@ int ScaleFromEnvironment();
 // the exit status instead: 0 when it runs, 1 when no display can be opened
 // ("vazuvevo2: cannot open display"), 2 for a bad setting.
 bool HeadlessHostStart();
+// The desktop host, inside its module (host_sdl.cpp), and the program's
+// side that loads the module and calls it (desktop_module.cpp).
 int SdlHostStart();
 void SdlHostStop();
+int DesktopHostStart();
+void DesktopHostStop();
 // One command of the headless host's script (no comment, no line break),
 // run at once: its input is queued and what it prints is appended to
 // printed. "" when it ran, else why it was refused. "shot" writes its file
@@ -94,6 +102,9 @@ void ScreenSetScale(int scale);
 HWND ProgramMainWindow();
 HWND ForegroundTitleWindow();
 HWND ChildByControlId(int id);
+// The text a window holds (a top-level window's title), read from the
+// window manager without sending WM_GETTEXT; empty for no live window.
+std::u16string WindowTitleText(HWND hwnd);
 
 // The in-memory clipboard text (the headless host's clipboard).
 std::u16string ClipboardPeekText();

@@ -3,8 +3,8 @@
 // and the keyboard bitmap, found by type and number through FindResourceW.
 // Dialog coordinates are dialog units; the pictures are the bytes of the
 // .bmp files embedded at build time.
-#include "../platform/winapi.h"
-#include "resource.h"
+#include "platform/winapi.h"
+#include "res/resource.h"
 
 #define VZ_EMBEDDED(symbol)              \
     extern const unsigned char symbol[]; \

@@ -4,13 +4,9 @@
 # into the build folder (a test compares the two) and draws the PNGs that
 # the install puts into the icon theme. `cmake --build B --target
 # vz_update_pictures` copies freshly drawn .bmp files into res/.
-find_package(PkgConfig REQUIRED)
-pkg_check_modules(VZ_MK_FREETYPE REQUIRED IMPORTED_TARGET freetype2)
-pkg_check_modules(VZ_MK_FONTCONFIG REQUIRED IMPORTED_TARGET fontconfig)
-pkg_check_modules(VZ_MK_PNG REQUIRED IMPORTED_TARGET libpng)
-
 add_executable(mkkeyboard ${CMAKE_CURRENT_LIST_DIR}/mkkeyboard.cpp)
-target_link_libraries(mkkeyboard PRIVATE PkgConfig::VZ_MK_FREETYPE PkgConfig::VZ_MK_FONTCONFIG PkgConfig::VZ_MK_PNG)
+target_include_directories(mkkeyboard PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(mkkeyboard PRIVATE PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::PNG)
 
 set(VZ_PICTURES_DIR ${CMAKE_BINARY_DIR}/pictures)
 set(VZ_ICON_SIZES 16 32 48 64 128 256)

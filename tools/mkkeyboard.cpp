@@ -9,10 +9,12 @@
 // The keyboard is 240 x 240 pixels at 1 bit per pixel, black legends on
 // white: two halves of 120 rows (layer 0 above, layer 1 below), each a grid
 // of 7 x 6 cells of 32 x 20 pixels from x = 8, every cell framed by black
-// lines on its first and last column and row. The legends are DejaVu glyphs
-// rendered by FreeType in monochrome, the largest size at which the legend
-// fits the cell's inside with a pixel of white around it; the cursor
-// triangles are drawn as shapes so that they line up pixel for pixel.
+// lines on its first and last column and row (res/keyboard_layout.h holds
+// the grid and the legends, shared with the keyboard window). The legends
+// are DejaVu glyphs rendered by FreeType in monochrome, the largest size at
+// which the legend fits the cell's inside with a pixel of white around it;
+// the cursor triangles are drawn as shapes so that they line up pixel for
+// pixel.
 //
 // At a scale above 1 the same picture is drawn for a screen of scale x
 // scale pixels per unit: every length (cells, frames, the white ring, the
@@ -35,106 +37,21 @@
 #include <string>
 #include <vector>
 
+#include "res/keyboard_layout.h"
+
 // ---------------------------------------------------------------- the keyboard
 
-constexpr int kWidth = 240;
-constexpr int kHeight = 240;
-constexpr int kHalf = 120;
-constexpr int kCellWidth = 32;
-constexpr int kCellHeight = 20;
-constexpr int kGridLeft = 8;
-constexpr int kColumns = 7;
-constexpr int kRows = 6;
 constexpr int kMaxScale = 4;
 
 // The scale being drawn: pixels per unit of the picture's geometry.
 static int g_scale = 1;
 
-// How a legend is drawn.
-enum LegendShape {
-    kText,           // the text in the sans face
-    kTriangleLeft,   // a filled triangle pointing left
-    kTriangleRight,
-    kBarLeft,    // a bar with a left triangle's point against it: to the start
-    kRightBar,   // a right triangle's point against a bar: to the end
-    kPower,      // "y" with a raised "x"
-    kBlank,
-};
-
-struct Legend {
-    LegendShape shape;
-    const char* text;   // UTF-8, for kText
-    int size = 0;       // pixel size to start from; 0: the usual one
-};
-
-// The point and the comma (and, less so, the caret and the tilde) are drawn
-// larger than the other glyphs: at the usual size they are a few pixels of
-// ink.
-constexpr int kMarkSize = 24;
-
-// The legends of both layers, by key index (row x 7 + column).
-static const Legend kLegends[2][kColumns * kRows] = {
-    {
-        {kText, "2ndF"},
-        {kText, "\u2191"},
-        {kText, "\u2193"},
-        {kTriangleLeft, ""},
-        {kTriangleRight, ""},
-        {kText, "BS"},
-        {kText, "CL"},
-        {kText, "Copy"},
-        {kText, "("},
-        {kText, ")"},
-        {kText, "7"},
-        {kText, "8"},
-        {kText, "9"},
-        {kText, "\u00f7"},
-        {kText, "Cut"},
-        {kPower, ""},
-        {kText, "STO>"},
-        {kText, "4"},
-        {kText, "5"},
-        {kText, "6"},
-        {kText, "\u00d7"},
-        {kText, "Paste"},
-        {kText, ",", kMarkSize},
-        {kText, "Lans"},
-        {kText, "1"},
-        {kText, "2"},
-        {kText, "3"},
-        {kText, "\u2212"},
-        {kText, "2-16"},
-        {kText, "#"},
-        {kText, "Exp"},
-        {kText, "0"},
-        {kText, ".", kMarkSize},
-        {kText, "="},
-        {kText, "+"},
-        {kText, "SPC"},
-        {kText, "A"},
-        {kText, "B"},
-        {kText, "C"},
-        {kText, "D"},
-        {kText, "E"},
-        {kText, "F"},
-    },
-    {
-        {kText, "2ndF"}, {kText, "\u2191"}, {kText, "\u2193"}, {kBarLeft, ""},    {kRightBar, ""}, {kText, "DEL"},
-        {kText, "CL"},   {kText, "Acp"},    {kText, "<"},      {kText, ">"},      {kText, "sin"},  {kText, "asin"},
-        {kText, "log"},  {kText, "%"},      {kText, "="},      {kText, "\u221a"}, {kText, "<STO"}, {kText, "cos"},
-        {kText, "acos"}, {kText, "ln"},     {kText, "&"},      {kText, "!"},      {kText, "$o"},   {kText, "pi"},
-        {kText, "tan"},  {kText, "atan"},   {kText, "exp"},    {kText, "^", 20},  {kText, "DRG"},  {kText, "$b"},
-        {kText, "pow"},  {kText, "h"},      {kText, "atan2"},  {kText, "~", 18},  {kText, "|"},    {kBlank, ""},
-        {kText, "U"},    {kText, "V"},      {kText, "W"},      {kText, "X"},      {kText, "Y"},    {kText, "Z"},
-    },
-};
-
 // Largest and smallest pixel size tried for a text legend.
 constexpr int kLargestSize = 13;
 constexpr int kSmallestSize = 7;
 // Room for a legend: the cell less its frame and one pixel of white inside it.
-constexpr int kRoomWidth = kCellWidth - 4;
-constexpr int kRoomHeight = kCellHeight - 4;
+constexpr int kRoomWidth = kKeyWidth - 4;
+constexpr int kRoomHeight = kKeyHeight - 4;
 
 // A 1-bit picture, one byte per pixel while drawing: 1 black, 0 white.
 struct Picture {
@@ -306,16 +223,16 @@ static Picture Triangle(bool pointLeft, int height) {
     return t;
 }
 
-static Picture RenderShape(LegendShape shape) {
+static Picture RenderShape(KeyLegendShape shape) {
     // The triangle's height stays odd, so it has one middle row.
     const int kTriangleHeight = 11 * g_scale + (g_scale % 2 == 0 ? 1 : 0);
     const int kBarWidth = 2 * g_scale;
     const int kGap = g_scale;
-    Picture tri = Triangle(shape == kTriangleLeft || shape == kBarLeft, kTriangleHeight);
-    if (shape == kTriangleLeft || shape == kTriangleRight) return tri;
+    Picture tri = Triangle(shape == kLegendTriangleLeft || shape == kLegendBarLeft, kTriangleHeight);
+    if (shape == kLegendTriangleLeft || shape == kLegendTriangleRight) return tri;
     Picture out = MakePicture(tri.width + kGap + kBarWidth, kTriangleHeight);
-    int barX = shape == kBarLeft ? 0 : tri.width + kGap;
-    Stamp(out, tri, shape == kBarLeft ? kBarWidth + kGap : 0, 0);
+    int barX = shape == kLegendBarLeft ? 0 : tri.width + kGap;
+    Stamp(out, tri, shape == kLegendBarLeft ? kBarWidth + kGap : 0, 0);
     for (int y = 0; y < kTriangleHeight; y++)
         for (int i = 0; i < kBarWidth; i++) out.Set(barX + i, y);
     return out;
@@ -327,14 +244,16 @@ static FT_Face g_glyphFace;
 static FT_Face g_wordFace;
 static int g_wordSize;
 
-static bool IsWord(const Legend& legend) { return legend.shape == kText && DecodeUtf8(legend.text).size() > 1; }
+static bool IsWord(const KeyLegend& legend) {
+    return legend.shape == kLegendText && DecodeUtf8(legend.text).size() > 1;
+}
 
 static bool Fits(const Ink& ink) {
     return ink.picture.width <= kRoomWidth * g_scale && ink.picture.height <= kRoomHeight * g_scale;
 }
 
-static Ink RenderAt(const Legend& legend, int size) {
-    if (legend.shape == kPower) return RenderPower(g_glyphFace, size);
+static Ink RenderAt(const KeyLegend& legend, int size) {
+    if (legend.shape == kLegendPower) return RenderPower(g_glyphFace, size);
     return RenderText(IsWord(legend) ? g_wordFace : g_glyphFace, legend.text, size);
 }
 
@@ -342,8 +261,8 @@ static Ink RenderAt(const Legend& legend, int size) {
 static int ChooseWordSize() {
     for (int size = kLargestSize; size >= kSmallestSize; size--) {
         bool all = true;
-        for (const auto& layer : kLegends)
-            for (const Legend& legend : layer)
+        for (const auto& layer : kKeyLegends)
+            for (const KeyLegend& legend : layer)
                 if (IsWord(legend) && !Fits(RenderText(g_wordFace, legend.text, size))) all = false;
         if (all) return size;
     }
@@ -355,10 +274,10 @@ static int CapHeight(FT_Face face, int size) { return RenderText(face, "H", size
 
 // Draws one legend into the cell whose top-left corner is (left, top).
 // (left, top) and every length are pixels at the scale being drawn.
-static void DrawLegend(Picture& kb, const Legend& legend, int left, int top) {
-    const int s = g_scale, cellWidth = kCellWidth * s, cellHeight = kCellHeight * s;
-    if (legend.shape == kBlank) return;
-    if (legend.shape != kText && legend.shape != kPower) {
+static void DrawLegend(Picture& kb, const KeyLegend& legend, int left, int top) {
+    const int s = g_scale, cellWidth = kKeyWidth * s, cellHeight = kKeyHeight * s;
+    if (legend.shape == kLegendBlank) return;
+    if (legend.shape != kLegendText && legend.shape != kLegendPower) {
         Picture shape = RenderShape(legend.shape);
         Stamp(kb, shape, left + (cellWidth - shape.width) / 2, top + (cellHeight - shape.height) / 2);
         return;
@@ -384,12 +303,12 @@ static void DrawLegend(Picture& kb, const Legend& legend, int left, int top) {
 
 static Picture DrawKeyboardPicture() {
     const int s = g_scale;
-    Picture kb = MakePicture(kWidth * s, kHeight * s);
+    Picture kb = MakePicture(kKeyboardWidth * s, kKeyboardHeight * s);
     for (int layer = 0; layer < 2; layer++) {
-        for (int index = 0; index < kColumns * kRows; index++) {
-            int left = (kGridLeft + kCellWidth * (index % kColumns)) * s;
-            int top = (layer * kHalf + kCellHeight * (index / kColumns)) * s;
-            int right = left + kCellWidth * s, bottom = top + kCellHeight * s;
+        for (int index = 0; index < kKeyCount; index++) {
+            int left = (kKeyGridLeft + kKeyWidth * (index % kKeyColumns)) * s;
+            int top = (layer * kKeyboardLayerHeight + kKeyHeight * (index / kKeyColumns)) * s;
+            int right = left + kKeyWidth * s, bottom = top + kKeyHeight * s;
             for (int i = 0; i < s; i++) {
                 for (int x = left; x < right; x++) {
                     kb.Set(x, top + i);
@@ -400,7 +319,7 @@ static Picture DrawKeyboardPicture() {
                     kb.Set(right - 1 - i, y);
                 }
             }
-            DrawLegend(kb, kLegends[layer][index], left, top);
+            DrawLegend(kb, kKeyLegends[layer][index], left, top);
         }
     }
     return kb;

@@ -8,8 +8,8 @@
 // the error code and the angle mode, and draws the whole strip at once
 // through a context fetched for the occasion; whoever changes what it shows
 // calls PaintAnswerDisplay instead of invalidating it.
-#include "../eval/eval.h"
-#include "ui.h"
+#include "eval/eval.h"
+#include "ui/ui.h"
 
 struct ModeLetter {
     int32_t value;
@@ -17,9 +17,9 @@ struct ModeLetter {
 };
 
 static const ModeLetter kAngleLetters[] = {
-    {0, u"R"},   // radians
-    {1, u"D"},   // degrees
-    {2, u"G"},   // 200 units to the full turn
+    {kAngleRadians, u"R"},
+    {kAngleDegrees, u"D"},
+    {kAngleGrades, u"G"},
     {0, nullptr},
 };
 

@@ -4,17 +4,20 @@
 // control does: Enter evaluates, Up and Down browse the history, an operator
 // typed right after an evaluation continues from the answer. The on-screen
 // keyboard types only through SendToEdit and TypeText, so its taps meet the
-// same handling as the device's own keys.
+// same handling as the device's own keys. The keyboard and the shell reach
+// the control only through the calls here.
 //
 // The answer-shown flag (bit 0 of the CalcState's flags) means: the editor
 // still holds the expression just evaluated, entirely selected, and the
 // answer in the display belongs to it. Only EvaluateEditText sets it.
 #include <cstring>
 
-#include "ui.h"
+#include "ui/ui.h"
 
-// Every read of the editor's text: its 511 characters and the terminator.
-constexpr int kEditTextSize = 512;
+// The editor holds at most 511 characters; every read of its text takes
+// them and the terminator.
+constexpr int kEditLimit = 511;
+constexpr int kEditTextSize = kEditLimit + 1;
 
 // The characters that, typed right after an evaluation, continue the
 // calculation from the answer. Only the low 8 bits of a character count.
@@ -132,6 +135,16 @@ void CaretToEnd() {
     int length = lstrlenW(text);
     if (length > 0) SetSelection((WPARAM)length, length);
 }
+
+void LimitEditText() { SendMessageW(g_editor, EM_LIMITTEXT, kEditLimit, 0); }
+
+void CopyEditSelection() { SendMessageW(g_editor, WM_COPY, 0, 0); }
+
+void CutEditSelection() { SendMessageW(g_editor, WM_CUT, 0, 0); }
+
+void PasteIntoEdit() { SendMessageW(g_editor, WM_PASTE, 0, 0); }
+
+void CaretToStart() { SetSelection(0, 0); }
 
 void ClearEdit() {
     SetWindowTextW(g_editor, u"");

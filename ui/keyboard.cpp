@@ -6,12 +6,14 @@
 //
 // A key never edits the text itself: texts and virtual keys go through the
 // editor's pre-handler (SendToEdit, TypeText), so a tap meets the same
-// handling as the device's own keys. Presses draw at once through a context
+// handling as the device's own keys, and the clipboard and caret commands
+// are the editor's calls too. Presses draw at once through a context
 // fetched for the occasion; an ordinary key redraws only its own cell, and
 // every drawing keeps held keys inverted.
 #include "ui/ui.h"
 
 #include "eval/eval.h"
+#include "res/keyboard_layout.h"
 
 namespace {
 
@@ -50,18 +52,18 @@ constexpr KeyDef Text(LPCWSTR text) { return {{.text = text}, kKindText}; }
 constexpr KeyDef Virtual(uint32_t key) { return {{.code = key}, kKindVirtual}; }
 constexpr KeyDef Command(uint32_t command) { return {{.code = command}, kKindCommand}; }
 
-constexpr int kKeyCount = 42;
-constexpr int kColumns = 7;
-constexpr int kGridLeft = 8;
-constexpr int kGridRight = 232;   // exclusive
-constexpr int kKeyWidth = 32;
-constexpr int kKeyHeight = 20;
-constexpr int kLayerHeight = 120;
-constexpr int kBitmapWidth = 240;
-constexpr int kSecondLayerOffset = 120;
+constexpr int kSecondLayerOffset = kKeyboardLayerHeight;   // bitmap row of layer 1
 constexpr int kToggleKey = 0;
 
 constexpr uint16_t kFlagToggle = 1;
+
+// The "Keyimage" path is read into 128 units with a capacity of 127: the
+// unit count less one, which ReadKeyImagePath takes as bytes. So a path of
+// up to 62 characters is read, and a longer one gives the empty path and
+// with it the built-in picture (the settings tests hold both sides of that
+// edge).
+constexpr int kKeyImagePathUnits = 128;
+constexpr DWORD kKeyImagePathBytes = 127;
 
 // Layer 0, by key index (row x 7 + column); the legends are the bitmap's.
 const KeyDef kLayer0[kKeyCount] = {
@@ -170,10 +172,10 @@ HBITMAP g_keyboardBitmap = nullptr;
 HGDIOBJ g_previousBitmap = nullptr;
 
 void KeyRect(int index, RECT* rect) {
-    int column = index % kColumns, row = index / kColumns;
-    rect->left = kGridLeft + kKeyWidth * column;
+    int column = index % kKeyColumns, row = index / kKeyColumns;
+    rect->left = kKeyGridLeft + kKeyWidth * column;
     rect->top = kKeyHeight * row;
-    rect->right = kGridLeft + kKeyWidth + kKeyWidth * column;
+    rect->right = kKeyGridLeft + kKeyWidth + kKeyWidth * column;
     rect->bottom = kKeyHeight * row + kKeyHeight;
 }
 
@@ -181,9 +183,9 @@ void RunCommand(uint32_t command) {
     switch (command) {
     case kCmdSecond: break;
     case kCmdClear: ClearEdit(); break;
-    case kCmdCopy: SendDlgItemMessageW(g_panel, IDC_EDITOR, WM_COPY, 0, 0); break;
-    case kCmdCut: SendDlgItemMessageW(g_panel, IDC_EDITOR, WM_CUT, 0, 0); break;
-    case kCmdPaste: SendDlgItemMessageW(g_panel, IDC_EDITOR, WM_PASTE, 0, 0); break;
+    case kCmdCopy: CopyEditSelection(); break;
+    case kCmdCut: CutEditSelection(); break;
+    case kCmdPaste: PasteIntoEdit(); break;
     case kCmdBase:
         g_calc->displayBase = (g_calc->displayBase + 1) & 3;
         FormatAnswer(g_calc);
@@ -191,13 +193,13 @@ void RunCommand(uint32_t command) {
         break;
     case kCmdAngle: {
         int32_t mode = GetAngleMode() - 1;
-        if (mode < 0) mode = 2;
+        if (mode < kAngleRadians) mode = kAngleGrades;
         SetAngleMode(mode);
         PaintAnswerDisplay();
         break;
     }
     case kCmdAnswer: TypeText(FormatAnswer(g_calc)); break;
-    case kCmdCaretStart: SendDlgItemMessageW(g_panel, IDC_EDITOR, EM_SETSEL, 0, 0); break;
+    case kCmdCaretStart: CaretToStart(); break;
     case kCmdCaretEnd: CaretToEnd(); break;
     case kCmdAnswerCopy: CopyAnswerToClipboard(); break;
     case kCmdHistoryBack: HistoryBack(); break;
@@ -225,8 +227,8 @@ void RegisterKeyboardClass(HINSTANCE instance) {
 }
 
 void LoadKeyboardBitmap(HINSTANCE instance) {
-    WCHAR path[128] = {0};
-    ReadKeyImagePath(path, 127);
+    WCHAR path[kKeyImagePathUnits] = {0};
+    ReadKeyImagePath(path, kKeyImagePathBytes);
     g_keyboardBitmap = nullptr;
     if (path[0] != 0) g_keyboardBitmap = SHLoadDIBitmap(path);
     if (g_keyboardBitmap == nullptr) g_keyboardBitmap = LoadBitmapW(instance, MAKEINTRESOURCEW(IDB_KEYBOARD));
@@ -244,8 +246,8 @@ void ReleaseKeyboardBitmap() {
 }
 
 int HitTestKey(int x, int y, RECT* rect) {
-    if (x < kGridLeft || x >= kGridRight || y < 0 || y >= kLayerHeight) return -1;
-    int index = (y / kKeyHeight) * kColumns + (x - kGridLeft) / kKeyWidth;
+    if (x < kKeyGridLeft || x >= kKeyGridRight || y < 0 || y >= kKeyboardLayerHeight) return -1;
+    int index = (y / kKeyHeight) * kKeyColumns + (x - kKeyGridLeft) / kKeyWidth;
     if (index < 0 || index >= kKeyCount) return -1;
     KeyRect(index, rect);
     return index;
@@ -253,11 +255,11 @@ int HitTestKey(int x, int y, RECT* rect) {
 
 void DrawKeyboard(HDC dc, const RECT* rect) {
     RECT area = *rect;
-    if (area.bottom >= kLayerHeight) area.bottom = kLayerHeight;
+    if (area.bottom >= kKeyboardLayerHeight) area.bottom = kKeyboardLayerHeight;
     int width = area.right - area.left;
-    if (width > kBitmapWidth) width = kBitmapWidth;
+    if (width > kKeyboardWidth) width = kKeyboardWidth;
     int height = area.bottom - area.top;
-    if (height > kLayerHeight) height = kLayerHeight;
+    if (height > kKeyboardLayerHeight) height = kKeyboardLayerHeight;
     // An area wholly below the keys has nothing to copy.
     if (width > 0 && height > 0)
         BitBlt(dc, area.left, area.top, width, height, g_keyboardDC, area.left, area.top + g_layerOffset, SRCCOPY);

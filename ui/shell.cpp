@@ -11,7 +11,7 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "ui.h"
+#include "ui/ui.h"
 
 HINSTANCE g_instance;
 HWND g_menuBar;
@@ -27,7 +27,6 @@ static SHACTIVATEINFO s_activation;
 
 // The menu bar stands over the bottom of the main window's default area.
 constexpr int kMenuBarHeight = 26;
-constexpr int kEditLimit = 511;
 constexpr int kResourceTextSize = 100;
 
 static const WCHAR kManualPath[] = u"\\Program Files\\vazuvevo2\\vazuvevo2.txt";
@@ -106,7 +105,7 @@ BOOL InitInstance(HINSTANCE instance, int showCommand) {
 
     LoadKeyboardBitmap(instance);
     g_panel = CreateDialogIndirectParamW(instance, LoadDialogTemplate(IDD_PANEL), g_mainWindow, PanelDlgProc, 0);
-    SendMessageW(g_editor, EM_LIMITTEXT, kEditLimit, 0);
+    LimitEditText();
 
     ShowWindow(g_mainWindow, showCommand);
     UpdateWindow(g_mainWindow);
@@ -139,9 +138,9 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case IDM_ABOUT:
             DialogBoxIndirectParamW(g_instance, LoadDialogTemplate(IDD_ABOUT), hwnd, AboutDlgProc, 0);
             return 0;
-        case IDM_PASTE: SendMessageW(g_editor, WM_PASTE, 0, 0); return 1;
-        case IDM_COPY: SendMessageW(g_editor, WM_COPY, 0, 0); return 1;
-        case IDM_CUT: SendMessageW(g_editor, WM_CUT, 0, 0); return 1;
+        case IDM_PASTE: PasteIntoEdit(); return 1;
+        case IDM_COPY: CopyEditSelection(); return 1;
+        case IDM_CUT: CutEditSelection(); return 1;
         case IDM_ANSCOPY: CopyAnswerToClipboard(); return 1;
         case IDM_CLEAR: ClearEdit(); return 1;
         case IDM_MANUAL: OpenWithShell(kManualPath); return 1;

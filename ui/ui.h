@@ -2,9 +2,9 @@
 // start-up, the one state record, and the operations each window owns.
 #pragma once
 
-#include "../calc/calcstate.h"
-#include "../platform/winapi.h"
-#include "../res/resource.h"
+#include "calc/calcstate.h"
+#include "platform/winapi.h"
+#include "res/resource.h"
 
 // shell.cpp: made at start-up, valid until exit.
 extern HINSTANCE g_instance;
@@ -36,6 +36,11 @@ void EvaluateEditText();
 void HistoryBack();
 void HistoryForward();
 BOOL SaveEditText();
+void LimitEditText();   // the editor's 511 characters
+void CopyEditSelection();
+void CutEditSelection();
+void PasteIntoEdit();
+void CaretToStart();
 void CaretToEnd();
 void ClearEdit();
 void ClearAnswerShown();

@@ -4,6 +4,7 @@
 #include "platform/controls/edit_text.h"
 
 #include <algorithm>
+#include <cassert>
 
 namespace {
 
@@ -54,7 +55,15 @@ void Remember(EditText* e, int kind) {
     }
 }
 
+// The header's invariant on the two ends of the selection: within the text,
+// and never between the halves of a surrogate pair.
+[[maybe_unused]] bool EndsHold(const EditText& e) {
+    return e.anchor <= e.text.size() && e.caret <= e.text.size() && !InsidePair(e.text, e.anchor) &&
+           !InsidePair(e.text, e.caret);
+}
+
 void Changed(EditText* e, int kind) {
+    assert(EndsHold(*e));
     e->lastEdit = kind;
     e->lastEditCaret = e->caret;
     e->goalX = -1;
@@ -62,6 +71,7 @@ void Changed(EditText* e, int kind) {
 
 // Replaces the selection with already sanitized text, held to the limit.
 bool Replace(EditText* e, std::u16string in, int kind, bool undoable) {
+    assert(EndsHold(*e));
     size_t s = EditSelStart(*e), t = EditSelEnd(*e);
     size_t keep = e->text.size() - (t - s);
     size_t room = e->limit > keep ? e->limit - keep : 0;
@@ -193,6 +203,7 @@ bool EditMoveCaret(EditText* e, size_t pos, bool extend) {
     size_t oldAnchor = e->anchor, oldCaret = e->caret;
     e->caret = SnapDown(e->text, pos);
     if (!extend) e->anchor = e->caret;
+    assert(EndsHold(*e));
     e->lastEdit = kKindNone;
     return e->anchor != oldAnchor || e->caret != oldCaret;
 }

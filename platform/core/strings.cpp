@@ -1,11 +1,28 @@
 // UTF-16 string calls: wsprintfW and the lstr family.
 //
 // wsprintfW writes at most 1024 characters, the terminating NUL included,
-// whatever the format and arguments ask for; it knows %s (UTF-16 text, null
-// printed as "(null)"), %d, %i, %u, %x, %X, %c and %%, with the '-', '0' and
-// '#' flags, a width and, for %s, a precision. The size prefixes 'l' and 'h'
-// are accepted and change nothing: every number is 32 bits, as on the
-// handheld. Any other character after '%' is written as it stands.
+// whatever the format and arguments ask for, and returns how many it wrote
+// before the NUL (0, with an empty text, for a null format; 0 and nothing
+// written for a null buffer). A field is
+//   % [flags] [width] [.precision] [l|h ...] conversion
+// and the conversions it takes are:
+//   %s        UTF-16 text; a null pointer prints "(null)"; the precision,
+//             when given, is the most characters taken from it
+//   %c        one UTF-16 unit (passed as an int)
+//   %d, %i    a signed 32-bit number, "-" in front when negative
+//   %u        an unsigned 32-bit number in decimal
+//   %x, %X    an unsigned 32-bit number in hexadecimal, small or capital
+//             digits
+//   %%        a "%"
+// Flags: '-' pads on the right instead of the left; '0' pads numbers with
+// zeros after their sign or prefix (not with '-', and never %s or %c); '#'
+// puts "0x" or "0X" in front of a non-zero %x or %X. The width is the
+// least number of characters a field takes, padded with spaces. A
+// precision on a number is read and ignored. Any number of 'l' and 'h'
+// size prefixes are skipped and change nothing: every number is 32 bits,
+// as on the handheld. Any other character after '%' is written as it
+// stands (so "%%" is a "%"), and a field cut short by the end of the
+// format writes nothing.
 #include <cstdarg>
 
 #include "platform/winapi.h"

@@ -1,13 +1,12 @@
 // Bitmaps and icons from .bmp bytes: SHLoadDIBitmap (a file), LoadBitmapW
 // (RT_BITMAP resources), LoadIconW/DrawIcon/DestroyIcon (RT_ICON resources).
 //
-// The bytes are read with SDL2's BMP reader, which knows 1, 4, 8, 16, 24 and
-// 32 bits per pixel and the palette depths' colour tables, then converted to
-// the layer's 32-bit pixels, so a 1-bit picture becomes its two palette
-// colours. Outside bytes are never trusted: a file that is not a regular
-// file, too big, not a BMP, claiming a picture wider or taller than
-// kMaxBitmapSide, or that the reader refuses (truncated, lying about its
-// sizes, colours outside its palette) gives no bitmap.
+// The bytes are decoded by dib.cpp into the layer's 32-bit pixels, so a
+// 1-bit picture becomes its two palette colours. Outside bytes are never
+// trusted: a file that is not a regular file, too big, not a BMP, claiming
+// a picture wider or taller than kMaxBitmapSide, or that the decoder refuses
+// (truncated, lying about its sizes, colours outside its palette) gives no
+// bitmap.
 //
 // Icons are shared, as the platform's resource icons are: LoadIconW gives
 // the same icon for the same resource, and DestroyIcon leaves it alive.
@@ -22,14 +21,12 @@
 #include <unistd.h>
 
 #include <cerrno>
-
-#include <SDL.h>
-
 #include <cstdio>
 #include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
 
+#include "platform/gdi/dib.h"
 #include "platform/gdi/gdirecord.h"
 
 struct IconRecord {
@@ -44,82 +41,40 @@ constexpr size_t kMaxFileBytes = (size_t)kMaxBitmapSide * kMaxBitmapSide * 4 + (
 std::unordered_map<const void*, IconRecord*>& g_iconsByResource = *new std::unordered_map<const void*, IconRecord*>;
 std::unordered_set<IconRecord*>& g_icons = *new std::unordered_set<IconRecord*>;
 
-uint32_t ReadLe(const BYTE* p, int bytes) {
-    uint32_t v = 0;
-    for (int i = bytes - 1; i >= 0; i--) v = (v << 8) | p[i];
-    return v;
-}
+static_assert(kDibMaxSide == kMaxBitmapSide, "the decoder refuses what the bitmaps cannot hold");
 
-// The picture size a BMP header claims, checked before the reader allocates.
-bool PlausibleHeader(const BYTE* bytes, size_t size) {
-    if (size < 26 || bytes[0] != 'B' || bytes[1] != 'M') return false;
-    uint32_t headerSize = ReadLe(bytes + 14, 4);
-    if (headerSize > size - 14) return false;
-    int64_t width, height;
-    if (headerSize == 12) {
-        width = ReadLe(bytes + 18, 2);
-        height = ReadLe(bytes + 20, 2);
-    } else if (headerSize >= 16) {
-        width = (int32_t)ReadLe(bytes + 18, 4);
-        height = (int32_t)ReadLe(bytes + 22, 4);
-        if (height < 0) height = -height;
-    } else {
-        return false;
-    }
-    return width > 0 && height > 0 && width <= kMaxBitmapSide && height <= kMaxBitmapSide;
-}
-
-// The pixels of .bmp bytes, 0x00RRGGBB, width x height; false when they
-// are no picture the reader takes.
-bool DecodeBmp(const BYTE* bytes, size_t size, int* width, int* height, std::vector<uint32_t>* pixels) {
-    if (!bytes || size > kMaxFileBytes || !PlausibleHeader(bytes, size)) return false;
-    SDL_RWops* rw = SDL_RWFromConstMem(bytes, (int)size);
-    if (!rw) return false;
-    SDL_Surface* loaded = SDL_LoadBMP_RW(rw, 1);
-    if (!loaded) return false;
-    SDL_Surface* argb = SDL_ConvertSurfaceFormat(loaded, SDL_PIXELFORMAT_ARGB8888, 0);
-    SDL_FreeSurface(loaded);
-    if (!argb) return false;
-    bool ok = SDL_LockSurface(argb) == 0;
-    if (ok) {
-        *width = argb->w;
-        *height = argb->h;
-        pixels->resize((size_t)argb->w * argb->h);
-        for (int y = 0; y < argb->h; y++) {
-            const uint32_t* row = (const uint32_t*)((const BYTE*)argb->pixels + (size_t)y * argb->pitch);
-            uint32_t* out = pixels->data() + (size_t)y * argb->w;
-            for (int x = 0; x < argb->w; x++) out[x] = row[x] & 0x00FFFFFFu;
-        }
-        SDL_UnlockSurface(argb);
-    }
-    SDL_FreeSurface(argb);
-    return ok;
-}
-
-// Fill a bitmap's physical pixels from a picture of any size.
-void FillFrom(GdiObject* bitmap, const std::vector<uint32_t>& picture, int width, int height) {
-    int s = bitmap->scale;
-    if (width == bitmap->width * s && height == bitmap->height * s) {
-        bitmap->pixels = picture;
-        return;
-    }
-    bitmap->pixels.resize((size_t)bitmap->width * bitmap->height * s * s);
-    GdiResample(picture.data(), width, height, bitmap->pixels.data(), bitmap->width * s, bitmap->height * s);
+// The pixels of .bmp bytes; false when they are no picture the decoder takes.
+bool DecodeBmp(const BYTE* bytes, size_t size, DibPicture* picture) {
+    return bytes && size <= kMaxFileBytes && DibDecode(bytes, size, picture);
 }
 
 GdiObject* LoadBmpBytes(const BYTE* bytes, size_t size) {
-    int width, height;
-    std::vector<uint32_t> picture;
-    if (!DecodeBmp(bytes, size, &width, &height, &picture)) return nullptr;
-    GdiObject* bitmap = GdiNewBitmap(width, height);
-    if (bitmap) FillFrom(bitmap, picture, width, height);
-    return bitmap;
+    DibPicture picture;
+    if (!DecodeBmp(bytes, size, &picture)) return nullptr;
+    return GdiAdoptBitmap(picture.width, picture.height, &picture.pixels);
 }
 
-// The width a .bmp header claims (0 when it is none).
+// Fill a bitmap's physical pixels from a picture of any size.
+void FillFrom(GdiObject* bitmap, DibPicture* picture) {
+    int s = bitmap->scale;
+    if (picture->width == bitmap->width * s && picture->height == bitmap->height * s) {
+        bitmap->pixels.swap(picture->pixels);
+        return;
+    }
+    bitmap->pixels.resize(static_cast<size_t>(bitmap->width) * bitmap->height * s * s);
+    GdiResample(picture->pixels.data(), picture->width, picture->height, bitmap->pixels.data(), bitmap->width * s,
+                bitmap->height * s);
+}
+
+// The width a .bmp header claims (0 when it claims none).
 int64_t ClaimedWidth(const BITMAPRESOURCE& r) {
-    if (!r.bytes || r.size < 26 || !PlausibleHeader(r.bytes, r.size)) return 0;
-    return ReadLe(r.bytes + 14, 4) == 12 ? ReadLe(r.bytes + 18, 2) : (int32_t)ReadLe(r.bytes + 18, 4);
+    if (!r.bytes || r.size < 26 || r.bytes[0] != 'B' || r.bytes[1] != 'M') return 0;
+    auto le = [&](size_t at, int bytes) {
+        uint32_t v = 0;
+        for (int i = bytes - 1; i >= 0; i--) v = (v << 8) | r.bytes[at + i];
+        return v;
+    };
+    return le(14, 4) == 12 ? static_cast<int64_t>(le(18, 2)) : static_cast<int32_t>(le(18, 4));
 }
 
 // A resource picture at the current scale: its size is the first
@@ -193,14 +148,12 @@ bool GdiReloadPicture(GdiObject* bitmap) {
             bestWidth = w;
         }
     }
-    int width, height;
-    std::vector<uint32_t> picture;
-    if (!DecodeBmp(best->bytes, best->size, &width, &height, &picture) &&
-        !DecodeBmp(data->bytes, data->size, &width, &height, &picture)) {
-        bitmap->pixels.assign((size_t)bitmap->width * bitmap->height * s * s, 0);
+    DibPicture picture;
+    if (!DecodeBmp(best->bytes, best->size, &picture) && !DecodeBmp(data->bytes, data->size, &picture)) {
+        bitmap->pixels.assign(static_cast<size_t>(bitmap->width) * bitmap->height * s * s, 0);
         return true;
     }
-    FillFrom(bitmap, picture, width, height);
+    FillFrom(bitmap, &picture);
     return true;
 }
 

@@ -282,7 +282,23 @@ GdiObject* GdiNewBitmap(int width, int height) {
     b->width = width;
     b->height = height;
     b->scale = g_scale;
-    b->pixels.assign((size_t)width * height * g_scale * g_scale, 0);
+    b->pixels.assign(static_cast<size_t>(width) * height * g_scale * g_scale, 0);
+    return b;
+}
+
+GdiObject* GdiAdoptBitmap(int width, int height, std::vector<uint32_t>* pixels) {
+    if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide) return nullptr;
+    assert(pixels->size() == static_cast<size_t>(width) * height);
+    GdiObject* b = NewObject(kGdiBitmap, 0, false);
+    b->width = width;
+    b->height = height;
+    b->scale = g_scale;
+    if (g_scale == 1) {
+        b->pixels.swap(*pixels);
+    } else {
+        b->pixels.resize(static_cast<size_t>(width) * height * g_scale * g_scale);
+        GdiResample(pixels->data(), width, height, b->pixels.data(), width * g_scale, height * g_scale);
+    }
     return b;
 }
 

@@ -26,9 +26,10 @@
 #include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "platform/core/hosttext.h"
-#include "platform/wm/windowrecord.h"
+#include "platform/host_seam.h"
 
 namespace {
 
@@ -330,8 +331,7 @@ bool VerbPrint(Command& c) {
     } else if (what == "clipboard") {
         c.Say("clipboard: " + Escaped(ClipboardPeekText()));
     } else if (what == "title") {
-        HWND f = ForegroundTitleWindow();
-        c.Say("title: " + Escaped(f ? f->text : std::u16string()));
+        c.Say("title: " + Escaped(WindowTitleText(ForegroundTitleWindow())));
     } else if (what == "opened") {
         c.Say("opened: " + Escaped(ShellLastRequest()));
     } else {
@@ -402,7 +402,8 @@ void Pump(bool wait) {
 void NoScreen() {}
 void NoRaise() {}
 
-const HostOps kHeadlessHost = {"headless", Pump, NoScreen, nullptr, nullptr, NoRaise};
+// The headless host opens nothing: ShellExecuteEx only records the request.
+const HostOps kHeadlessHost = {"headless", Pump, NoScreen, nullptr, nullptr, NoRaise, nullptr};
 
 }   // namespace
 

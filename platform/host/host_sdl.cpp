@@ -39,7 +39,8 @@
 #include <vector>
 
 #include "platform/core/hosttext.h"
-#include "platform/wm/windowrecord.h"
+#include "platform/host/opener.h"
+#include "platform/host_seam.h"
 
 namespace {
 
@@ -225,7 +226,7 @@ void SetWindowIconFromResource() {
 
 void UpdateTitle() {
     HWND main = ProgramMainWindow();
-    std::u16string title = main ? main->text : std::u16string();
+    std::u16string title = WindowTitleText(main);
     if (title == g_shownTitle) return;
     g_shownTitle = title;
     std::string utf8 = Utf8FromUtf16(title);
@@ -362,7 +363,7 @@ bool SetClipboardText(const std::u16string& text) {
     return SDL_SetClipboardText(Utf8FromUtf16(LfFromCrLf(text)).c_str()) == 0;
 }
 
-const HostOps kSdlHost = {"sdl", Pump, ScreenChanged, GetClipboardText, SetClipboardText, Raise};
+const HostOps kSdlHost = {"sdl", Pump, ScreenChanged, GetClipboardText, SetClipboardText, Raise, DesktopOpenDocument};
 
 void OnSignal(int) { g_signalled = 1; }
 
@@ -452,3 +453,7 @@ void SdlHostStop() {
     // SDL loaded itself, and the leak checker could no longer name the
     // caches those libraries keep for the life of the process.
 }
+
+// The module's entry points, found by name when the program loads it.
+extern "C" __attribute__((visibility("default"))) int VzDesktopHostStart() { return SdlHostStart(); }
+extern "C" __attribute__((visibility("default"))) void VzDesktopHostStop() { SdlHostStop(); }

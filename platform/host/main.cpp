@@ -54,14 +54,14 @@ int main(int argc, char** argv) {
     }
     if (headless) {
         if (!HeadlessHostStart()) return 2;
-    } else if (int status = SdlHostStart()) {
+    } else if (int status = DesktopHostStart()) {
         return status;
     }
     PlatformInit();
     static ModuleRecord module;
     static WCHAR commandLine[1];
     int status = WinMain(&module, nullptr, commandLine, SW_SHOWNORMAL);
-    if (!headless) SdlHostStop();
+    if (!headless) DesktopHostStop();
     std::fflush(stdout);
     return status;
 }

@@ -3,20 +3,13 @@
 // A path that begins with "\" names a file on the device; it resolves under
 // the device folder (DeviceFolder()), component by component, and a ".."
 // component is refused so no request can climb out of that folder. Anything
-// else (an address, a desktop path) goes to the desktop's opener. The opener
-// is started with fork and execvp and an argument vector: no shell ever sees
-// the request, so no text in it can run a command. The opener runs as a
-// grandchild that init adopts, so no child of ours is left a zombie. The
-// headless host opens nothing; every host records the last resolved request
-// for ShellLastRequest().
-#include <fcntl.h>
+// else (an address, a desktop path) is handed on as it is. The resolved
+// request goes to the host's openDocument member (the desktop host starts
+// xdg-open, host/opener.cpp); a host without one opens nothing. Every
+// request that resolves is recorded for ShellLastRequest().
 #include <sys/stat.h>
-#include <sys/wait.h>
-#include <unistd.h>
-#include <cerrno>
-#include <csignal>
+
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "platform/core/hosttext.h"
@@ -27,8 +20,6 @@
 #endif
 
 namespace {
-
-const char kOpener[] = "xdg-open";
 
 std::u16string g_lastRequest;
 
@@ -78,57 +69,6 @@ bool HasScheme(const std::u16string& text) {
     return false;
 }
 
-// Start the opener on one argument, detached. False when it could not be
-// started (no opener installed, fork failed).
-bool StartOpener(const std::string& argument) {
-    // Everything the children use is prepared before fork: after it only
-    // async-signal-safe calls run.
-    char* argv[3] = {const_cast<char*>(kOpener), const_cast<char*>(argument.c_str()), nullptr};
-    int report[2];
-    if (pipe2(report, O_CLOEXEC) != 0) return false;
-    pid_t child = fork();
-    if (child < 0) {
-        close(report[0]);
-        close(report[1]);
-        return false;
-    }
-    if (child == 0) {
-        close(report[0]);
-        pid_t grandchild = fork();
-        if (grandchild != 0) _exit(grandchild < 0 ? 1 : 0);
-        setsid();
-        sigset_t none;
-        sigemptyset(&none);
-        sigprocmask(SIG_SETMASK, &none, nullptr);
-        int devnull = open("/dev/null", O_RDWR);
-        if (devnull >= 0) {
-            dup2(devnull, 0);
-            if (devnull > 2) close(devnull);
-        }
-        execvp(kOpener, argv);
-        int error = errno;
-        ssize_t written = write(report[1], &error, sizeof error);
-        (void)written;
-        _exit(127);
-    }
-    close(report[1]);
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    // The pipe closes without a word when exec succeeded; a failed exec
-    // writes its errno first.
-    int error = 0;
-    ssize_t got;
-    do {
-        got = read(report[0], &error, sizeof error);
-    } while (got < 0 && errno == EINTR);
-    close(report[0]);
-    if (!WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
-    return got == 0;
-}
-
-bool IsHeadless() { return g_host && g_host->name && std::strcmp(g_host->name, "headless") == 0; }
-
 }   // namespace
 
 std::string DeviceFolder() {
@@ -162,6 +102,6 @@ BOOL ShellExecuteEx(SHELLEXECUTEINFO* info) {
         struct stat found;
         if (stat(argument.c_str(), &found) != 0) return FALSE;
     }
-    if (IsHeadless()) return TRUE;
-    return StartOpener(argument) ? TRUE : FALSE;
+    if (!g_host || !g_host->openDocument) return TRUE;
+    return g_host->openDocument(argument) ? TRUE : FALSE;
 }

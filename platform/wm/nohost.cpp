@@ -11,7 +11,7 @@ void NoInputPump(bool wait) {
 void NoScreen() {}
 void NoRaise() {}
 
-const HostOps kNoHost = {"none", NoInputPump, NoScreen, nullptr, nullptr, NoRaise};
+const HostOps kNoHost = {"none", NoInputPump, NoScreen, nullptr, nullptr, NoRaise, nullptr};
 
 }   // namespace
 

@@ -231,6 +231,11 @@ HWND ChildByControlId(int id) {
 
 HWND ForegroundTitleWindow() { return WindowOf(g_foreground); }
 
+std::u16string WindowTitleText(HWND hwnd) {
+    const WindowRecord* w = WindowOf(hwnd);
+    return w ? w->text : std::u16string();
+}
+
 HWND WindowFindTopLevel(LPCWSTR className, LPCWSTR title) {
     for (HWND h : g_windows) {
         if (!IsTopLevel(h) || h->destroying) continue;

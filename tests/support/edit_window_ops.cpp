@@ -9,46 +9,13 @@
 
 #include "platform/host_seam.h"
 #include "tests/platform/controls/op_reader.h"
+#include "tests/support/drain.h"
+#include "tests/support/edit_panel.h"
 
 namespace {
 
-void Idle() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
-LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-HWND g_parent, g_edit;
-
-// A parent with a multi-line edit like the calculator's, made for each run
-// and destroyed after it, so nothing outlives the run.
-bool Open() {
-    static bool registered;
-    if (!registered) {
-        PlatformInit();
-        WNDCLASSW wc = {};
-        wc.lpfnWndProc = ParentProc;
-        wc.lpszClassName = u"EditOpsParent";
-        registered = RegisterClassW(&wc) != 0;
-    }
-    g_parent = CreateWindowExW(0, u"EditOpsParent", u"ops", WS_VISIBLE, CW_USEDEFAULT, CW_USEDEFAULT, CW_USEDEFAULT,
-                               CW_USEDEFAULT, nullptr, nullptr, nullptr, nullptr);
-    g_edit = CreateWindowExW(0, u"EDIT", u"", WS_CHILD | WS_VISIBLE | WS_BORDER | WS_VSCROLL | ES_MULTILINE, 3, 3, 234,
-                             78, g_parent, (HMENU)1003, nullptr, nullptr);
-    return g_edit != nullptr;
-}
-
-void Close() {
-    DestroyWindow(g_parent);
-    Idle();
-    g_parent = g_edit = nullptr;
-}
+EditPanel g_panel;
+HWND g_edit;
 
 bool Check(size_t before, bool growthAllowed, std::string* why) {
     LRESULT length = SendMessageW(g_edit, WM_GETTEXTLENGTH, 0, 0);
@@ -68,9 +35,11 @@ bool Check(size_t before, bool growthAllowed, std::string* why) {
 }   // namespace
 
 bool EditWindowRunOps(const uint8_t* data, size_t size, std::string* failure) {
-    if (!Open()) {
+    g_panel = EditPanelOpen();
+    g_edit = g_panel.edit;
+    if (!g_edit) {
         *failure = "no edit window";
-        Close();
+        EditPanelClose(&g_panel);
         return false;
     }
     OpReader r{data, size};
@@ -97,7 +66,7 @@ bool EditWindowRunOps(const uint8_t* data, size_t size, std::string* failure) {
             InputKey(WM_KEYUP, vk, 0);
             if (flags & 2) InputKey(WM_KEYUP, VK_CONTROL, 0);
             if (flags & 1) InputKey(WM_KEYUP, VK_SHIFT, 0);
-            Idle();
+            DrainMessages();
             break;
         }
         case 2: SendMessageW(g_edit, EM_SETSEL, (WPARAM)(int16_t)r.word(), (LPARAM)(int16_t)r.word()); break;
@@ -138,18 +107,18 @@ bool EditWindowRunOps(const uint8_t* data, size_t size, std::string* failure) {
             break;
         }
         case 12: SendMessageW(g_edit, WM_VSCROLL, MAKEWPARAM(r.byte() % 9, r.word()), 0); break;
-        case 13: Idle(); break;
-        case 14: SetFocus((r.byte() & 1) ? g_edit : g_parent); break;
+        case 13: DrainMessages(); break;
+        case 14: SetFocus((r.byte() & 1) ? g_edit : g_panel.parent); break;
         case 15: SendMessageW(g_edit, WM_TIMER, r.byte() % 3, 0); break;
         }
         std::string why;
         if (!Check(before, growthAllowed, &why)) {
             *failure = "op " + std::to_string(op) + ": " + why;
-            Close();
+            EditPanelClose(&g_panel);
             return false;
         }
     }
-    Idle();
-    Close();
+    DrainMessages();
+    EditPanelClose(&g_panel);
     return true;
 }

@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/host_seam.h"
+#include "tests/support/drain.h"
 #include "tests/support/headless.h"
 #include "ui/ui.h"
 
@@ -28,11 +29,13 @@ bool MakeCalculatorOnce() {
     return InitInstance(nullptr, SW_SHOW) && g_editor != nullptr && g_keyboard != nullptr;
 }
 
-void DrainCalculatorQueue() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.hwnd == g_editor && EditPreHandler(msg.hwnd, msg.message, msg.wParam, msg.lParam)) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
+namespace {
+
+// The editor's keys go to its pre-handler first, as in the program's loop.
+bool EditorFirst(MSG* msg) {
+    return msg->hwnd == g_editor && EditPreHandler(msg->hwnd, msg->message, msg->wParam, msg->lParam);
 }
+
+}   // namespace
+
+void DrainCalculatorQueue() { DrainMessages(EditorFirst); }

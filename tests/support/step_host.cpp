@@ -27,7 +27,7 @@ void StepPump(bool wait) {
 }
 void NoScreen() {}
 void NoRaise() {}
-const HostOps kStepHost = {"steps", StepPump, NoScreen, nullptr, nullptr, NoRaise};
+const HostOps kStepHost = {"steps", StepPump, NoScreen, nullptr, nullptr, NoRaise, nullptr};
 
 }   // namespace
 

@@ -9,6 +9,7 @@
 
 #include "platform/host_seam.h"
 #include "tests/platform/gdi/bmp_writer.h"
+#include "tests/support/drain.h"
 #include "tests/support/edit_window_ops.h"
 
 // One resource: icon 101, an 8 x 8 picture whose every pixel is known.
@@ -27,14 +28,6 @@ std::vector<Command> g_commands;
 LRESULT ParentProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     if (message == WM_COMMAND) g_commands.push_back({wParam, lParam});
     return DefWindowProcW(hwnd, message, wParam, lParam);
-}
-
-void Idle() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
 }
 
 std::u16string TextOf(HWND hwnd) {
@@ -106,11 +99,11 @@ struct Controls : ::testing::Test {
         SetFocus(edit);
         g_commands.clear();
         ClipboardPutText(u"");
-        Idle();
+        DrainMessages();
     }
     void TearDown() override {
         DestroyWindow(top);
-        Idle();
+        DrainMessages();
     }
     void Type(const char16_t* text) {
         for (; *text; text++) SendMessageW(edit, WM_CHAR, *text, 0);
@@ -133,14 +126,14 @@ struct Controls : ::testing::Test {
 TEST_F(Controls, TypedTextShowsAndTheSelectionIsInverted) {
     Type(u"1+2");
     EXPECT_EQ(TextOf(edit), u"1+2");
-    Idle();
+    DrainMessages();
     int w = Width(u"1+2"), lh = LineHeight();
     Screen typed(edit);
     int ink = typed.DarkIn(2, 1, 2 + w, 1 + lh);
     EXPECT_GT(ink, 5);
     EXPECT_LT(ink, w * lh / 2);
     SendMessageW(edit, EM_SETSEL, 0, -1);
-    Idle();
+    DrainMessages();
     Screen selected(edit);
     EXPECT_GT(selected.DarkIn(2, 1, 2 + w, 1 + lh), w * lh / 2);
     EXPECT_EQ(selected.DarkIn(2 + w + 2, 1, 2 + w + 20, 1 + lh), 0) << "nothing inverted past the selection";
@@ -154,32 +147,32 @@ TEST_F(Controls, TheCaretIsABarWhereTextGoesInWhileFocused) {
     EXPECT_EQ(focused.DarkIn(3, 0, 20, lh + 2), 0);
     Type(u"11");
     SendMessageW(edit, EM_SETSEL, 1, 1);
-    Idle();
+    DrainMessages();
     Screen moved(edit);
     int x = 2 + Width(u"1");
     EXPECT_EQ(moved.DarkIn(x, 1, x + 1, 1 + lh), lh);
     SendMessageW(edit, WM_TIMER, 1, 0);   // the blink, when the host fires timers
-    Idle();
+    DrainMessages();
     EXPECT_LT(Screen(edit).DarkIn(x, 1, x + 1, 1 + lh), lh);
     SendMessageW(edit, WM_TIMER, 1, 0);
-    Idle();
+    DrainMessages();
     EXPECT_EQ(Screen(edit).DarkIn(x, 1, x + 1, 1 + lh), lh);
     SetFocus(top);
-    Idle();
+    DrainMessages();
     EXPECT_LT(Screen(edit).DarkIn(x, 1, x + 1, 1 + lh), lh);
 }
 
 TEST_F(Controls, TallTextScrollsToTheCaretAndShowsAScrollBar) {
     int right = ClientWidth(edit) - 7, h = ClientHeight(edit);
     Type(u"1");
-    Idle();
+    DrainMessages();
     EXPECT_EQ(Screen(edit).DarkIn(right, 0, right + 1, h), 0);
     std::u16string text;
     for (int i = 1; i <= 12; i++) text += u"line" + std::u16string(1, (char16_t)(u'a' + i)) + u"\r\n";
     text += u"last";
     SetWindowTextW(edit, text.c_str());
     SendMessageW(edit, EM_SETSEL, (WPARAM)text.size(), (LPARAM)text.size());
-    Idle();
+    DrainMessages();
     EXPECT_EQ(Screen(edit).DarkIn(right, 0, right + 1, h), h);
     std::u16string drawn = GdiDrawnTexts(edit, u"|");
     EXPECT_NE(drawn.find(u"last"), std::u16string::npos) << "the caret's line is in view";
@@ -191,7 +184,7 @@ TEST_F(Controls, LongTextWrapsAtTheWidth) {
     std::u16string text;
     for (int i = 0; i < 12; i++) text += u"123456 ";
     SetWindowTextW(edit, text.c_str());
-    Idle();
+    DrainMessages();
     std::u16string drawn = GdiDrawnTexts(edit, u"|");
     EXPECT_NE(drawn.find(u"|"), std::u16string::npos) << "more than one line";
     EXPECT_EQ(drawn.find(u"1234|56"), std::u16string::npos) << "no word cut in two";
@@ -252,15 +245,15 @@ TEST_F(Controls, ShiftArrowsFromTheKeyboardExtendTheSelection) {
     InputKey(WM_KEYDOWN, VK_LEFT, 0);
     InputKey(WM_KEYUP, VK_LEFT, 0);
     InputKey(WM_KEYUP, VK_SHIFT, 0);
-    Idle();
+    DrainMessages();
     EXPECT_EQ(Sel(), (DWORD)MAKELONG(2, 4));
     InputKey(WM_KEYDOWN, VK_LEFT, 0);
     InputKey(WM_KEYUP, VK_LEFT, 0);
-    Idle();
+    DrainMessages();
     EXPECT_EQ(Sel(), (DWORD)MAKELONG(2, 2)) << "Left collapses the selection to its start";
     InputKey(WM_KEYDOWN, VK_BACK, 8);
     InputKey(WM_KEYUP, VK_BACK, 0);
-    Idle();
+    DrainMessages();
     EXPECT_EQ(TextOf(edit), u"acd");
 }
 
@@ -272,12 +265,12 @@ TEST_F(Controls, TheStylusPlacesTheCaretAndDragsASelection) {
     int x2 = o.x + 2 + Width(u"12"), x5 = o.x + 2 + Width(u"12345");
     SetFocus(top);
     InputStylus(WM_LBUTTONDOWN, x2, o.y + lh / 2);
-    Idle();
+    DrainMessages();
     EXPECT_EQ(GetFocus(), edit);
     EXPECT_EQ(Sel(), (DWORD)MAKELONG(2, 2));
     InputStylus(WM_MOUSEMOVE, x5, o.y + lh / 2);
     InputStylus(WM_LBUTTONUP, x5, o.y + lh / 2);
-    Idle();
+    DrainMessages();
     EXPECT_EQ(Sel(), (DWORD)MAKELONG(2, 5));
     EXPECT_EQ(GetCapture(), nullptr);
 }
@@ -306,19 +299,19 @@ TEST_F(Controls, AButtonClicksOnReleaseInsideOnly) {
     POINT o = {0, 0};
     ClientToScreen(button, &o);
     InputStylus(WM_LBUTTONDOWN, o.x + 30, o.y + 12);
-    Idle();
+    DrainMessages();
     EXPECT_EQ(SendMessageW(button, BM_GETSTATE, 0, 0), BST_PUSHED);
     Screen pressed(button);
     EXPECT_GT(pressed.DarkIn(4, 4, 56, 20), 52 * 16 / 2) << "pressed looks inverted";
     InputStylus(WM_MOUSEMOVE, o.x + 100, o.y + 12);
-    Idle();
+    DrainMessages();
     EXPECT_EQ(SendMessageW(button, BM_GETSTATE, 0, 0), 0);
     InputStylus(WM_LBUTTONUP, o.x + 100, o.y + 12);
-    Idle();
+    DrainMessages();
     EXPECT_TRUE(g_commands.empty()) << "released outside: no click";
     InputStylus(WM_LBUTTONDOWN, o.x + 30, o.y + 12);
     InputStylus(WM_LBUTTONUP, o.x + 31, o.y + 13);
-    Idle();
+    DrainMessages();
     ASSERT_EQ(g_commands.size(), 1u);
     EXPECT_EQ(g_commands[0].wParam, MAKEWPARAM(7, BN_CLICKED));
     EXPECT_EQ(g_commands[0].lParam, (LPARAM)button);
@@ -337,7 +330,7 @@ TEST_F(Controls, StaticTextIsAlignedAsItsStyleSays) {
     for (const Case& c : cases) {
         HWND label = CreateWindowExW(0, u"STATIC", u"ab", WS_CHILD | WS_VISIBLE | c.style, 10, 200, 200, 16, top,
                                      nullptr, nullptr, nullptr);
-        Idle();
+        DrainMessages();
         Screen s(label);
         EXPECT_EQ(s.DarkIn(0, 0, 40, 16) > 0, c.left) << c.style;
         EXPECT_EQ(s.DarkIn(160, 0, 200, 16) > 0, c.right) << c.style;
@@ -350,7 +343,7 @@ TEST_F(Controls, AnIconStaticDrawsTheIconItsTextNames) {
     HWND icon = CreateWindowExW(0, u"STATIC", MAKEINTRESOURCEW(101), WS_CHILD | WS_VISIBLE | SS_ICON, 10, 200, 21, 20,
                                 top, nullptr, nullptr, nullptr);
     ASSERT_TRUE(icon);
-    Idle();
+    DrainMessages();
     Screen s(icon);
     for (int y = 0; y < 8; y++)
         for (int x = 0; x < 8; x++) EXPECT_EQ(s.Pixel(x, y), TestPixel(24, x, y)) << x << "," << y;
@@ -358,7 +351,7 @@ TEST_F(Controls, AnIconStaticDrawsTheIconItsTextNames) {
     HWND missing = CreateWindowExW(0, u"STATIC", MAKEINTRESOURCEW(999), WS_CHILD | WS_VISIBLE | SS_ICON, 40, 200, 21,
                                    20, top, nullptr, nullptr, nullptr);
     EXPECT_TRUE(missing) << "a missing icon is no failure";
-    Idle();
+    DrainMessages();
 }
 
 // Seeded random message streams to a real edit window (the fuzz target runs

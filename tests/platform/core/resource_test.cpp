@@ -58,14 +58,14 @@ TEST_F(WindowTest, AcceleratorSendsCommandToTheWindowGivenOnlyWithCtrl) {
         if (m == WM_COMMAND) command = w;
         return 0;
     };
-    Drain();
+    DrainMessages();
     MSG msg{};
     msg.hwnd = child;
     msg.message = WM_KEYDOWN;
     msg.wParam = 'A';
     EXPECT_EQ(TranslateAcceleratorW(child, table, &msg), 0);   // Ctrl is not held
     InputKey(WM_KEYDOWN, VK_CONTROL, 0);
-    Drain();
+    DrainMessages();
     g_log.clear();
     EXPECT_EQ(TranslateAcceleratorW(child, table, &msg), 1);
     EXPECT_EQ(Log(), "C:command");
@@ -77,7 +77,7 @@ TEST_F(WindowTest, AcceleratorSendsCommandToTheWindowGivenOnlyWithCtrl) {
     EXPECT_EQ(TranslateAcceleratorW(child, table, &msg), 0);
     EXPECT_EQ(TranslateAcceleratorW(child, nullptr, &msg), 0);
     InputKey(WM_KEYUP, VK_CONTROL, 0);
-    Drain();
+    DrainMessages();
 }
 
 }   // namespace

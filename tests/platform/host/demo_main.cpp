@@ -14,8 +14,11 @@
 //   WM_CLOSE:  prints "close" before the default handling destroys the window
 //              (with $VAZUVEVO2_DEMO_REPORT set, first "keys: " and the key log);
 //              the first WM_TIMER prints "timer".
+//   $VAZUVEVO2_DEMO_OPEN: that address (ASCII) is opened with ShellExecuteEx
+//              once the window shows, and "open: 1" (or 0, refused) printed.
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 
 #include "platform/winapi.h"
@@ -208,6 +211,16 @@ int WinMain(HINSTANCE instance, HINSTANCE, LPWSTR, int show) {
 
     ShowWindow(g_main, show);
     UpdateWindow(g_main);
+    if (const char* address = std::getenv("VAZUVEVO2_DEMO_OPEN")) {
+        std::u16string file(address, address + std::strlen(address));
+        SHELLEXECUTEINFO info = {};
+        info.cbSize = sizeof info;
+        info.lpVerb = u"open";
+        info.lpFile = file.c_str();
+        info.lpParameters = u"";
+        std::printf("open: %d\n", ShellExecuteEx(&info) ? 1 : 0);
+        std::fflush(stdout);
+    }
     HACCEL accel = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(3));
     MSG msg{};
     while (GetMessageW(&msg, nullptr, 0, 0)) {

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/host/fake_opener.h"
 #include "tests/support/headless.h"
 
 namespace {
@@ -129,6 +130,23 @@ TEST(HeadlessHost, ReadsTheScriptFromStandardInputWithoutScriptFile) {
     while (std::fgets(buffer, sizeof buffer, p)) out += buffer;
     EXPECT_EQ(pclose(p), 0);
     EXPECT_EQ(out, "rect: 10 36 74 76\nclose\n");
+    HeadlessRemoveDir(dir);
+}
+
+// The headless host has no opener: ShellExecuteEx records the request and
+// starts nothing, even with an opener on PATH.
+TEST(HeadlessHost, OpensNothingButRecordsTheRequest) {
+    std::string dir = HeadlessMakeDir();
+    ASSERT_FALSE(dir.empty());
+    const std::string log = dir + "/opener.log";
+    HeadlessProcess process = HeadlessStart(
+        VZ_DEMO_BIN, "print opened\n", dir,
+        {{"VAZUVEVO2_DEMO_OPEN", "http://example.com/a"}, {"PATH", InstallFakeOpener(dir)}, {"VZ_OPENER_LOG", log}});
+    ASSERT_GT(process.pid, 0);
+    HeadlessResult r = HeadlessWait(process, 30);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "open: 1\nopened: http://example.com/a\nclose\n");
+    EXPECT_EQ(ReadOpenerLog(log, 300), "");
     HeadlessRemoveDir(dir);
 }
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/platform/host/fake_opener.h"
 #include "tests/support/headless.h"
 
 namespace {
@@ -93,6 +94,29 @@ TEST(SdlHost, ShowsTheProgramTakesAClickAndClosesOnSigterm) {
         EXPECT_EQ(at(24, 76), 0xFFFFFFu);    // the block's black half, inverted by the click
         EXPECT_EQ(at(60, 100), 0x000000u);   // its white half, inverted
     }
+    HeadlessRemoveDir(dir);
+}
+
+// The desktop host opens with the desktop's opener: the request reaches
+// xdg-open (the fake, first on PATH) as its one argument.
+TEST(SdlHost, OpensADocumentWithTheDesktopOpener) {
+    ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    std::string dir = HeadlessMakeDir();
+    ASSERT_FALSE(dir.empty());
+    const std::string log = dir + "/opener.log";
+    HeadlessProcess process = HeadlessStart(VZ_DEMO_BIN, "", dir,
+                                            {{"VAZUVEVO2_HOST", "sdl"},
+                                             {"SDL_VIDEODRIVER", "x11"},
+                                             {"VAZUVEVO2_DEMO_OPEN", "http://example.com/a b"},
+                                             {"PATH", InstallFakeOpener(dir)},
+                                             {"VZ_OPENER_LOG", log}});
+    ASSERT_GT(process.pid, 0);
+    std::string opened = ReadOpenerLog(log, 20000);
+    kill(process.pid, SIGTERM);
+    HeadlessResult r = HeadlessWait(process, 30);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.out.find("open: 1\n"), std::string::npos) << r.out;
+    EXPECT_EQ(opened, "1\nhttp://example.com/a b\nend\n");
     HeadlessRemoveDir(dir);
 }
 

@@ -16,7 +16,7 @@
 
 static volatile sig_atomic_t g_raises = 0;
 static void CountRaise() { g_raises = g_raises + 1; }
-static const HostOps kProbeHost = {"probe", nullptr, nullptr, nullptr, nullptr, CountRaise};
+static const HostOps kProbeHost = {"probe", nullptr, nullptr, nullptr, nullptr, CountRaise, nullptr};
 const HostOps* g_host = &kProbeHost;
 
 HWND WindowFindTopLevel(LPCWSTR, LPCWSTR) { return nullptr; }

@@ -15,12 +15,15 @@
 #include <thread>
 #include <vector>
 
+#include "platform/host/opener.h"
 #include "platform/shell/shellpieces.h"
 
 namespace fs = std::filesystem;
 
-static const HostOps kDesktopHost = {"test", nullptr, nullptr, nullptr, nullptr, nullptr};
-static const HostOps kHeadlessHost = {"headless", nullptr, nullptr, nullptr, nullptr, nullptr};
+// The desktop host opens with the desktop's opener (found on PATH, where the
+// test puts its fake); the headless host has no opener and only records.
+static const HostOps kDesktopHost = {"test", nullptr, nullptr, nullptr, nullptr, nullptr, DesktopOpenDocument};
+static const HostOps kHeadlessHost = {"headless", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 const HostOps* g_host = &kDesktopHost;
 
 namespace {

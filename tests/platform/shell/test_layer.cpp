@@ -1,5 +1,7 @@
 #include "tests/platform/shell/test_layer.h"
 
+#include "tests/support/drain.h"
+
 const WCHAR kProbeClass[] = u"VzTestProbe";
 std::vector<ProbeEvent> g_probeLog;
 std::vector<WPARAM> g_commands;
@@ -109,11 +111,4 @@ MSG KeyMessage(HWND target, UINT key) {
     return msg;
 }
 
-void Pump() {
-    MSG msg;
-    while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        if (msg.message == WM_QUIT) break;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
+void Pump() { DrainMessages(nullptr, QuitMessage::Stop); }

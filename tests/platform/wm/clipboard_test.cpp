@@ -38,7 +38,7 @@ bool DesktopSet(const std::u16string& text) {
     g_desktop = text;
     return true;
 }
-const HostOps kDesktop = {"test", nullptr, nullptr, DesktopGet, DesktopSet, nullptr};
+const HostOps kDesktop = {"test", nullptr, nullptr, DesktopGet, DesktopSet, nullptr, nullptr};
 
 struct Clip : ::testing::Test {
     void SetUp() override {

@@ -11,13 +11,13 @@ namespace {
 
 TEST_F(WindowTest, CharacterComesBeforeTheKeyUpAndPostedBeforeInput) {
     HWND top = Make("T", WS_VISIBLE, 0, 26, 240, 294);
-    Drain();
+    DrainMessages();
     SetFocus(top);
     g_log.clear();
     InputKey(WM_KEYDOWN, 'A', u'a');
     InputKey(WM_KEYUP, 'A', 0);
     PostMessageW(top, WM_COMMAND, 9, 0);
-    Drain();
+    DrainMessages();
     EXPECT_EQ(Log(), "T:command T:keydown T:char T:keyup");
 }
 
@@ -33,7 +33,7 @@ TEST_F(WindowTest, GetMessageEndsWithQuitAndItsCode) {
 
 TEST_F(WindowTest, PeekWithoutRemoveLeavesTheMessage) {
     HWND top = Make("T", WS_VISIBLE, 0, 26, 240, 294);
-    Drain();
+    DrainMessages();
     PostMessageW(top, WM_USER + 1, 1, 2);
     MSG msg;
     ASSERT_TRUE(PeekMessageW(&msg, nullptr, WM_USER, WM_USER + 5, PM_NOREMOVE));
@@ -47,7 +47,7 @@ TEST_F(WindowTest, PeekWithoutRemoveLeavesTheMessage) {
 TEST_F(WindowTest, StylusGoesToTheCaptureAndNeverToADisabledWindow) {
     HWND top = Make("T", WS_VISIBLE, 0, 26, 240, 294);
     HWND pad = Make("P", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, top, 1);
-    Drain();
+    DrainMessages();
     std::vector<std::pair<WPARAM, LPARAM>> seen;
     g_hook = [&](HWND h, UINT m, WPARAM w, LPARAM l, bool*) -> LRESULT {
         if (h == pad && (m == WM_LBUTTONDOWN || m == WM_MOUSEMOVE || m == WM_LBUTTONUP)) seen.push_back({w, l});
@@ -59,7 +59,7 @@ TEST_F(WindowTest, StylusGoesToTheCaptureAndNeverToADisabledWindow) {
     InputStylus(WM_LBUTTONDOWN, 15, 40);
     InputStylus(WM_MOUSEMOVE, 200, 300);
     InputStylus(WM_LBUTTONUP, 200, 300);
-    Drain();
+    DrainMessages();
     EXPECT_EQ(Log(), "P:down P:mousemove P:up P:capturechanged");
     ASSERT_EQ(seen.size(), 3u);
     EXPECT_EQ(seen[0].first, 1u);   // the button is held
@@ -72,14 +72,14 @@ TEST_F(WindowTest, StylusGoesToTheCaptureAndNeverToADisabledWindow) {
     EnableWindow(top, FALSE);
     InputStylus(WM_LBUTTONDOWN, 15, 40);
     InputStylus(WM_LBUTTONUP, 15, 40);
-    Drain();
+    DrainMessages();
     EXPECT_EQ(seen.size(), 3u);
     EXPECT_EQ(GetKeyState(VK_LBUTTON) & 0x8000, 0);
 }
 
 TEST_F(WindowTest, KeyStateFollowsWhatTheProgramHasTaken) {
     HWND top = Make("T", WS_VISIBLE, 0, 26, 240, 294);
-    Drain();
+    DrainMessages();
     InputKey(WM_KEYDOWN, VK_SHIFT, 0);
     EXPECT_GE(GetKeyState(VK_SHIFT), 0);
     MSG msg;
@@ -87,7 +87,7 @@ TEST_F(WindowTest, KeyStateFollowsWhatTheProgramHasTaken) {
     EXPECT_EQ(msg.hwnd, top);   // no focus: the foreground window
     EXPECT_LT(GetKeyState(VK_SHIFT), 0);
     InputKey(WM_KEYUP, VK_SHIFT, 0);
-    Drain();
+    DrainMessages();
     EXPECT_GE(GetKeyState(VK_SHIFT), 0);
 }
 
@@ -103,7 +103,7 @@ class TranslateTest : public WindowTest, public testing::WithParamInterface<Tran
 TEST_P(TranslateTest, KeyDownTypesItsCharacter) {
     const Translation& t = GetParam();
     HWND top = Make("T", WS_VISIBLE, 0, 26, 240, 294);
-    Drain();
+    DrainMessages();
     if (t.ctrl) InputKey(WM_KEYDOWN, VK_CONTROL, 0);
     InputKey(WM_KEYDOWN, t.vk, t.carried);
     int got = -1;
@@ -114,7 +114,7 @@ TEST_P(TranslateTest, KeyDownTypesItsCharacter) {
     }
     if (t.ctrl) {
         InputKey(WM_KEYUP, VK_CONTROL, 0);
-        Drain();
+        DrainMessages();
     }
     EXPECT_EQ(got, t.expected);
     (void)top;
@@ -132,7 +132,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, TranslateTest,
 
 TEST_F(WindowTest, ProgramMadeKeyDownIsTranslatedFromItsKey) {
     HWND top = Make("T", WS_VISIBLE, 0, 26, 240, 294);
-    Drain();
+    DrainMessages();
     MSG msg{};
     msg.hwnd = top;
     msg.message = WM_KEYDOWN;
@@ -148,10 +148,10 @@ TEST_F(WindowTest, ProgramMadeKeyDownIsTranslatedFromItsKey) {
 TEST_F(WindowTest, InputCloseAsksTheFirstTopLevelWindow) {
     HWND first = Make("F", WS_VISIBLE, 0, 26, 240, 294);
     Make("S", WS_VISIBLE | WS_POPUP, 0, 26, 40, 40);
-    Drain();
+    DrainMessages();
     g_log.clear();
     InputClose();
-    Drain();
+    DrainMessages();
     EXPECT_FALSE(IsWindow(first));
     EXPECT_EQ(g_log.front(), "F:close");
     DestroyWindow(WindowFindTopLevel(nullptr, nullptr));
@@ -163,7 +163,7 @@ TEST_F(WindowTest, InputCloseAsksTheFirstTopLevelWindow) {
 
 TEST_F(WindowTest, MessagesForADestroyedWindowAreDropped) {
     HWND a = Make("A", WS_VISIBLE, 0, 26, 240, 294);
-    Drain();
+    DrainMessages();
     PostMessageW(a, WM_USER, 0, 0);
     DestroyWindow(a);
     MSG msg;
@@ -174,7 +174,7 @@ TEST_F(WindowTest, MessagesForADestroyedWindowAreDropped) {
 
 TEST_F(WindowTest, TimersPostOneWmTimerAtATimeUntilKilled) {
     HWND a = Make("A", WS_VISIBLE, 0, 26, 240, 294);
-    Drain();
+    DrainMessages();
     EXPECT_EQ(SetTimer(a, 7, 10, nullptr), 7u);
     EXPECT_GT(TimerMillisecondsToNext(), 0);
     usleep(30 * 1000);
@@ -182,14 +182,14 @@ TEST_F(WindowTest, TimersPostOneWmTimerAtATimeUntilKilled) {
     usleep(30 * 1000);
     TimersFire();
     g_log.clear();
-    Drain();
+    DrainMessages();
     EXPECT_EQ(Log(), "A:timer");
     EXPECT_TRUE(KillTimer(a, 7));
     EXPECT_FALSE(KillTimer(a, 7));
     usleep(30 * 1000);
     TimersFire();
     g_log.clear();
-    Drain();
+    DrainMessages();
     EXPECT_EQ(Log(), "");
     EXPECT_EQ(TimerMillisecondsToNext(), -1);
 }

@@ -90,7 +90,7 @@ TEST_F(WindowTest, BorderInsetsTheClientAreaAndScrollBarDoesNot) {
     ScreenToClient(bordered, &p);
     EXPECT_EQ(p.x, 0);
     EXPECT_EQ(p.y, 0);
-    Drain();
+    DrainMessages();
     EXPECT_EQ(ScreenAt(5, 32), 0x000000u);   // the border
     EXPECT_EQ(ScreenAt(54, 61), 0x000000u);
     EXPECT_EQ(ScreenAt(6, 33), 0xFFFFFFu);   // the client area
@@ -217,7 +217,7 @@ TEST_F(WindowTest, TextsAndDialogItemCalls) {
     EXPECT_EQ(GetDlgItemTextW(top, 6, none, 4), 0u);
     EXPECT_EQ(none[0], 0);
     SetWindowTextW(top, u"Title");
-    Drain();
+    DrainMessages();
     EXPECT_EQ(GetForegroundWindow(), top);
 }
 
@@ -317,7 +317,7 @@ TEST_F(WindowTest, FindTopLevelByClassAndTitle) {
 TEST_F(WindowTest, ParentsPaintBeforeChildrenWithTheUnitedRectangle) {
     HWND top = Make("T", WS_VISIBLE, 0, 26, 240, 294);
     HWND child = Make("C", WS_CHILD | WS_VISIBLE, 10, 10, 50, 50, top, 1);
-    Drain();
+    DrainMessages();
     RECT seen{};
     g_hook = [&](HWND h, UINT m, WPARAM, LPARAM, bool* handled) -> LRESULT {
         if (m == WM_PAINT && h == child) {
@@ -333,7 +333,7 @@ TEST_F(WindowTest, ParentsPaintBeforeChildrenWithTheUnitedRectangle) {
     RECT a{1, 2, 5, 6}, b{20, 3, 30, 8};
     InvalidateRect(child, &a, FALSE);
     InvalidateRect(child, &b, FALSE);
-    Drain();
+    DrainMessages();
     EXPECT_EQ(Log(), "C:paint");
     EXPECT_EQ(seen.left, 1);
     EXPECT_EQ(seen.top, 2);
@@ -341,13 +341,13 @@ TEST_F(WindowTest, ParentsPaintBeforeChildrenWithTheUnitedRectangle) {
     EXPECT_EQ(seen.bottom, 8);
     g_log.clear();
     InvalidateRect(top, nullptr, TRUE);
-    Drain();
+    DrainMessages();
     EXPECT_EQ(Log(), "T:paint T:erase C:paint C:erase");
     EXPECT_EQ(seen.right, 50);
     g_log.clear();
     InvalidateRect(child, nullptr, TRUE);
     ValidateRect(child, nullptr);
-    Drain();
+    DrainMessages();
     EXPECT_EQ(Log(), "");
     InvalidateRect(child, nullptr, TRUE);
     UpdateWindow(child);
@@ -358,7 +358,7 @@ TEST_F(WindowTest, ScreenComposesWindowsInZOrderAndClipsChildren) {
     HWND lower = Make("L", WS_VISIBLE, 0, 26, 240, 294);
     HWND upper = Make("U", WS_VISIBLE | WS_POPUP, 50, 100, 100, 100, nullptr);
     HWND child = Make("C", WS_CHILD | WS_VISIBLE, 90, 10, 40, 40, upper, 1);   // sticks out to the right
-    Drain();
+    DrainMessages();
     Fill(lower, RGB(255, 0, 0));
     Fill(upper, RGB(0, 0, 255));
     Fill(child, RGB(0, 255, 0));
@@ -430,7 +430,7 @@ TEST_F(WindowTest, HugeOrNegativeSizesAreClampedNotOverflowed) {
     GetWindowRect(top, &r);
     EXPECT_EQ(r.left, -32767);
     EXPECT_EQ(r.bottom - r.top, 2048);
-    Drain();
+    DrainMessages();
     ScreenPixels();
 }
 
@@ -442,7 +442,7 @@ TEST_F(WindowTest, PaintIgnoredEndsButInvalidationDuringPaintIsKept) {
     HWND top = Make("T", WS_VISIBLE, 0, 26, 240, 294);
     HWND lazy = Make("L", WS_CHILD | WS_VISIBLE, 0, 0, 20, 20, top, 1);
     HWND again = Make("A", WS_CHILD | WS_VISIBLE, 30, 0, 20, 20, top, 2);
-    Drain();
+    DrainMessages();
     int againPaints = 0;
     g_hook = [&](HWND h, UINT m, WPARAM, LPARAM, bool* handled) -> LRESULT {
         if (m != WM_PAINT) return 0;
@@ -458,7 +458,7 @@ TEST_F(WindowTest, PaintIgnoredEndsButInvalidationDuringPaintIsKept) {
     g_log.clear();
     InvalidateRect(lazy, nullptr, FALSE);
     InvalidateRect(again, nullptr, FALSE);
-    Drain();
+    DrainMessages();
     EXPECT_EQ(Log(), "L:paint A:paint A:paint");
 }
 
@@ -468,7 +468,7 @@ TEST_F(WindowTest, APaintTouchesOnlyTheInvalidatedPart) {
     // The window paints its whole client area black on every WM_PAINT, the
     // class brush erases white: only the invalidated part may change.
     HWND top = Make("T", WS_VISIBLE, 0, 26, 240, 294);
-    Drain();
+    DrainMessages();
     Fill(top, RGB(255, 0, 0));
     g_hook = [](HWND h, UINT m, WPARAM, LPARAM, bool* handled) -> LRESULT {
         if (m != WM_PAINT) return 0;
@@ -483,7 +483,7 @@ TEST_F(WindowTest, APaintTouchesOnlyTheInvalidatedPart) {
     };
     RECT part = {10, 10, 50, 30};
     InvalidateRect(top, &part, TRUE);
-    Drain();
+    DrainMessages();
     EXPECT_EQ(ScreenAt(20, 26 + 20), 0x000000u);   // inside: repainted
     EXPECT_EQ(ScreenAt(60, 26 + 20), 0xFF0000u);   // outside: kept
     EXPECT_EQ(ScreenAt(20, 26 + 40), 0xFF0000u);

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/wm/wm.h"
+#include "tests/support/drain.h"
 
 namespace wmtest {
 
@@ -76,16 +77,6 @@ inline HWND Make(const char* name, DWORD style, int x, int y, int w, int h, HWND
     return hwnd;
 }
 
-// Runs the queue until it is empty, as a program's loop would.
-inline void Drain() {
-    MSG msg;
-    for (int guard = 0; guard < 10000 && PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE); guard++) {
-        if (msg.message == WM_QUIT) continue;
-        TranslateMessage(&msg);
-        DispatchMessageW(&msg);
-    }
-}
-
 inline std::string Joined(const std::vector<std::string>& v) {
     std::string s;
     for (const auto& x : v) s += (s.empty() ? "" : " ") + x;
@@ -105,7 +96,7 @@ class WindowTest : public testing::Test {
             if (!any) break;
             DestroyWindow(any);
         }
-        Drain();
+        DrainMessages();
         MSG msg;
         while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         }

@@ -1,0 +1,18 @@
+// The tree's include rules, checked from the sources themselves: which
+// folder may include which, that only the host folder includes SDL, and that
+// project headers are spelled from the root. layering_check runs them over
+// the whole tree; layering_checker_test shows on a table that they refuse
+// what they should.
+#pragma once
+
+#include <string>
+#include <vector>
+
+// Why the line of a source file (path from the root, "ui/keyboard.cpp") is
+// refused; "" when it is allowed or is no include at all.
+std::string LayeringRefusal(const std::string& file, const std::string& line);
+
+// Every source file under root checked, line by line: one entry
+// "FILE:LINE: TEXT: REASON" for each refused include, in path order.
+// filesChecked: how many source files were read.
+std::vector<std::string> LayeringCheckTree(const std::string& root, int* filesChecked);
