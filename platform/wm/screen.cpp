@@ -72,21 +72,41 @@ void DrawTopBar() {
     ScreenDirty(bar);
 }
 
+// Each row of the area is copied from the desktop and the windows over it,
+// bottom up, starting at the topmost window that covers the row's whole
+// width: what lies under it would only be overwritten.
 void ComposeRect(const RECT& area) {
     const int s = Scale(), stride = kScreenWidth * s;
-    for (int y = area.top * s; y < area.bottom * s; y++)
-        std::memcpy(g_screen.data() + (size_t)y * stride + area.left * s,
-                    g_desktop.data() + (size_t)y * stride + area.left * s, (size_t)(area.right - area.left) * s * 4);
-    for (HWND h : TopLevelsBottomUp()) {
-        if (!(h->style & WS_VISIBLE) || h->pixels.empty()) continue;
-        assert(h->surfaceScale == s);
-        RECT meet;
-        if (!IntersectRect(&meet, &h->rect, &area)) continue;
-        const size_t from = (size_t)h->surfaceWidth * s;
-        for (int y = meet.top * s; y < meet.bottom * s; y++)
-            std::memcpy(g_screen.data() + (size_t)y * stride + meet.left * s,
-                        h->pixels.data() + (size_t)(y - h->rect.top * s) * from + (meet.left - h->rect.left) * s,
-                        (size_t)(meet.right - meet.left) * s * 4);
+    const std::vector<HWND>& windows = TopLevelsBottomUp();
+    for (int row = area.top; row < area.bottom; row++) {
+        size_t first = 0;
+        bool covered = false;
+        for (size_t i = 0; i < windows.size(); i++) {
+            HWND h = windows[i];
+            if (!(h->style & WS_VISIBLE) || h->pixels.empty()) continue;
+            if (h->rect.top <= row && row < h->rect.bottom && h->rect.left <= area.left &&
+                area.right <= h->rect.right) {
+                first = i;
+                covered = true;
+            }
+        }
+        if (!covered)
+            for (int y = row * s; y < (row + 1) * s; y++)
+                std::memcpy(g_screen.data() + (size_t)y * stride + area.left * s,
+                            g_desktop.data() + (size_t)y * stride + area.left * s,
+                            (size_t)(area.right - area.left) * s * 4);
+        for (size_t i = first; i < windows.size(); i++) {
+            HWND h = windows[i];
+            if (!(h->style & WS_VISIBLE) || h->pixels.empty()) continue;
+            assert(h->surfaceScale == s);
+            RECT meet, line{area.left, row, area.right, row + 1};
+            if (!IntersectRect(&meet, &h->rect, &line)) continue;
+            const size_t from = (size_t)h->surfaceWidth * s;
+            for (int y = row * s; y < (row + 1) * s; y++)
+                std::memcpy(g_screen.data() + (size_t)y * stride + meet.left * s,
+                            h->pixels.data() + (size_t)(y - h->rect.top * s) * from + (meet.left - h->rect.left) * s,
+                            (size_t)(meet.right - meet.left) * s * 4);
+        }
     }
     if (IsRectEmpty(&g_composed))
         g_composed = area;
