@@ -2,7 +2,8 @@
 # The calculator in its desktop window under Xvfb, as a user meets it:
 #  - started without a display it says why and exits 1, and a start on the
 #    display right after it works (it took no single-instance lock);
-#  - the window carries the class vazuvevo2 and the program's icon;
+#  - the window carries the class vazuvevo2, the program's icon and the
+#    screen at scale 1 as its minimum size;
 #  - at scale 2 xdotool clicks the keys 6, ×, 7 and = of the on-screen
 #    keyboard, and a screenshot of the window equals the headless host's
 #    picture at scale 2 after the same taps;
@@ -103,6 +104,8 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u VAZUVEVO2_HOST "$calculator" >"$dir/out" 2>
 start_window 2
 class=$(xprop -id "$wid" WM_CLASS)
 [[ "$class" == *'"vazuvevo2", "vazuvevo2"'* ]] || fail "WM_CLASS is $class"
+hints=$(xprop -id "$wid" WM_NORMAL_HINTS)
+[[ "$hints" == *"minimum size: 240 by 320"* ]] || fail "the window's minimum size is not scale 1: $hints"
 icon=$(xprop -id "$wid" _NET_WM_ICON)
 [[ "$icon" == *"Icon ("* ]] || fail "the window has no icon: ${icon:0:80}"
 close_window
