@@ -3,7 +3,7 @@
 #  - started without a display it says why and exits 1, and a start on the
 #    display right after it works (it took no single-instance lock);
 #  - the window carries the class vazuvevo2, the program's icon and the
-#    screen at scale 1 as its minimum size;
+#    screen at scale 1 as its minimum size, and presents without OpenGL;
 #  - at scale 2 xdotool clicks the keys 6, ×, 7 and = of the on-screen
 #    keyboard, and a screenshot of the window equals the headless host's
 #    picture at scale 2 after the same taps;
@@ -104,6 +104,13 @@ env -u DISPLAY -u WAYLAND_DISPLAY -u VAZUVEVO2_HOST "$calculator" >"$dir/out" 2>
 start_window 2
 class=$(xprop -id "$wid" WM_CLASS)
 [[ "$class" == *'"vazuvevo2", "vazuvevo2"'* ]] || fail "WM_CLASS is $class"
+# The window surface needs no OpenGL: no GL library is mapped and the
+# process runs one thread (a software GL driver brings its own).
+if grep -qE '/(libGL|libGLX|libEGL|libLLVM)[^/]*\.so|_dri\.so' "/proc/$pid/maps"; then
+  fail "the desktop host loaded OpenGL: $(grep -oE '[^/]*(libGL|libGLX|libEGL|libLLVM|_dri)[^/]*\.so[^ ]*' "/proc/$pid/maps" | sort -u | tr '\n' ' ')"
+fi
+threads=$(awk '/^Threads:/ {print $2}' "/proc/$pid/status")
+[ "$threads" -eq 1 ] || fail "the desktop host runs $threads threads"
 hints=$(xprop -id "$wid" WM_NORMAL_HINTS)
 [[ "$hints" == *"minimum size: 240 by 320"* ]] || fail "the window's minimum size is not scale 1: $hints"
 icon=$(xprop -id "$wid" _NET_WM_ICON)
