@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
 # Checks everything: the format of every tracked source, the normal build
 # (warnings as errors, benchmarks included) and its suite, a configure
-# without GoogleTest that must still build the two programs, the suite once
-# more under AddressSanitizer and UndefinedBehaviorSanitizer, and each fuzz
-# target for a bounded time on its committed seed corpus.
+# without GoogleTest that must still build the two programs, the packaging
+# (the Debian package through lintian, the AppStream metadata, the manual
+# pages through groff), the suite once more under AddressSanitizer and
+# UndefinedBehaviorSanitizer, and each fuzz target for a bounded time on its
+# committed seed corpus.
 #
-# Its build folders are its own (build-check, build-nogtest, build-san), and
-# every option is given, so nothing cached by start.sh's build/ changes what
-# is checked.
+# Its build folders are its own (build-check, build-nogtest, build-deb,
+# build-san), and every option is given, so nothing cached by start.sh's
+# build/ changes what is checked.
 set -euo pipefail
 cd "$(dirname "$0")"
 . cmake/deps.sh
@@ -31,6 +33,18 @@ configured=$(cmake -S . -B build-nogtest -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebI
 grep -q "GoogleTest not found: the tests are off" <<<"$configured" || {
   echo "the configure without GoogleTest did not say that the tests are off" >&2; exit 1; }
 cmake --build build-nogtest -j"$jobs" --target vazuvevo2 vazuvevo2-eval
+
+echo "== packaging"
+deb=$(./package.sh | tail -n 1)
+echo "-- lintian $deb"
+lintian --fail-on error --display-info "$deb"
+echo "-- appstreamcli"
+appstreamcli validate --no-net res/org.vazuvevo2.VazuVevo2.metainfo.xml
+for page in res/vazuvevo2.1 tools/vazuvevo2-eval.1; do
+  echo "-- groff $page"
+  said=$(groff -man -ww -z "$page" 2>&1)
+  if [ -n "$said" ]; then echo "$said"; echo "$page: groff warnings"; exit 1; fi
+done
 
 echo "== sanitizer build"
 # The build itself runs sanitized tools (the keyboard bitmap generator), so

@@ -78,6 +78,9 @@ void InputKey(UINT message, UINT virtualKey, char16_t character);
 // Ask the program to close, as the system would: WM_CLOSE to the top-level
 // window of the program (the first one created that still exists).
 void InputClose();
+// The session ends (SIGTERM, SIGINT): WM_ENDSESSION (TRUE) to the program's
+// main window, then InputClose. The program then shows nothing more.
+void InputEndSession();
 
 // Compose the whole device screen (top bar, windows in z-order) into out,
 // kScreenWidth x kScreenHeight device units of ScreenScale() x ScreenScale()
@@ -120,6 +123,11 @@ bool SavePng(const char* path, const uint32_t* pixels, int width, int height);
 // found by caption. False when there is none.
 bool MenuBarButtonRect(const std::u16string& caption, RECT* screenRect);
 bool MenuPopupItemRect(const std::u16string& caption, RECT* screenRect);
+
+// The innermost message box that is open (MessageBoxW): true and its text,
+// else false. MessageBoxDismiss ends it as its OK button would.
+bool MessageBoxOpen(std::u16string* text);
+void MessageBoxDismiss();
 
 // The last request that ShellExecuteEx was given: the resolved file or
 // address, empty before any.

@@ -168,6 +168,7 @@ struct PAINTSTRUCT {
 #define WM_CLOSE 0x0010
 #define WM_QUIT 0x0012
 #define WM_ERASEBKGND 0x0014
+#define WM_ENDSESSION 0x0016   // wParam TRUE: the session ends (SIGTERM, SIGINT), not the user's close
 #define WM_SHOWWINDOW 0x0018
 #define WM_SETTINGCHANGE 0x001A
 #define WM_CANCELMODE 0x001F
@@ -237,6 +238,9 @@ struct PAINTSTRUCT {
 // Standard command ids.
 #define IDOK 1
 #define IDCANCEL 2
+
+// MessageBoxW types: the one kind the layer has, a text and an OK button.
+#define MB_OK 0x0000
 
 // ---------------------------------------------------------------- virtual keys
 
@@ -693,6 +697,10 @@ BOOL IsDialogMessageW(HWND dialog, LPMSG msg);
 LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam);
 BOOL MapDialogRect(HWND dialog, LPRECT rect);
 LONG GetDialogBaseUnits();
+// A modal box with the text and an OK button, owned by owner (null: none);
+// RETURN, ESCAPE or the OK button ends it. IDOK, or 0 when it could not be
+// shown.
+int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type);
 
 // Shell library.
 BOOL SHCreateMenuBar(SHMENUBARINFO* info);
@@ -803,3 +811,9 @@ LONG RegQueryValueExW(HKEY key, LPCWSTR name, LPDWORD reserved, LPDWORD type, LP
 LONG RegSetValueExW(HKEY key, LPCWSTR name, DWORD reserved, DWORD type, const BYTE* data, DWORD size);
 LONG RegDeleteValueW(HKEY key, LPCWSTR name);
 LONG RegCloseKey(HKEY key);
+// This layer's own: the registry file's last recorded failure (it could not
+// be read or was damaged, or a save failed) as the line written on standard
+// error, without the program's tag. Copies at most capacity - 1 units and
+// the terminator and returns the units copied; 0 when none was recorded
+// since the last call, which clears the record.
+DWORD RegTakeFailureText(LPWSTR buffer, DWORD capacity);

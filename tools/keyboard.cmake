@@ -1,15 +1,16 @@
 # mkkeyboard draws the keyboard bitmap (resource 2001) at each scale, the
-# icon (resource 101) in its sizes and the icon's PNG sizes for the desktop. The two .bmp files are kept
-# in res/ and built into the program from there; the build draws them again
-# into the build folder (a test compares the two) and draws the PNGs that
-# the install puts into the icon theme. `cmake --build B --target
+# icon (resource 101) in its sizes and the icon's PNG sizes for the desktop.
+# The .bmp files are kept in res/ and built into the program from there;
+# the build draws them again into the build folder (a test compares the
+# two) and draws the PNGs that the install puts into the icon theme, from 32 pixels up (the 16-pixel
+# icon is drawn by hand: res/icon-16.png). `cmake --build B --target
 # vz_update_pictures` copies freshly drawn .bmp files into res/.
 add_executable(mkkeyboard ${CMAKE_CURRENT_LIST_DIR}/mkkeyboard.cpp)
 target_include_directories(mkkeyboard PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(mkkeyboard PRIVATE PkgConfig::FREETYPE PkgConfig::FONTCONFIG PkgConfig::PNG)
 
 set(VZ_PICTURES_DIR ${CMAKE_BINARY_DIR}/pictures)
-set(VZ_ICON_SIZES 16 32 48 64 128 256)
+set(VZ_ICON_SIZES 32 48 64 128 256)
 # The pictures built into the program: the keyboard at scales 1 to 4 and
 # the icon at 32 pixels and the sizes for the same scales.
 set(VZ_KEYBOARD_SCALES 2 3 4)

@@ -2,12 +2,21 @@
 // main window with its menu bar and commands, the panel dialog that hosts
 // the display, the editor and the keyboard, the About box and the message
 // loop, which gives the editor's pre-handler the first look at the editor's
-// messages.
+// messages and translates the accelerators for the main window, whichever
+// of its children holds the focus (the editor, nearly always).
 //
 // Start-up loads the settings before any window exists; shut-down, however
 // it is asked for, goes through the main window's destruction, which
 // destroys the panel, whose destruction adds the editor text to the history;
 // only after the loop has ended are the settings saved and the record freed.
+//
+// Failures the user would otherwise never learn of are shown in a message
+// box with the text of their standard-error line: a registry file that
+// could not be read (once the main window exists), a document or address
+// that could not be opened, and a failed save when the close was asked for
+// in the window. Nothing shows once the session ends (SIGTERM, SIGINT), and
+// a second copy that steps aside shows nothing.
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -24,10 +33,13 @@ CalcState* g_calc;
 
 // Handed to the shell on activation and setting changes.
 static SHACTIVATEINFO s_activation;
+// WM_ENDSESSION came: the program closes without showing anything more.
+static bool s_sessionEnding;
 
 // The menu bar stands over the bottom of the main window's default area.
 constexpr int kMenuBarHeight = 26;
 constexpr int kResourceTextSize = 100;
+constexpr int kFailureTextSize = 1024;
 
 static const WCHAR kManualPath[] = u"\\Program Files\\vazuvevo2\\vazuvevo2.txt";
 // The program's home page ships as an HTML page of the manual in its folder.
@@ -39,6 +51,19 @@ static LPCDLGTEMPLATE LoadDialogTemplate(int id) {
     return (LPCDLGTEMPLATE)LockResource(LoadResource(g_instance, found));
 }
 
+static void ShowFailure(HWND owner, LPCWSTR text) {
+    WCHAR title[kResourceTextSize] = {};
+    LoadStringW(g_instance, IDS_APP_TITLE, title, kResourceTextSize);
+    MessageBoxW(owner, text, title, MB_OK);
+}
+
+// The failure the registry recorded since the last look, if any.
+static void ShowRecordedFailure(HWND owner) {
+    WCHAR text[kFailureTextSize];
+    if (RegTakeFailureText(text, kFailureTextSize) == 0) return;
+    if (!s_sessionEnding) ShowFailure(owner, text);
+}
+
 int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int showCommand) {
     g_calc = (CalcState*)std::calloc(1, sizeof(CalcState));
     if (g_calc == nullptr) return 0;
@@ -48,6 +73,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show
         g_calc = nullptr;
         return 0;
     }
+    ShowRecordedFailure(g_mainWindow);
     HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDA_MAIN));
 
     MSG msg = {};
@@ -56,13 +82,15 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show
             EditPreHandler(msg.hwnd, msg.message, msg.wParam, msg.lParam))
             continue;
         if (IsDialogMessageW(msg.hwnd, &msg)) continue;
-        if (TranslateAcceleratorW(msg.hwnd, accelerators, &msg)) continue;
+        if (TranslateAcceleratorW(g_mainWindow, accelerators, &msg)) continue;
         TranslateMessage(&msg);
         DispatchMessageW(&msg);
     }
 
     ReleaseKeyboardBitmap();
+    RegTakeFailureText(nullptr, 0);   // only what the save meets counts now
     SaveSettings(g_calc);
+    ShowRecordedFailure(nullptr);
     std::free(g_calc);
     g_calc = nullptr;
     return (int)msg.wParam;
@@ -128,6 +156,9 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     case WM_ACTIVATE: SHHandleWMActivate(hwnd, wParam, lParam, &s_activation, 0); return 0;
     case WM_SETTINGCHANGE: SHHandleWMSettingChange(hwnd, wParam, lParam, &s_activation); return 0;
+    case WM_ENDSESSION:
+        if (wParam) s_sessionEnding = true;
+        return 0;
     case WM_COMMAND:
         switch (LOWORD(wParam)) {
         case IDOK:   // the OK button, Ctrl+Q
@@ -218,5 +249,12 @@ void OpenWithShell(LPCWSTR pathOrAddress) {
     info.lpParameters = u"";
     info.lpDirectory = nullptr;
     info.nShow = 0;
-    ShellExecuteEx(&info);
+    if (ShellExecuteEx(&info)) return;
+    WCHAR text[kFailureTextSize];
+    lstrcpyW(text, u"cannot open ");
+    lstrcpynW(text + lstrlenW(text), pathOrAddress, kFailureTextSize - lstrlenW(text));
+    char line[4 * kFailureTextSize];
+    if (WideCharToMultiByte(CP_UTF8, 0, text, -1, line, sizeof line, nullptr, nullptr) <= 0) line[0] = 0;
+    std::fprintf(stderr, "vazuvevo2: %s\n", line);
+    if (!s_sessionEnding) ShowFailure(g_mainWindow, text);
 }

@@ -12,6 +12,7 @@
 // Per-window state lives on the heap; its address is in the first
 // cbWndExtra slot, made at WM_NCCREATE and freed at WM_NCDESTROY (a
 // message without state goes to DefWindowProcW).
+#include <cassert>
 #include <cstring>
 #include <new>
 #include <unordered_map>
@@ -121,19 +122,55 @@ size_t VisibleLines(EditState* st) {
 
 int TextRight(EditState* st) { return ClientSize(st->hwnd).cx - kMarginX - (st->barShown ? kBarWidth : 0); }
 
+// The layout check of debug builds: the lines equal a layout of the whole
+// text, and the bar shows when the text at the full width is taller than
+// the window.
+void CheckLayout(EditState* st, int width, bool barAllowed) {
+#ifndef NDEBUG
+    std::vector<EditLine> whole;
+    bool wrap = st->model.multiline;
+    EditLayout(st->model.text, st->barShown ? width - kBarWidth : width, wrap, MeasureUnit, st, &whole);
+    assert(whole == st->lines);
+    EditLayout(st->model.text, width, wrap, MeasureUnit, st, &whole);
+    assert(st->barShown == (barAllowed && whole.size() > VisibleLines(st)));
+#else
+    (void)st, (void)width, (void)barAllowed;
+#endif
+}
+
+// Brings the lines up to date with the text and the window. A new size or
+// font lays the whole text out again. A change of the text lays out again
+// from the changed line only, at the width the scroll bar left the last
+// time; only when the bar must appear or go is the whole text laid out
+// once more. The bar shows when the text at the full width has more lines
+// than the window shows.
 void Layout(EditState* st) {
     SIZE size = ClientSize(st->hwnd);
-    if (st->layoutValid && size.cx == st->layoutSize.cx && size.cy == st->layoutSize.cy) return;
-    st->layoutSize = size;
+    size_t head = 0, tail = 0;
+    bool changed = EditTakeChange(&st->model, &head, &tail);
+    bool sized = st->layoutValid && size.cx == st->layoutSize.cx && size.cy == st->layoutSize.cy;
+    if (sized && !changed) return;
+    const std::u16string& text = st->model.text;
     bool wrap = st->model.multiline;
+    bool barAllowed = wrap && (StyleOf(st->hwnd) & WS_VSCROLL);
     int width = size.cx - 2 * kMarginX;
-    EditLayout(st->model.text, width, wrap, MeasureUnit, st, &st->lines);
-    st->barShown = false;
-    if (wrap && (StyleOf(st->hwnd) & WS_VSCROLL) && st->lines.size() > VisibleLines(st)) {
-        st->barShown = true;
-        EditLayout(st->model.text, width - kBarWidth, wrap, MeasureUnit, st, &st->lines);
+    size_t visible = VisibleLines(st);
+    if (sized) {
+        EditRelayout(text, head, tail, st->barShown ? width - kBarWidth : width, wrap, MeasureUnit, st, &st->lines);
+        bool bar = barAllowed && (st->barShown ? EditLayoutExceeds(text, visible, width, wrap, MeasureUnit, st)
+                                               : st->lines.size() > visible);
+        if (bar != st->barShown) {
+            st->barShown = bar;
+            EditLayout(text, bar ? width - kBarWidth : width, wrap, MeasureUnit, st, &st->lines);
+        }
+    } else {
+        st->layoutSize = size;
+        EditLayout(text, width, wrap, MeasureUnit, st, &st->lines);
+        st->barShown = barAllowed && st->lines.size() > visible;
+        if (st->barShown) EditLayout(text, width - kBarWidth, wrap, MeasureUnit, st, &st->lines);
     }
     st->layoutValid = true;
+    CheckLayout(st, width, barAllowed);
 }
 
 size_t MaxFirstLine(EditState* st) {
@@ -159,10 +196,10 @@ void ScrollToCaret(EditState* st) {
     }
 }
 
-// Something changed that shows: lay out again if the text did, bring the
-// caret into view, show it solid, and repaint at the next idle moment.
-void Changed(EditState* st, bool textChanged) {
-    if (textChanged) st->layoutValid = false;
+// Something changed that shows: bring the caret into view (the layout
+// catches up with a change of the text), show it solid, and repaint at the
+// next idle moment.
+void Changed(EditState* st) {
     ScrollToCaret(st);
     st->caretOn = true;
     InvalidateRect(st->hwnd, nullptr, FALSE);
@@ -326,15 +363,14 @@ LRESULT DialogCode(EditState* st, LPARAM lParam) {
 }
 
 void Character(EditState* st, WPARAM wParam) {
-    bool changed;
     if (wParam > 0xFFFF && wParam <= 0x10FFFF) {   // a whole code point: its two halves in turn
         char32_t c = (char32_t)wParam - 0x10000;
-        changed = Perform(st, EditChar(&st->model, (char16_t)(0xD800 + (c >> 10))));
-        changed = Perform(st, EditChar(&st->model, (char16_t)(0xDC00 + (c & 0x3FF)))) || changed;
+        Perform(st, EditChar(&st->model, (char16_t)(0xD800 + (c >> 10))));
+        Perform(st, EditChar(&st->model, (char16_t)(0xDC00 + (c & 0x3FF))));
     } else {
-        changed = Perform(st, EditChar(&st->model, (char16_t)wParam));
+        Perform(st, EditChar(&st->model, (char16_t)wParam));
     }
-    Changed(st, changed);
+    Changed(st);
 }
 
 }   // namespace
@@ -367,7 +403,7 @@ LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         EditSetText(&m, reinterpret_cast<LPCWSTR>(lParam), (size_t)-1);
         st->firstLine = 0;
         st->scrollX = 0;
-        Changed(st, true);
+        Changed(st);
         return TRUE;
     case WM_GETTEXT: return GetText(st, wParam, lParam);
     case WM_GETTEXTLENGTH: return (LRESULT)m.text.size();
@@ -375,12 +411,12 @@ LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         st->font = (HFONT)wParam;
         ForgetWidths(st);
         st->layoutValid = false;
-        if (LOWORD(lParam)) Changed(st, true);
+        if (LOWORD(lParam)) Changed(st);
         return 0;
     case WM_GETFONT: return (LRESULT)st->font;
     case WM_SIZE:
         st->layoutValid = false;
-        Changed(st, true);
+        Changed(st);
         return 0;
     case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
     case WM_ERASEBKGND: return 1;   // the paint covers the whole window
@@ -388,7 +424,7 @@ LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_SETFOCUS:
         st->focused = true;
         SetTimer(hwnd, kBlinkTimer, kBlinkMs, nullptr);
-        Changed(st, false);
+        Changed(st);
         return 0;
     case WM_KILLFOCUS:
         st->focused = false;
@@ -411,10 +447,11 @@ LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     }
     case EM_SETSEL:
         EditSetSel(&m, (long)(int32_t)(uint32_t)wParam, (long)(int32_t)(uint32_t)lParam);
-        Changed(st, false);
+        Changed(st);
         return 0;
     case EM_REPLACESEL:
-        Changed(st, EditReplaceSelection(&m, reinterpret_cast<LPCWSTR>(lParam), (size_t)-1, wParam != 0));
+        EditReplaceSelection(&m, reinterpret_cast<LPCWSTR>(lParam), (size_t)-1, wParam != 0);
+        Changed(st);
         return 0;
     case EM_LIMITTEXT: EditSetLimit(&m, (size_t)wParam); return 0;
     case EM_GETLIMITTEXT: return (LRESULT)m.limit;
@@ -422,17 +459,26 @@ LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case EM_UNDO:
     case WM_UNDO: {
         bool done = !m.readOnly && EditUndo(&m);
-        Changed(st, done);
+        Changed(st);
         return done ? TRUE : FALSE;
     }
     case EM_EMPTYUNDOBUFFER: EditEmptyUndo(&m); return 0;
     case EM_GETLINECOUNT: Layout(st); return (LRESULT)st->lines.size();
-    case EM_SCROLLCARET: Changed(st, false); return TRUE;
+    case EM_SCROLLCARET: Changed(st); return TRUE;
 
-    case WM_CUT: Changed(st, !m.readOnly && Perform(st, kEditCut)); return 0;
+    case WM_CUT:
+        if (!m.readOnly) Perform(st, kEditCut);
+        Changed(st);
+        return 0;
     case WM_COPY: CopySelection(st); return 0;
-    case WM_PASTE: Changed(st, Paste(st)); return 0;
-    case WM_CLEAR: Changed(st, !m.readOnly && EditClearSelection(&m)); return 0;
+    case WM_PASTE:
+        Paste(st);
+        Changed(st);
+        return 0;
+    case WM_CLEAR:
+        if (!m.readOnly) EditClearSelection(&m);
+        Changed(st);
+        return 0;
 
     case WM_CHAR: Character(st, wParam); return 0;
     case WM_KEYDOWN: {
@@ -440,9 +486,8 @@ LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         EditView view{&st->lines, MeasureUnit, st, (int)VisibleLines(st)};
         EditAction action =
             EditKey(&m, (unsigned)wParam, GetKeyState(VK_SHIFT) < 0, GetKeyState(VK_CONTROL) < 0, &view);
-        bool done = Perform(st, action);
-        // Moves change only the caret; Delete, cut and paste change the text.
-        if (action != kEditNothing) Changed(st, action == kEditChanged ? wParam == VK_DELETE : done);
+        Perform(st, action);
+        if (action != kEditNothing) Changed(st);
         return 0;
     }
     case WM_KEYUP: return 0;
@@ -460,7 +505,7 @@ LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         st->dragging = true;
         EditMoveCaret(&m, PositionAtPoint(st, x, y), GetKeyState(VK_SHIFT) < 0);
         m.goalX = -1;
-        Changed(st, false);
+        Changed(st);
         return 0;
     }
     case WM_MOUSEMOVE:
@@ -469,7 +514,7 @@ LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         } else if (st->dragging) {
             size_t caret = m.caret;
             EditMoveCaret(&m, PositionAtPoint(st, GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)), true);
-            if (m.caret != caret) Changed(st, false);
+            if (m.caret != caret) Changed(st);
         }
         return 0;
     case WM_LBUTTONUP:

@@ -62,6 +62,16 @@ void Remember(EditText* e, int kind) {
            !InsidePair(e.text, e.caret);
 }
 
+// Notes, before it happens, that removed units at at are replaced.
+void NoteChange(EditText* e, size_t at, size_t removed) {
+    assert(at + removed <= e->text.size());
+    e->changeHead = std::min(e->changeHead, at);
+    e->changeTail = std::min(e->changeTail, e->text.size() - at - removed);
+}
+
+// Notes that the whole text is replaced.
+void NoteNewText(EditText* e) { e->changeHead = e->changeTail = 0; }
+
 void Changed(EditText* e, int kind) {
     assert(EndsHold(*e));
     e->lastEdit = kind;
@@ -88,6 +98,7 @@ bool Replace(EditText* e, std::u16string in, int kind, bool undoable) {
     } else {
         EditEmptyUndo(e);
     }
+    NoteChange(e, s, t - s);
     e->text.replace(s, t - s, in);
     e->anchor = e->caret = s + in.size();
     Changed(e, kind);
@@ -98,10 +109,59 @@ bool EraseSelection(EditText* e) {
     size_t s = EditSelStart(*e), t = EditSelEnd(*e);
     if (s == t) return false;
     Remember(e, kKindNone);
+    NoteChange(e, s, t - s);
     e->text.erase(s, t - s);
     e->anchor = e->caret = s;
     Changed(e, kKindNone);
     return true;
+}
+
+// The line that starts at ls. read is how far its layout looked: any text
+// that agrees with this one before read has the same line there (read past
+// the end of the text: only if it is as long, too).
+EditLine BreakLine(const std::u16string& text, size_t ls, int width, bool wrap, EditMeasureFn measure, void* context,
+                   size_t* read) {
+    size_t n = text.size();
+    int x = 0;
+    size_t brk = std::u16string::npos;   // after the last space, where a word may wrap
+    for (size_t i = ls;;) {
+        if (i >= n) {
+            *read = n + 1;
+            return {ls, n, n};
+        }
+        if (text[i] == u'\r' && i + 1 < n && text[i + 1] == u'\n') {
+            *read = i + 2;
+            return {ls, i, i + 2};
+        }
+        size_t u = GlyphLength(text, i);
+        if (wrap) {
+            int w = Measure(measure, context, text.data() + i, u);
+            if (text[i] == u' ') {   // spaces never push a word over: they hang
+                brk = i + u;
+            } else if (x + w > width && i > ls) {
+                // The character that did not fit decided, with the one
+                // after it (a pair's second half, or a "\n").
+                *read = i + 2;
+                size_t end = (brk != std::u16string::npos && brk > ls) ? brk : i;
+                return {ls, end, end};
+            }
+            x += w;
+        }
+        i += u;
+    }
+}
+
+// Appends the lines from ls, a line start, to the end of the text, or until
+// lines holds most lines.
+void LayOut(const std::u16string& text, size_t ls, int width, bool wrap, EditMeasureFn measure, void* context,
+            std::vector<EditLine>* lines, size_t most) {
+    while (lines->size() < most) {
+        size_t read;
+        EditLine line = BreakLine(text, ls, width, wrap, measure, context, &read);
+        lines->push_back(line);
+        if (line.end == text.size()) break;
+        ls = line.next;
+    }
 }
 
 // The lines as "\r\n" alone cuts them, for views without a layout.
@@ -143,6 +203,7 @@ std::u16string EditSelectedText(const EditText& e) {
 }
 
 void EditSetText(EditText* e, const char16_t* text, size_t length) {
+    NoteNewText(e);
     e->text = EditSanitize(text, length);
     e->anchor = e->caret = 0;
     e->pendingHigh = 0;
@@ -186,6 +247,7 @@ bool EditClearSelection(EditText* e) { return EraseSelection(e); }
 
 bool EditUndo(EditText* e) {
     if (!e->canUndo) return false;
+    NoteNewText(e);
     std::swap(e->text, e->undoText);
     std::swap(e->anchor, e->undoAnchor);
     std::swap(e->caret, e->undoCaret);
@@ -197,6 +259,15 @@ void EditEmptyUndo(EditText* e) {
     e->canUndo = false;
     e->undoText.clear();
     e->undoAnchor = e->undoCaret = 0;
+}
+
+bool EditTakeChange(EditText* e, size_t* head, size_t* tail) {
+    if (e->changeHead == kEditUnchanged) return false;
+    *head = e->changeHead;
+    *tail = e->changeTail;
+    assert(*head + *tail <= e->text.size());
+    e->changeHead = e->changeTail = kEditUnchanged;
+    return true;
 }
 
 bool EditMoveCaret(EditText* e, size_t pos, bool extend) {
@@ -227,6 +298,7 @@ EditAction EditChar(EditText* e, char16_t ch) {
             // character went; continuing runs keep it.
             bool continuing = e->lastEdit == kKindBackspace && e->caret == e->lastEditCaret && e->canUndo;
             if (!continuing) Remember(e, kKindNone);
+            NoteChange(e, e->caret - n, n);
             e->text.erase(e->caret - n, n);
             e->anchor = e->caret = e->caret - n;
             Changed(e, kKindBackspace);
@@ -328,6 +400,7 @@ EditAction EditKey(EditText* e, unsigned vk, bool shift, bool ctrl, const EditVi
             size_t n = EditUnitAfter(t, e->caret);
             if (n == 0) return kEditNothing;
             if (!continuing) Remember(e, kKindNone);
+            NoteChange(e, e->caret, n);
             e->text.erase(e->caret, n);
             e->anchor = e->caret;
             Changed(e, kKindDelete);
@@ -356,46 +429,58 @@ size_t EditUnitBefore(const std::u16string& t, size_t pos) {
 void EditLayout(const std::u16string& text, int width, bool wrap, EditMeasureFn measure, void* context,
                 std::vector<EditLine>* lines) {
     lines->clear();
-    size_t n = text.size();
-    size_t ps = 0;
-    for (;;) {
-        size_t pe = text.find(u"\r\n", ps);
-        bool hard = pe != std::u16string::npos;
-        if (!hard) pe = n;
-        size_t after = hard ? pe + 2 : pe;
-        size_t ls = ps;
-        for (;;) {
-            if (!wrap) {
-                lines->push_back({ls, pe, after});
-                break;
-            }
-            int x = 0;
-            size_t i = ls;
-            size_t brk = std::u16string::npos;
-            while (i < pe) {
-                size_t u = GlyphLength(text, i);
-                int w = Measure(measure, context, text.data() + i, u);
-                if (text[i] == u' ') {   // spaces never push a word over: they hang
-                    x += w;
-                    i += u;
-                    brk = i;
-                    continue;
-                }
-                if (x + w > width && i > ls) break;
-                x += w;
-                i += u;
-            }
-            if (i >= pe) {
-                lines->push_back({ls, pe, after});
-                break;
-            }
-            size_t end = (brk != std::u16string::npos && brk > ls) ? brk : i;
-            lines->push_back({ls, end, end});
-            ls = end;
-        }
-        if (!hard) break;
-        ps = after;
+    LayOut(text, 0, width, wrap, measure, context, lines, SIZE_MAX);
+}
+
+void EditRelayout(const std::u16string& text, size_t head, size_t tail, int width, bool wrap, EditMeasureFn measure,
+                  void* context, std::vector<EditLine>* lines) {
+    assert(!lines->empty());
+    size_t n = text.size(), oldLength = lines->back().next;
+    assert(head + tail <= n && head + tail <= oldLength);
+    // A line before the change stays while its layout looked at unchanged
+    // text only. How far a line looks grows from line to line, so the line
+    // before the first line to lay out again is the one that must be checked.
+    size_t first = EditLineOf(*lines, head);
+    while (first > 0) {
+        size_t read;
+        BreakLine(text, (*lines)[first - 1].start, width, wrap, measure, context, &read);
+        if (read <= head) break;
+        first--;
     }
+    // New lines until one starts in the unchanged tail where an old line
+    // started (old is that line's index), or until the end of the text.
+    std::vector<EditLine> fresh;
+    size_t old = first, ls = (*lines)[first].start;
+    for (;;) {
+        size_t read;
+        EditLine line = BreakLine(text, ls, width, wrap, measure, context, &read);
+        fresh.push_back(line);
+        if (line.end == n) {
+            old = lines->size();
+            break;
+        }
+        ls = line.next;
+        if (ls >= n - tail) {
+            size_t was = ls + oldLength - n;   // the same place in the old text
+            while (old < lines->size() && (*lines)[old].start < was) old++;
+            if (old < lines->size() && (*lines)[old].start == was) break;
+        }
+    }
+    for (size_t i = old; i < lines->size(); i++) {
+        EditLine& l = (*lines)[i];
+        l.start = l.start + n - oldLength;
+        l.end = l.end + n - oldLength;
+        l.next = l.next + n - oldLength;
+    }
+    lines->erase(lines->begin() + static_cast<ptrdiff_t>(first), lines->begin() + static_cast<ptrdiff_t>(old));
+    lines->insert(lines->begin() + static_cast<ptrdiff_t>(first), fresh.begin(), fresh.end());
+}
+
+bool EditLayoutExceeds(const std::u16string& text, size_t count, int width, bool wrap, EditMeasureFn measure,
+                       void* context) {
+    std::vector<EditLine> lines;
+    LayOut(text, 0, width, wrap, measure, context, &lines, count + 1);
+    return lines.size() > count;
 }
 
 size_t EditLineOf(const std::vector<EditLine>& lines, size_t pos) {

@@ -8,7 +8,9 @@
 //    of a surrogate pair;
 //  - typing, pasting and replacing the selection never make the text longer
 //    than the limit (setting the whole text, as the window text, may);
-//  - the undo snapshot obeys the same rules as the current text.
+//  - the undo snapshot obeys the same rules as the current text;
+//  - every change of the text is noted in changeHead and changeTail, so a
+//    layout can be brought up to date from the changed line alone.
 // The window procedure in edit.cpp is a thin layer over these calls.
 #pragma once
 
@@ -21,6 +23,9 @@
 // set (EM_LIMITTEXT 0 asks for it).
 constexpr size_t kEditDefaultLimit = 30000;
 constexpr size_t kEditMaximumLimit = 0x7FFFFFFE;
+
+// changeHead and changeTail when the text is as it was.
+constexpr size_t kEditUnchanged = SIZE_MAX;
 
 // What a character or command asks of the clipboard; the caller owns it.
 enum EditAction {
@@ -49,6 +54,11 @@ struct EditText {
 
     char16_t pendingHigh = 0;   // a typed high surrogate waiting for its low half
     int goalX = -1;             // column kept across up/down moves, -1 none
+
+    // The text changed since the last EditTakeChange only after its first
+    // changeHead units and before its last changeTail units.
+    size_t changeHead = kEditUnchanged;
+    size_t changeTail = kEditUnchanged;
 };
 
 // One displayed line: [start, end) is drawn; next is where the following
@@ -57,6 +67,7 @@ struct EditLine {
     size_t start;
     size_t end;
     size_t next;
+    bool operator==(const EditLine&) const = default;
 };
 
 // Width in pixels of one character (one code unit, or a surrogate pair).
@@ -100,6 +111,10 @@ bool EditUndo(EditText* e);             // false when there is nothing to undo
 // Caret to pos (snapped out of a surrogate pair); extend keeps the anchor.
 bool EditMoveCaret(EditText* e, size_t pos, bool extend);
 void EditEmptyUndo(EditText* e);
+// The change of the text since the last call, for EditRelayout: false when
+// the text is as it was; else how many units at its start (head) and at
+// its end (tail) are as they were. Forgets the change.
+bool EditTakeChange(EditText* e, size_t* head, size_t* tail);
 
 // WM_CHAR. Printable characters replace the selection, 8 deletes
 // backwards, 13 breaks the line in a multi-line edit; 3, 24, 22 ask for
@@ -115,6 +130,19 @@ EditAction EditKey(EditText* e, unsigned virtualKey, bool shift, bool ctrl, cons
 // than the line breaks between characters. Always at least one line.
 void EditLayout(const std::u16string& text, int width, bool wrap, EditMeasureFn measure, void* context,
                 std::vector<EditLine>* lines);
+// Brings lines, the layout at width of the text as it was, up to date with
+// text, which differs from it only after its first head units and before
+// its last tail units (EditTakeChange). It lays out again from the first
+// line whose layout looked at changed text, and stops at the first line
+// after the change that starts where an old line started: from there on
+// the old lines, moved by the change in length, are the new ones. The
+// result equals EditLayout of the whole text.
+void EditRelayout(const std::u16string& text, size_t head, size_t tail, int width, bool wrap, EditMeasureFn measure,
+                  void* context, std::vector<EditLine>* lines);
+// True when EditLayout at width would make more than count lines; lays out
+// at most count + 1 of them.
+bool EditLayoutExceeds(const std::u16string& text, size_t count, int width, bool wrap, EditMeasureFn measure,
+                       void* context);
 // The line that shows position pos (a position at a wrap shows at the
 // start of the next line).
 size_t EditLineOf(const std::vector<EditLine>& lines, size_t pos);

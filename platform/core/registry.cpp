@@ -7,6 +7,10 @@
 // (".bad", or ".bad.N" when earlier ones are there) and never overwritten;
 // one that cannot be read is left alone and not saved over. Without a file
 // the tree starts from the device's default registry built into the program.
+// In read-only mode (platform/core/registry.h) nothing on disk is touched:
+// a damaged file stays where it is and no change is saved. Each failure is
+// one line on standard error, and recorded for the program to show
+// (RegTakeFailureText); the registry itself shows nothing.
 #include <dirent.h>
 #include <fcntl.h>
 #include <pwd.h>
@@ -14,6 +18,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -21,6 +26,7 @@
 #include <vector>
 
 #include "platform/core/hive.h"
+#include "platform/core/registry.h"
 #include "platform/winapi.h"
 
 extern const unsigned char g_defaultRegistry[];
@@ -52,9 +58,27 @@ struct Registry {
 };
 
 Registry g_registry;
+bool g_readOnly = false;   // RegistrySetReadOnly: never write, move or remove a file
+std::string g_failure;     // the last failure's line without the tag, for RegTakeFailureText
 
 const char kTag[] = "vazuvevo2";
 const char16_t* const kRootNames[] = {u"HKEY_CLASSES_ROOT", u"HKEY_CURRENT_USER", u"HKEY_LOCAL_MACHINE", u"HKEY_USERS"};
+
+// One failure: "vazuvevo2: ..." on standard error (format and arguments as
+// for fprintf, the tag first), and the text after the tag recorded.
+__attribute__((format(printf, 1, 2))) void Report(const char* format, ...) {
+    char line[8192];
+    va_list args;
+    va_start(args, format);
+    std::vsnprintf(line, sizeof line, format, args);
+    va_end(args);
+    std::fputs(line, stderr);
+    std::string text = line;
+    std::string tag = std::string(kTag) + ": ";
+    if (text.compare(0, tag.size(), tag) == 0) text.erase(0, tag.size());
+    while (!text.empty() && text.back() == '\n') text.pop_back();
+    g_failure = text;
+}
 
 FileStamp StampOf(const struct stat& st) {
     FileStamp s;
@@ -187,8 +211,8 @@ void Load(const std::string& file) {
         failure = errno != 0 ? std::strerror(errno) : tooBig;
     if (fd >= 0) close(fd);
     if (failure != nullptr) {
-        std::fprintf(stderr, "%s: cannot read the registry file %s (%s); running without saving to it\n", kTag,
-                     file.c_str(), failure);
+        Report("%s: cannot read the registry file %s (%s); running without saving to it\n", kTag, file.c_str(),
+               failure);
         r.canSave = false;
         r.stamp = StampOfPath(file);
         return;
@@ -201,16 +225,22 @@ void Load(const std::string& file) {
         return;
     }
     std::string aside;
-    if (MoveAside(file, &aside)) {
-        std::fprintf(stderr,
-                     "%s: the registry file %s is damaged (line %d: %s); moved it to %s and started from "
-                     "the default registry\n",
-                     kTag, file.c_str(), error.line, error.what, aside.c_str());
+    if (g_readOnly) {
+        Report(
+            "%s: the registry file %s is damaged (line %d: %s); left it as it is and started from the "
+            "default registry\n",
+            kTag, file.c_str(), error.line, error.what);
+        r.canSave = false;
+    } else if (MoveAside(file, &aside)) {
+        Report(
+            "%s: the registry file %s is damaged (line %d: %s); moved it to %s and started from "
+            "the default registry\n",
+            kTag, file.c_str(), error.line, error.what, aside.c_str());
     } else {
-        std::fprintf(stderr,
-                     "%s: the registry file %s is damaged (line %d: %s) and could not be moved aside (%s); "
-                     "running without saving to it\n",
-                     kTag, file.c_str(), error.line, error.what, std::strerror(errno));
+        Report(
+            "%s: the registry file %s is damaged (line %d: %s) and could not be moved aside (%s); "
+            "running without saving to it\n",
+            kTag, file.c_str(), error.line, error.what, std::strerror(errno));
         r.canSave = false;
     }
     r.stamp = StampOfPath(file);
@@ -251,6 +281,7 @@ bool WriteAll(int fd, const std::string& text) {
 // New files that writers killed halfway left behind: those whose process
 // is gone. A live writer's file is never touched.
 void RemoveStaleNewFiles(const std::string& folder, const std::string& file) {
+    if (g_readOnly) return;
     std::string prefix = file.substr(file.rfind('/') + 1) + ".new-";
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) return;
@@ -267,7 +298,7 @@ void RemoveStaleNewFiles(const std::string& folder, const std::string& file) {
 
 void Save() {
     Registry& r = g_registry;
-    if (!r.dirty || !r.canSave) return;
+    if (!r.dirty || !r.canSave || g_readOnly) return;
     std::string text = HiveFormat(r.hive);
     std::string folder = FolderOf(r.file);
     std::string fresh = r.file + ".new-" + std::to_string((long)getpid());
@@ -287,8 +318,7 @@ void Save() {
     if (!ok) {
         int error = errno;
         unlink(fresh.c_str());
-        std::fprintf(stderr, "%s: could not save the registry file %s (%s: %s)\n", kTag, r.file.c_str(), step,
-                     std::strerror(error));
+        Report("%s: could not save the registry file %s (%s: %s)\n", kTag, r.file.c_str(), step, std::strerror(error));
         return;
     }
     int dir = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
@@ -352,6 +382,24 @@ void SaveIfNoHandle() {
 }
 
 }   // namespace
+
+void RegistrySetReadOnly(bool readOnly) { g_readOnly = readOnly; }
+
+DWORD RegTakeFailureText(LPWSTR buffer, DWORD capacity) {
+    std::u16string text;
+    if (!g_failure.empty()) {
+        int units = MultiByteToWideChar(CP_UTF8, 0, g_failure.data(), static_cast<int>(g_failure.size()), nullptr, 0);
+        text.resize(units > 0 ? static_cast<size_t>(units) : 0);
+        if (units > 0)
+            MultiByteToWideChar(CP_UTF8, 0, g_failure.data(), static_cast<int>(g_failure.size()), text.data(), units);
+    }
+    g_failure.clear();
+    if (buffer == nullptr || capacity == 0) return 0;
+    DWORD copied = text.size() < capacity ? static_cast<DWORD>(text.size()) : capacity - 1;
+    std::memcpy(buffer, text.data(), copied * sizeof(WCHAR));
+    buffer[copied] = 0;
+    return copied;
+}
 
 LONG RegOpenKeyExW(HKEY parent, LPCWSTR subKey, DWORD options, REGSAM access, PHKEY result) {
     if (result == nullptr) return ERROR_INVALID_PARAMETER;

@@ -2,10 +2,11 @@
 // that measure and draw with the font selected in a context (DrawTextW,
 // ExtTextOutW, GetTextExtentPoint32W, GetTextMetricsW).
 //
-// The face is found once with fontconfig ("DejaVu Sans") and loaded once
-// with FreeType; each pixel size a font object names (SYSTEM_FONT's 11, the
-// smaller dialog fonts) gets its own FreeType size of that face, its own
-// metrics and its own cache of glyphs. Each character's grey-level glyph is
+// The face ("DejaVu Sans") is found once, at the path Debian installs it
+// to or else with fontconfig, and loaded once with FreeType; each pixel
+// size a font object names (SYSTEM_FONT's 11, the smaller dialog fonts)
+// gets its own FreeType size of that face, its own metrics and its own
+// cache of glyphs. Each character's grey-level glyph is
 // rendered once per size and kept; drawing blends it between the text colour
 // and what lies beneath, which in OPAQUE mode is the background colour
 // filled over the text's cell first.
@@ -62,6 +63,10 @@ struct Font {
 Face g_face;
 Font g_fonts[kSystemFontPixels * kMaxScale + 1];   // by physical pixel size
 
+// Where fonts-dejavu-core installs the face. Opening it there spares the
+// start the reading of fontconfig's whole configuration.
+constexpr const char* kKnownFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+
 std::string MatchFontFile(int* index) {
     std::string path;
     if (!FcInit()) return path;
@@ -84,10 +89,18 @@ Face& TheFace() {
     Face& face = g_face;
     if (face.tried) return face;
     face.tried = true;
+    if (FT_Init_FreeType(&face.library)) return face;
+    // The file at the known path counts only if it holds the face asked for.
+    if (!FT_New_Face(face.library, kKnownFontPath, 0, &face.face)) {
+        if (face.face->family_name && std::string(face.face->family_name) == "DejaVu Sans" &&
+            !(face.face->style_flags & (FT_STYLE_FLAG_BOLD | FT_STYLE_FLAG_ITALIC)))
+            return face;
+        FT_Done_Face(face.face);
+    }
+    face.face = nullptr;
     int index = 0;
     std::string path = MatchFontFile(&index);
-    if (path.empty() || FT_Init_FreeType(&face.library)) return face;
-    if (FT_New_Face(face.library, path.c_str(), index, &face.face)) face.face = nullptr;
+    if (path.empty() || FT_New_Face(face.library, path.c_str(), index, &face.face)) face.face = nullptr;
     return face;
 }
 

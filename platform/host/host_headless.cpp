@@ -19,7 +19,9 @@
 // Texts given to "clip" and texts printed by "print" use the escapes \n, \r,
 // \t and \\, so every line stays one line. "menu CAPTION/ITEM" works in two
 // steps: it taps the menu bar button, lets the program open the popup, and
-// taps the item the next time the queue is empty.
+// taps the item the next time the queue is empty. "print message" prints
+// the text of the message box that is open ("message: none" without one);
+// at the end of the script a box still open is dismissed.
 #include <unistd.h>
 
 #include <cstdio>
@@ -334,6 +336,9 @@ bool VerbPrint(Command& c) {
         c.Say("title: " + Escaped(WindowTitleText(ForegroundTitleWindow())));
     } else if (what == "opened") {
         c.Say("opened: " + Escaped(ShellLastRequest()));
+    } else if (what == "message") {
+        std::u16string text;
+        c.Say(MessageBoxOpen(&text) ? "message: " + Escaped(text) : std::string("message: none"));
     } else {
         return c.Fail("cannot print '" + what + "'");
     }
@@ -395,7 +400,9 @@ void Pump(bool wait) {
         Finish(printed, error);
         return;
     }
+    // A message box still open would wait for ever: it is dismissed first.
     g_closeSent = true;
+    MessageBoxDismiss();
     InputClose();
 }
 

@@ -25,7 +25,9 @@
 // method) comes as packet keys (0xE7) carrying one UTF-16 unit each.
 //
 // Closing the window, SIGINT and SIGTERM ask the program to close
-// (InputClose) once the input that came before has been handled. With
+// (InputClose; for a signal InputEndSession, so the program knows the
+// session ends and shows nothing more) once the input that came before has
+// been handled. With
 // $VAZUVEVO2_SHOT_ON_EXIT set, the window's picture is written there as a
 // PNG (the picture at its scale, without the margins) just before the
 // program is asked to close.
@@ -257,6 +259,7 @@ void SaveShotOnExit() {
 // A close request waits until the program has handled the input that came
 // before it (the next time the queue runs empty).
 bool g_closeAsked;
+bool g_sessionEnds;   // the close comes from SIGINT or SIGTERM
 
 void AskToClose() { g_closeAsked = true; }
 
@@ -318,7 +321,10 @@ void Pump(bool wait) {
     if (g_closeAsked && wait) {
         g_closeAsked = false;
         SaveShotOnExit();
-        InputClose();
+        if (g_sessionEnds)
+            InputEndSession();
+        else
+            InputClose();
         return;
     }
     UpdateTitle();
@@ -343,6 +349,7 @@ void Pump(bool wait) {
     TimersFire();
     if (g_signalled) {
         g_signalled = 0;
+        g_sessionEnds = true;
         AskToClose();
     }
 }

@@ -8,6 +8,7 @@
 // xdg-open, host/opener.cpp); a host without one opens nothing. Every
 // request that resolves is recorded for ShellLastRequest().
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <string>
@@ -71,9 +72,26 @@ bool HasScheme(const std::u16string& text) {
 
 }   // namespace
 
+// $VAZUVEVO2_DEVICE_DIR; else share/vazuvevo2/device beside the folder of
+// the running program's own file, so an installed tree works under any
+// prefix and wherever it is moved, and a program in the build tree finds
+// the copy the build made there; else the configured install's folder.
 std::string DeviceFolder() {
     const char* dir = std::getenv("VAZUVEVO2_DEVICE_DIR");
     if (dir && dir[0]) return dir;
+    char self[4096];
+    ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);
+    if (length > 0) {
+        std::string program(self, static_cast<size_t>(length));
+        size_t binEnd = program.rfind('/');
+        size_t prefixEnd =
+            binEnd == std::string::npos || binEnd == 0 ? std::string::npos : program.rfind('/', binEnd - 1);
+        if (prefixEnd != std::string::npos) {
+            std::string beside = program.substr(0, prefixEnd) + "/share/vazuvevo2/device";
+            struct stat st;
+            if (stat(beside.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return beside;
+        }
+    }
     return VZ_DEVICE_DIR;
 }
 

@@ -20,6 +20,7 @@ int MenuBarVisibleTop();
 // dialog.cpp: the dialog class, the "ok" button and the menu bar, once at start.
 void RegisterShellClasses();
 
-// shell.cpp: where the installed device folder is ("\Program Files\..."
-// resolves under it): $VAZUVEVO2_DEVICE_DIR, else the installed data folder.
+// shell.cpp: where the device folder is ("\Program Files\..." resolves
+// under it): $VAZUVEVO2_DEVICE_DIR, else ../share/vazuvevo2/device from the
+// program's own folder, else the configured install's data folder.
 std::string DeviceFolder();

@@ -262,3 +262,9 @@ void InputClose() {
     else
         PostQuitMessage(0);
 }
+
+void InputEndSession() {
+    HWND main = ProgramMainWindow();
+    if (main) PostMessageW(main, WM_ENDSESSION, TRUE, 0);
+    InputClose();
+}

@@ -12,10 +12,15 @@ set(device "${PREFIX}/share/vazuvevo2/device/Program Files/vazuvevo2")
 set(expected
   "${PREFIX}/bin/vazuvevo2"
   "${PREFIX}/bin/vazuvevo2-eval"
-  "${PREFIX}/share/man/man1/vazuvevo2-eval.1"
+  "${PREFIX}/share/man/man1/vazuvevo2.1.gz"
+  "${PREFIX}/share/man/man1/vazuvevo2-eval.1.gz"
   "${device}/vazuvevo2.txt"
   "${device}/vazuvevo2.html"
-  "${PREFIX}/share/applications/vazuvevo2.desktop")
+  "${PREFIX}/share/applications/vazuvevo2.desktop"
+  "${PREFIX}/share/metainfo/org.vazuvevo2.VazuVevo2.metainfo.xml"
+  "${PREFIX}/share/icons/hicolor/scalable/apps/vazuvevo2.svg"
+  "${PREFIX}/share/doc/vazuvevo2/copyright"
+  "${PREFIX}/share/doc/vazuvevo2/changelog.gz")
 foreach(size 16 32 48 64 128 256)
   list(APPEND expected "${PREFIX}/share/icons/hicolor/${size}x${size}/apps/vazuvevo2.png")
 endforeach()
@@ -65,33 +70,35 @@ string(FIND "${manual}" "registry.reg" at)
 if(at LESS 0)
   message(FATAL_ERROR "the installed manual does not say where the settings are kept")
 endif()
-# The installed program, told where its device folder is, opens the
-# installed manual and home page from the Help menu.
-set(work ${PREFIX}-run)
-file(REMOVE_RECURSE ${work})
-file(MAKE_DIRECTORY ${work}/config)
-file(MAKE_DIRECTORY ${work}/run)
-file(CHMOD ${work}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
-file(WRITE ${work}/script "menu Help/Manual\nprint opened\nmenu Help/Web\nprint opened\n")
-execute_process(
-  COMMAND ${CMAKE_COMMAND} -E env VAZUVEVO2_HOST=headless VAZUVEVO2_SCRIPT=${work}/script
-          VAZUVEVO2_REGISTRY=${work}/registry.reg XDG_RUNTIME_DIR=${work}/run XDG_CONFIG_HOME=${work}/config
-          "VAZUVEVO2_DEVICE_DIR=${PREFIX}/share/vazuvevo2/device" "${PREFIX}/bin/vazuvevo2"
-  RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
-file(REMOVE_RECURSE ${work})
-if(NOT status EQUAL 0)
-  message(FATAL_ERROR "the installed calculator failed (${status}): ${err}")
-endif()
-string(REPLACE "\n" ";" lines "${out}")
-list(REMOVE_ITEM lines "")
-list(LENGTH lines count)
-if(count LESS 2)
-  message(FATAL_ERROR "the installed calculator opened nothing: ${out}")
-endif()
-foreach(line IN LISTS lines)
-  string(REGEX REPLACE "^opened: " "" opened "${line}")
-  if(NOT EXISTS "${opened}")
-    message(FATAL_ERROR "Help opened \"${opened}\", which the install does not hold")
+# The installed program finds its device folder beside its own bin folder,
+# with no variable to tell it: it opens the installed manual and home page
+# from the Help menu, under the prefix and again after the whole tree was
+# moved elsewhere.
+function(vz_check_help prefix)
+  set(work ${prefix}-run)
+  file(REMOVE_RECURSE ${work})
+  file(MAKE_DIRECTORY ${work}/config)
+  file(MAKE_DIRECTORY ${work}/run)
+  file(CHMOD ${work}/run DIRECTORY_PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+  file(WRITE ${work}/script "menu Help/Manual\nprint opened\nmenu Help/Web\nprint opened\n")
+  execute_process(
+    COMMAND ${CMAKE_COMMAND} -E env --unset=VAZUVEVO2_DEVICE_DIR VAZUVEVO2_HOST=headless
+            VAZUVEVO2_SCRIPT=${work}/script VAZUVEVO2_REGISTRY=${work}/registry.reg XDG_RUNTIME_DIR=${work}/run
+            XDG_CONFIG_HOME=${work}/config "${prefix}/bin/vazuvevo2"
+    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+  file(REMOVE_RECURSE ${work})
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "the installed calculator failed (${status}): ${err}")
   endif()
-endforeach()
+  set(folder "${prefix}/share/vazuvevo2/device/Program Files/vazuvevo2")
+  set(want "opened: ${folder}/vazuvevo2.txt\nopened: ${folder}/vazuvevo2.html\n")
+  if(NOT out STREQUAL want)
+    message(FATAL_ERROR "Help under ${prefix} opened:\n${out}\ninstead of:\n${want}")
+  endif()
+endfunction()
+vz_check_help(${PREFIX})
+file(REMOVE_RECURSE ${PREFIX}-moved)
+file(RENAME ${PREFIX} ${PREFIX}-moved)
+vz_check_help(${PREFIX}-moved)
+file(REMOVE_RECURSE ${PREFIX}-moved)
 file(REMOVE_RECURSE ${PREFIX})

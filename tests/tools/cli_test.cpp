@@ -4,13 +4,21 @@
 // folder, which also holds its registry file.
 #include <gtest/gtest.h>
 
+#include <dirent.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <fstream>
+#include <map>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -57,9 +65,10 @@ class CliTest : public ::testing::Test {
     void TearDown() override { std::system(("rm -rf " + Quote(folder)).c_str()); }
 
     // Runs the program with these arguments; stdin from the file "input"
-    // when stdinText is given, else from /dev/null.
+    // when stdinText is given, else from /dev/null; stdout to the file
+    // "out" unless stdoutPath names another.
     Outcome Start(const std::vector<std::string>& args, const std::string* stdinText = nullptr,
-                  const std::string& stdinPath = "") {
+                  const std::string& stdinPath = "", const std::string& stdoutPath = "out") {
         std::string command = "cd " + Quote(folder) + " && VAZUVEVO2_REGISTRY=" + Quote(registry) +
                               " XDG_CONFIG_HOME=" + Quote(folder) + " XDG_RUNTIME_DIR=" + Quote(folder) + " " +
                               Quote(VZ_EVAL_CLI);
@@ -72,7 +81,7 @@ class CliTest : public ::testing::Test {
         } else {
             command += " < /dev/null";
         }
-        command += " > out 2> err";
+        command += " > " + Quote(stdoutPath) + " 2> err";
         int raw = std::system(command.c_str());
         Outcome run;
         run.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
@@ -115,6 +124,10 @@ TEST_F(CliTest, OneLinePerExpression) {
         {{"--angle", "rad", "acos(-1)"}, "3.14159265358979\n", 0},
         {{"--angle=grad", "sin 50", "acos(-1)"}, "1\n100\n", 0},
         {{"acos(-1)", "--angle", "deg"}, "180\n", 0},
+        {{"--version"}, "vazuvevo2-eval 2.0\n", 0},
+        {{"1", "--version", "2"}, "vazuvevo2-eval 2.0\n", 0},   // options first, wherever they stand
+        {{"--", "--version"}, "Error:unknown symbol\n", 1},     // after "--" an expression
+        {{"-v", "-1", "-"}, "-0\n-1\n-0\n", 0},                 // one dash: an expression, no short options
     };
     for (const auto& c : cases) {
         Outcome run = Start(c.args);
@@ -158,6 +171,24 @@ TEST_F(CliTest, Help) {
     EXPECT_EQ(run.status, 0);
     for (const char* word : {"--angle", "--base", "--raw", "--registry", "$b101", "!^", "atan2"})
         EXPECT_NE(run.out.find(word), std::string::npos) << word;
+}
+
+// Output that cannot be written is exit 2 with one line on stderr, whether
+// it fails at once (--help, --version) or at the end of the run.
+TEST_F(CliTest, WriteErrorIsExitTwo) {
+    const struct {
+        std::vector<std::string> args;
+        const char* input;   // null: stdin from /dev/null
+    } cases[] = {
+        {{"--help"}, nullptr}, {{"--version"}, nullptr}, {{"1+1"}, nullptr}, {{"1/0"}, nullptr}, {{}, "3\n4\n"},
+    };
+    for (const auto& c : cases) {
+        std::string input = c.input ? c.input : "";
+        Outcome run = Start(c.args, c.input ? &input : nullptr, "", "/dev/full");
+        std::string what = c.args.empty() ? std::string("stdin") : c.args[0];
+        EXPECT_EQ(run.status, 2) << what;
+        EXPECT_NE(run.err.find("cannot write standard output"), std::string::npos) << what << ": " << run.err;
+    }
 }
 
 TEST_F(CliTest, StandardInputLines) {
@@ -214,6 +245,112 @@ TEST_F(CliTest, LongestExpression) {
     EXPECT_EQ(std::count(wide.err.begin(), wide.err.end(), '\n'), 1);
 }
 
+// The program reading from a pipe and writing into another, the way a
+// front end drives it line by line.
+struct Piped {
+    pid_t pid = -1;
+    int in = -1;    // the program's standard input
+    int out = -1;   // its standard output
+};
+
+Piped StartPiped(const std::vector<std::string>& args, const std::string& registry) {
+    int toChild[2], fromChild[2];
+    Piped p;
+    if (pipe(toChild) != 0 || pipe(fromChild) != 0) return p;
+    p.pid = fork();
+    if (p.pid == 0) {
+        dup2(toChild[0], 0);
+        dup2(fromChild[1], 1);
+        close(toChild[0]);
+        close(toChild[1]);
+        close(fromChild[0]);
+        close(fromChild[1]);
+        setenv("VAZUVEVO2_REGISTRY", registry.c_str(), 1);
+        std::vector<char*> argv{const_cast<char*>(VZ_EVAL_CLI)};
+        for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+        argv.push_back(nullptr);
+        execv(VZ_EVAL_CLI, argv.data());
+        _exit(127);
+    }
+    close(toChild[0]);
+    close(fromChild[1]);
+    p.in = toChild[1];
+    p.out = fromChild[0];
+    return p;
+}
+
+// Reads from fd until the text read ends with a newline or nothing more
+// comes for a generous while; the output so far.
+std::string ReadAnswerLine(int fd) {
+    std::string got;
+    while (got.empty() || got.back() != '\n') {
+        struct pollfd wait = {fd, POLLIN, 0};
+        if (poll(&wait, 1, 10000) <= 0) break;
+        char buffer[256];
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0) break;
+        got.append(buffer, static_cast<size_t>(n));
+    }
+    return got;
+}
+
+// Through a pipe each answer comes as soon as its line is in, while the
+// input stays open: the program does not wait for the end of input.
+TEST_F(CliTest, PipeAnswersEachLineAtOnce) {
+    const struct {
+        std::vector<std::string> args;
+        const char* line;
+        const char* answer;
+        const char* next;   // the answer to a further line "2"
+    } cases[] = {
+        {{}, "1+2\n", "3\n", "2\n"},
+        {{"--base", "hex"}, "255\n", "#FF\n", "#2\n"},
+        {{"--raw"}, "1+2\n", "4008000000000000 0\n", "4000000000000000 0\n"},
+        {{}, "1/0\r\n", "Error:zero divide\n", "2\n"},
+    };
+    signal(SIGPIPE, SIG_IGN);
+    for (const auto& c : cases) {
+        Piped p = StartPiped(c.args, registry);
+        ASSERT_GT(p.pid, 0);
+        ASSERT_EQ(write(p.in, c.line, std::strlen(c.line)), static_cast<ssize_t>(std::strlen(c.line)));
+        EXPECT_EQ(ReadAnswerLine(p.out), c.answer) << c.line;
+        ASSERT_EQ(write(p.in, "2\n", 2), 2);   // the same run goes on answering
+        EXPECT_EQ(ReadAnswerLine(p.out), c.next) << c.line;
+        close(p.in);
+        EXPECT_EQ(ReadAnswerLine(p.out), "");
+        close(p.out);
+        int status = 0;
+        waitpid(p.pid, &status, 0);
+        EXPECT_TRUE(WIFEXITED(status));
+    }
+}
+
+// An endless line is refused as a long one is, without being held: the
+// program's memory stays far below the line's size, and the next line is
+// evaluated.
+TEST_F(CliTest, EndlessLineIsNotHeld) {
+    constexpr size_t kLineBytes = 96u << 20;
+    constexpr long kMostKilobytes = 48 << 10;
+    signal(SIGPIPE, SIG_IGN);
+    for (const char* ending : {"\n2\n", "\r\n2\n"}) {
+        Piped p = StartPiped({}, registry);
+        ASSERT_GT(p.pid, 0);
+        std::string chunk(1 << 20, '1');
+        for (size_t sent = 0; sent < kLineBytes; sent += chunk.size())
+            ASSERT_EQ(write(p.in, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
+        ASSERT_EQ(write(p.in, ending, std::strlen(ending)), static_cast<ssize_t>(std::strlen(ending)));
+        close(p.in);
+        EXPECT_EQ(ReadAnswerLine(p.out), "2\n");
+        close(p.out);
+        int status = 0;
+        struct rusage usage;
+        ASSERT_EQ(wait4(p.pid, &status, 0, &usage), p.pid);
+        EXPECT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), 1);
+        EXPECT_LT(usage.ru_maxrss, kMostKilobytes);
+    }
+}
+
 const char kStoredSettings[] =
     "Windows Registry Editor Version 5.00\r\n"
     "\r\n"
@@ -244,6 +381,67 @@ TEST_F(CliTest, RegistryIsReadOnlyWhenAsked) {
     EXPECT_EQ(angle.out, "#B4\n");
 
     EXPECT_EQ(ReadFile(registry), kStoredSettings);   // never written
+}
+
+// Every name in a folder with its bytes (and a folder's own listing).
+std::map<std::string, std::string> Snapshot(const std::string& folder) {
+    std::map<std::string, std::string> files;
+    DIR* dir = opendir(folder.c_str());
+    if (dir == nullptr) return files;
+    while (struct dirent* entry = readdir(dir)) {
+        std::string name = entry->d_name;
+        if (name == "." || name == "..") continue;
+        struct stat st;
+        std::string path = folder + "/" + name;
+        if (lstat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) {
+            for (const auto& [inner, bytes] : Snapshot(path)) files[name + "/" + inner] = bytes;
+            files[name + "/"] = "";
+        } else {
+            files[name] = ReadFile(path);
+        }
+    }
+    closedir(dir);
+    return files;
+}
+
+// With --registry nothing in the registry's folder is written, moved,
+// renamed or removed, whatever lies there; a missing folder stays missing.
+TEST_F(CliTest, RegistryOptionLeavesTheFolderAsItIs) {
+    const std::string store = folder + "/store";
+    const struct {
+        const char* name;
+        const char* file;                                          // registry file content; null: none
+        std::vector<std::pair<std::string, std::string>> beside;   // further files in the folder
+        bool makeFolder;
+        const char* out;
+    } cases[] = {
+        {"damaged", "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\broken\r\n", {}, true, "0\n"},
+        {"damaged with an old .bad", "REGEDIT4\r\n\"x\"=dword:zz\r\n", {{"registry.reg.bad", "older"}}, true, "0\n"},
+        {"stale temporary file", kStoredSettings, {{"registry.reg.new-999999999", "half written"}}, true, "#2\n"},
+        {"stale temporary file, no registry", nullptr, {{"registry.reg.new-999999999", "half"}}, true, "0\n"},
+        {"missing folder", nullptr, {}, false, "0\n"},
+    };
+    for (const auto& c : cases) {
+        std::system(("rm -rf " + Quote(store)).c_str());
+        if (c.makeFolder) mkdir(store.c_str(), 0700);
+        registry = store + "/registry.reg";
+        if (c.file) WriteFile(registry, c.file);
+        for (const auto& [name, bytes] : c.beside) WriteFile(store + "/" + name, bytes);
+        auto before = Snapshot(folder + "/");
+        before.erase("out");
+        before.erase("err");
+
+        Outcome run = Start({"--registry", "a", "a:=4"});
+        EXPECT_EQ(run.out, std::string(c.out) + (std::string(c.out) == "#2\n" ? "#4\n" : "4\n")) << c.name;
+        auto after = Snapshot(folder + "/");
+        after.erase("out");
+        after.erase("err");
+        EXPECT_EQ(after, before) << c.name;
+        if (std::string(c.name).rfind("damaged", 0) == 0) {
+            EXPECT_NE(run.err.find("damaged"), std::string::npos) << c.name << ": " << run.err;
+        }
+        EXPECT_EQ(access(store.c_str(), F_OK) == 0, c.makeFolder) << c.name;
+    }
 }
 
 TEST_F(CliTest, RegistryIsNotTouchedWithoutTheOption) {

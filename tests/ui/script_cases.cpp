@@ -6,12 +6,18 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <sstream>
 
 #include "tests/support/headless.h"
 
-RunDir::RunDir() : path(HeadlessMakeDir()) { std::filesystem::create_directories(path + "/device"); }
+// The device folder holds the manual and its web page, so Help opens them.
+RunDir::RunDir() : path(HeadlessMakeDir()) {
+    std::string folder = path + "/device/Program Files/vazuvevo2";
+    std::filesystem::create_directories(folder);
+    for (const char* name : {"/vazuvevo2.txt", "/vazuvevo2.html"}) std::ofstream(folder + name) << "manual\n";
+}
 
 RunDir::~RunDir() {
     if (!path.empty()) HeadlessRemoveDir(path);
@@ -76,8 +82,8 @@ ProgramRun RunCalculatorAtScale(const std::string& script, const RunDir& dir, in
 }
 
 std::vector<std::string> PrintedLines(const std::string& out) {
-    static const char* const kPrefixes[] = {
-        "text: ", "sel: ", "display: ", "clipboard: ", "title: ", "opened: ", "focus: ", "rect: ", nullptr};
+    static const char* const kPrefixes[] = {"text: ",   "sel: ",   "display: ", "clipboard: ", "title: ",
+                                            "opened: ", "focus: ", "rect: ",    "message: ",   nullptr};
     std::vector<std::string> lines;
     std::istringstream in(out);
     std::string line;

@@ -12,7 +12,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <thread>
 
@@ -100,6 +102,22 @@ TEST(UiShell, HelpOpensTheManualAndTheHomePage) {
         << run.err;
 }
 
+// Without VAZUVEVO2_DEVICE_DIR the program in the build tree opens the
+// build tree's copy of the device folder, which exists.
+TEST(UiShell, HelpFindsTheBuildTreesDeviceFolder) {
+    RunDir dir;
+    HeadlessResult run =
+        RunHeadless(VZ_CALCULATOR_PATH, "menu Help/Manual\nprint opened\nmenu Help/Web\nprint opened\n", dir.path,
+                    {{"VAZUVEVO2_DEVICE_DIR", ""}});
+    EXPECT_EQ(run.status, 0) << run.err;
+    std::string folder = std::string(VZ_BUILD_DEVICE_DIR) + "/Program Files/vazuvevo2/";
+    EXPECT_EQ(PrintedLines(run.out),
+              (Lines{"opened: " + folder + "vazuvevo2.txt", "opened: " + folder + "vazuvevo2.html"}))
+        << run.err;
+    for (const char* name : {"vazuvevo2.txt", "vazuvevo2.html"})
+        EXPECT_EQ(access((folder + name).c_str(), R_OK), 0) << name;
+}
+
 TEST(UiShell, AboutBoxOpensAndItsOkClosesIt) {
     RunDir dir;
     ProgramRun run =
@@ -111,14 +129,95 @@ TEST(UiShell, AboutBoxOpensAndItsOkClosesIt) {
         << run.err;
 }
 
-// Accelerators go to the window the key is addressed to: with the editor
-// holding the focus, Ctrl+A and Ctrl+Q reach the edit control, not the main
-// window, and neither opens the About box nor closes, nor types a letter.
-TEST(UiShell, AcceleratorsInTheEditorStayThere) {
+// The accelerators reach the main window while the editor holds the focus:
+// Ctrl+A opens the About box, Ctrl+Q closes and saves, and neither types a
+// letter into the editor.
+TEST(UiShell, AcceleratorsReachTheMainWindowFromTheEditor) {
     RunDir dir;
-    ProgramRun run = RunCalculator("print focus\ntype 9\nctrl A\nprint title\nctrl Q\nprint text 1003\n", dir);
+    ProgramRun run = RunCalculator(
+        "print focus\ntype 9\nctrl A\nprint title\n@ok\nprint title\nprint text 1003\nctrl Q\nprint text 1003\n", dir);
     EXPECT_EQ(run.status, 0) << run.err;
-    EXPECT_EQ(PrintedLines(run.out), (Lines{"focus: 1003", "title: DolmCalculator2", "text: 9"})) << run.err;
+    // Ctrl+Q ended the program: the last print never ran.
+    EXPECT_EQ(PrintedLines(run.out), (Lines{"focus: 1003", "title: About dolm2", "title: DolmCalculator2", "text: 9"}))
+        << run.err;
+    ProgramRun second = RunCalculator("key UP\nprint text 1003\n", dir);
+    EXPECT_EQ(PrintedLines(second.out), Lines{"text: 9"}) << second.err;
+}
+
+// A failure the user would otherwise never learn of shows in a message box
+// with the text of its standard-error line. While the box is open, keys and
+// accelerators go nowhere; RETURN, ESCAPE or a tap on its OK dismisses it.
+TEST(UiShell, ADocumentThatCannotBeOpenedShowsAMessageBox) {
+    std::string okTap;
+    {
+        RunDir dir;
+        std::filesystem::remove_all(dir.path + "/device/Program Files");
+        ProgramRun probe = RunCalculator("menu Help/Manual\nprint rect 1\n", dir);
+        int left, top, right, bottom;
+        ASSERT_EQ(std::sscanf(probe.out.c_str(), "rect: %d %d %d %d", &left, &top, &right, &bottom), 4) << probe.out;
+        okTap = "tap " + std::to_string((left + right) / 2) + " " + std::to_string((top + bottom) / 2);
+    }
+    for (const std::string& dismiss : {std::string("key RETURN"), std::string("key ESCAPE"), okTap}) {
+        RunDir dir;
+        std::filesystem::remove_all(dir.path + "/device/Program Files");
+        ProgramRun run = RunCalculator("menu Help/Manual\nprint message\ntype 5\nkey BACK\nctrl Q\nprint text 1003\n" +
+                                           dismiss + "\nprint message\ntype 7\nprint text 1003\n",
+                                       dir);
+        EXPECT_EQ(run.status, 0) << dismiss << run.err;
+        EXPECT_EQ(PrintedLines(run.out), (Lines{"message: cannot open \\\\Program Files\\\\vazuvevo2\\\\vazuvevo2.txt",
+                                                "text: ", "message: none", "text: 7"}))
+            << dismiss << run.err;
+        EXPECT_NE(run.err.find("vazuvevo2: cannot open \\Program Files\\vazuvevo2\\vazuvevo2.txt\n"), std::string::npos)
+            << run.err;
+    }
+}
+
+TEST(UiShell, ADamagedRegistryShowsAMessageBoxOnceTheWindowExists) {
+    RunDir dir;
+    std::ofstream(dir.path + "/registry.reg") << "not a registry\n";
+    ProgramRun run = RunCalculator(
+        "print message\nprint title\nkey RETURN\nprint message\ntype 1+1\nkey RETURN\nprint display 1002\n", dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    Lines lines = PrintedLines(run.out);
+    ASSERT_EQ(lines.size(), 4u) << run.out;
+    std::string said = run.err.substr(0, run.err.find('\n'));
+    ASSERT_EQ(said.rfind("vazuvevo2: ", 0), 0u) << run.err;
+    EXPECT_NE(said.find("is damaged"), std::string::npos) << said;
+    std::string shown = lines[0];
+    EXPECT_EQ(shown.substr(0, 9), "message: ") << shown;
+    // The box says what the standard-error line says (paths escaped alike).
+    EXPECT_EQ(shown.substr(9), said.substr(11)) << run.err;
+    EXPECT_EQ(lines[1], "title: DolmCalculator2");
+    EXPECT_EQ(lines[2], "message: none");
+    EXPECT_EQ(lines[3], "display: 2 | D D");
+}
+
+// A save that fails (a registry file name too long for its temporary file
+// beside it) shows when the exit was asked for in the window; at the end of
+// a script (the system's close) the box is dismissed, so the run ends.
+TEST(UiShell, AFailedSaveShowsAMessageBoxAfterAnExitInTheWindow) {
+    const char kKeyOnly[] =
+        "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\ZNT\\VazuVevo2]\r\n";
+    for (const char* exit : {"menu File/Exit", "ctrl Q", ""}) {
+        RunDir dir;
+        std::string registry = dir.path + "/" + std::string(245, 'r') + ".reg";
+        std::ofstream(registry) << kKeyOnly;
+        HeadlessResult run = RunHeadless(
+            VZ_CALCULATOR_PATH, "type 1\n" + std::string(exit) + "\nprint message\nkey RETURN\nprint message\n",
+            dir.path, {{"VAZUVEVO2_REGISTRY", registry}});
+        EXPECT_EQ(run.status, 0) << exit << run.err;
+        EXPECT_NE(run.err.find("vazuvevo2: could not save the registry file"), std::string::npos) << exit << run.err;
+        Lines lines = PrintedLines(run.out);
+        if (exit[0] == 0) {
+            // No exit in the script: its prints ran before the close.
+            EXPECT_EQ(lines, (Lines{"message: none", "message: none"})) << run.err;
+            continue;
+        }
+        // RETURN dismissed the box and the program ended: nothing after.
+        ASSERT_EQ(lines.size(), 1u) << exit << run.out;
+        EXPECT_EQ(lines[0].rfind("message: could not save the registry file ", 0), 0u) << exit << lines[0];
+        EXPECT_NE(lines[0].find("File name too long"), std::string::npos) << lines[0];
+    }
 }
 
 // A copy started while another runs brings that one forward and ends at once,
@@ -149,6 +248,14 @@ TEST(UiShell, SecondCopyEndsWithoutWindows) {
     ProgramRun second = RunCalculator("print title\nprint text 1003\n", dir);
     EXPECT_EQ(second.status, 0) << second.err;
     EXPECT_EQ(PrintedLines(second.out), Lines{}) << second.out;
+    // Nor does one whose own registry file is damaged show a message box
+    // (its script would run inside the box and print).
+    std::string damaged = dir.path + "/damaged.reg";
+    std::ofstream(damaged) << "not a registry\n";
+    HeadlessResult aside =
+        RunHeadless(VZ_CALCULATOR_PATH, "print message\nprint title\n", dir.path, {{"VAZUVEVO2_REGISTRY", damaged}});
+    EXPECT_EQ(aside.status, 0) << aside.err;
+    EXPECT_EQ(PrintedLines(aside.out), Lines{}) << aside.out;
 
     // The first copy is unharmed and closes normally at the end of its script.
     const std::string more = "print text 1003\n";

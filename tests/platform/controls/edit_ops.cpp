@@ -1,7 +1,9 @@
 // Decodes bytes into edit operations (characters, keys, selections,
 // replacements and pastes of any text including lone surrogates, limits,
 // undo, layout widths, mouse placement) and checks after each that the
-// text keeps the invariants of platform/controls/edit_text.h.
+// text keeps the invariants of platform/controls/edit_text.h, and that the
+// line table, brought up to date from the change alone as the edit window
+// does, equals a layout of the whole text.
 #include "tests/platform/controls/edit_ops.h"
 
 #include <vector>
@@ -59,11 +61,12 @@ bool EditRunOps(const uint8_t* data, size_t size, std::string* failure) {
     e.multiline = (size & 1) == 0;
     std::u16string clip;
     int width = 40;
-    std::vector<EditLine> lines;
+    std::vector<EditLine> lines, whole;
+    EditLayout(e.text, width, e.multiline, FakeMeasure, nullptr, &lines);
     for (size_t op = 0; r.more(); op++) {
         size_t before = e.text.size();
+        int widthBefore = width;
         bool growthAllowed = false;   // set for operations the limit does not hold
-        EditLayout(e.text, width, e.multiline, FakeMeasure, nullptr, &lines);
         EditView view{&lines, FakeMeasure, nullptr, 3};
         EditAction action = kEditNothing;
         switch (r.byte() % 13) {
@@ -133,6 +136,19 @@ bool EditRunOps(const uint8_t* data, size_t size, std::string* failure) {
             return Fail(failure, "text grew past the limit", op);
         if (e.limit == 0 || e.limit > kEditMaximumLimit) return Fail(failure, "limit out of range", op);
         if (!LayoutOk(e, width, &why)) return Fail(failure, why, op);
+        size_t head, tail;
+        bool changed = EditTakeChange(&e, &head, &tail);
+        if (width != widthBefore) {
+            EditLayout(e.text, width, e.multiline, FakeMeasure, nullptr, &lines);
+        } else if (changed) {
+            if (head + tail > e.text.size()) return Fail(failure, "change record longer than the text", op);
+            EditRelayout(e.text, head, tail, width, e.multiline, FakeMeasure, nullptr, &lines);
+        }
+        EditLayout(e.text, width, e.multiline, FakeMeasure, nullptr, &whole);
+        if (lines != whole) return Fail(failure, "incremental layout differs from the whole layout", op);
+        if (EditLayoutExceeds(e.text, whole.size(), width, e.multiline, FakeMeasure, nullptr) ||
+            (!whole.empty() && !EditLayoutExceeds(e.text, whole.size() - 1, width, e.multiline, FakeMeasure, nullptr)))
+            return Fail(failure, "EditLayoutExceeds miscounts", op);
     }
     return true;
 }

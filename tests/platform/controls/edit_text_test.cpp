@@ -306,3 +306,41 @@ TEST(EditLayout, ACaretAtAWrapShowsOnTheNextLineAndClicksFindTheNearestGap) {
     // caret stays on that line.
     EXPECT_EQ(EditPositionAt(text, lines, 0, 999, Tens, nullptr), 2u);
 }
+
+// A change laid out again from its line alone gives the layout of the whole
+// text: a line before the change that now takes the next word, a "\r\n"
+// made where a line was wrapped or by joining its halves, a change inside
+// a long wrapped text that the old lines after it take up again, a change
+// of the last line and of the whole text.
+TEST(EditRelayout, LaysOutTheChangeAndEqualsAWholeLayout) {
+    struct Case {
+        const char16_t* text;
+        size_t start, end;   // the selection replaced
+        const char16_t* with;
+        int width;
+    } cases[] = {
+        {u"aaa bbbb", 5, 7, u"", 60},                             // "bb" now fits after "aaa "
+        {u"ab cd\r", 6, 6, u"\n", 50},                            // the "\r" that wrapped now ends the line
+        {u"ab\rx\ncd", 3, 4, u"", 100},                           // the halves of a "\r\n" joined
+        {u"12 45 78 ab de gh jk mn pq rs", 10, 10, u"xyz", 30},   // the lines after it stay
+        {u"12 45 78 ab de gh jk mn pq rs", 9, 15, u"", 30},
+        {u"ab cd\r\n", 7, 7, u"e", 100},   // typing after a trailing "\r\n"
+        {u"ab cd ef", 0, 8, u"g\r\nh", 30},
+        {u"", 0, 0, u"12 45 78", 30},
+    };
+    for (const Case& c : cases) {
+        EditText e = Make(c.text);
+        std::vector<EditLine> lines, whole;
+        EditLayout(e.text, c.width, true, Tens, nullptr, &lines);
+        size_t head, tail;
+        EditTakeChange(&e, &head, &tail);
+        EditSetSel(&e, (long)c.start, (long)c.end);
+        ASSERT_TRUE(EditReplaceSelection(&e, c.with, (size_t)-1, true));
+        ASSERT_TRUE(EditTakeChange(&e, &head, &tail));
+        EXPECT_LE(head, c.start);
+        EXPECT_FALSE(EditTakeChange(&e, &head, &tail));   // taken once
+        EditRelayout(e.text, head, tail, c.width, true, Tens, nullptr, &lines);
+        EditLayout(e.text, c.width, true, Tens, nullptr, &whole);
+        EXPECT_EQ(lines, whole) << std::string(e.text.begin(), e.text.end());
+    }
+}

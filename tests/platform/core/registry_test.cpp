@@ -6,8 +6,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <csignal>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 
@@ -245,6 +247,54 @@ TEST(Registry, ADamagedFileIsMovedAsideAndNeverOverwritten) {
     RegCloseKey(key);
     reg.Parsed();
     EXPECT_EQ(ReadFileBytes(reg.file + ".bad"), damaged);
+}
+
+// Each failure of the file is one line on standard error and recorded with
+// the same text (without the tag) for the program to show; taking the
+// record clears it.
+TEST(Registry, EachFailureIsRecordedAsItsStandardErrorLine) {
+    const struct {
+        const char* name;
+        void (*arrange)(const TempRegistry& reg);
+        bool save;   // the failure comes with a save
+    } cases[] = {
+        {"damaged", [](const TempRegistry& reg) { reg.Put("not a registry\n"); }, false},
+        {"unreadable", [](const TempRegistry& reg) { std::filesystem::create_directories(reg.file + "/folder"); },
+         false},
+        {"save fails",
+         [](const TempRegistry& reg) {
+             // A name too long for the temporary file beside it.
+             std::string name = reg.file.substr(0, reg.file.rfind('/') + 1) + std::string(245, 'r') + ".reg";
+             setenv("VAZUVEVO2_REGISTRY", name.c_str(), 1);
+         },
+         true},
+    };
+    for (const auto& c : cases) {
+        TempRegistry reg;
+        WCHAR none[8] = {u'x'};
+        RegTakeFailureText(none, 8);   // whatever an earlier case left
+        c.arrange(reg);
+        testing::internal::CaptureStderr();
+        HKEY key = nullptr;
+        if (c.save) {
+            ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kCalcKey, 0, nullptr, 0, 0, nullptr, &key, nullptr),
+                      ERROR_SUCCESS);
+            SetDword(key, u"DRG", 1);
+        } else {
+            RegOpenKeyExW(HKEY_CURRENT_USER, kCalcKey, 0, 0, &key);
+        }
+        if (key != nullptr) RegCloseKey(key);
+        std::string said = testing::internal::GetCapturedStderr();
+        ASSERT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.name << ": " << said;
+        ASSERT_EQ(said.rfind("vazuvevo2: ", 0), 0u) << said;
+        WCHAR text[2048];
+        DWORD units = RegTakeFailureText(text, 2048);
+        std::string expected = said.substr(11, said.size() - 12);
+        EXPECT_EQ(units, expected.size()) << c.name;
+        EXPECT_EQ(std::u16string(text), std::u16string(expected.begin(), expected.end())) << c.name;
+        EXPECT_EQ(RegTakeFailureText(text, 2048), 0u) << c.name;
+        EXPECT_EQ(text[0], 0) << c.name;
+    }
 }
 
 // A second damaged file finds the first one's ".bad" taken: both are kept.

@@ -1,12 +1,13 @@
 // The headless host driving the demo program (demo_main.cpp): every script
 // verb, the routing of stylus and keys, WM_CHAR from TranslateMessage, the
-// accelerators, the top bar's title, a modal loop, the screenshot, and the
-// script errors.
+// accelerators, the top bar's title, a modal loop, the screenshot, the face
+// found without fontconfig, and the script errors.
 #include <gtest/gtest.h>
 #include <png.h>
 
 #include <sys/wait.h>
 
+#include <cctype>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -112,7 +113,14 @@ TEST_P(ScriptErrorTest, StopsWithStatusTwo) {
     EXPECT_EQ(r.err, expected);
 }
 
-INSTANTIATE_TEST_SUITE_P(Demo, ScriptErrorTest, testing::ValuesIn(kErrors));
+// Named by the script's first word and the row, so every run names a case alike.
+INSTANTIATE_TEST_SUITE_P(Demo, ScriptErrorTest, testing::ValuesIn(kErrors),
+                         [](const testing::TestParamInfo<ErrorCase>& info) {
+                             std::string verb;
+                             for (const char* c = info.param.script; *c && *c != ' ' && *c != '\n'; c++)
+                                 verb += std::isalnum(static_cast<unsigned char>(*c)) ? *c : '_';
+                             return (verb.empty() ? std::string("empty") : verb) + "_" + std::to_string(info.index);
+                         });
 
 TEST(HeadlessHost, ReadsTheScriptFromStandardInputWithoutScriptFile) {
     std::string dir = HeadlessMakeDir();
@@ -299,6 +307,25 @@ TEST(HeadlessHost, ShotAtAScaleHasThePhysicalPixels) {
         EXPECT_EQ(r.status, 2) << bad;
         EXPECT_NE(r.err.find("VAZUVEVO2_SCALE must be 1 to 4"), std::string::npos) << r.err;
     }
+}
+
+// The face is opened where its package installs it, without fontconfig:
+// with fontconfig's configuration missing (fontconfig would say so on
+// standard error), the screen is drawn as it always is, text included.
+TEST(HeadlessHost, FindsTheFaceWithoutFontconfig) {
+    std::string dir = HeadlessMakeDir();
+    ASSERT_FALSE(dir.empty());
+    std::string usual = dir + "/usual.png", bare = dir + "/bare.png";
+    HeadlessResult r = RunHeadless(VZ_DEMO_BIN, "shot " + usual + "\n", dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    HeadlessResult s = RunHeadless(VZ_DEMO_BIN, "shot " + bare + "\n", dir, {{"FONTCONFIG_FILE", dir + "/none.conf"}});
+    ASSERT_EQ(s.status, 0) << s.err;
+    EXPECT_EQ(s.err, "");
+    Picture a, b;
+    ASSERT_TRUE(ReadPng(usual, &a));
+    ASSERT_TRUE(ReadPng(bare, &b));
+    EXPECT_EQ(a.pixels, b.pixels);
+    HeadlessRemoveDir(dir);
 }
 
 TEST(HeadlessHost, ShotInsideModalLoopShowsThePopupOverTheMainWindow) {

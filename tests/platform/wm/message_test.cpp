@@ -128,7 +128,11 @@ INSTANTIATE_TEST_SUITE_P(Keys, TranslateTest,
                                          Translation{VK_RETURN, 0, false, 13}, Translation{VK_RETURN, 0, true, 13},
                                          Translation{VK_TAB, 0, false, 9}, Translation{VK_ESCAPE, 0, false, 27},
                                          Translation{VK_LEFT, 0, false, -1}, Translation{VK_DELETE, 0, false, -1},
-                                         Translation{'1', u'1', true, -1}, Translation{'Q', 0, false, 'q'}));
+                                         Translation{'1', u'1', true, -1}, Translation{'Q', 0, false, 'q'}),
+                         [](const testing::TestParamInfo<Translation>& info) {
+                             return "vk" + std::to_string(info.param.vk) + (info.param.ctrl ? "_ctrl" : "") + "_" +
+                                    std::to_string(info.index);
+                         });
 
 TEST_F(WindowTest, ProgramMadeKeyDownIsTranslatedFromItsKey) {
     HWND top = Make("T", WS_VISIBLE, 0, 26, 240, 294);

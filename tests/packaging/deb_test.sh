@@ -1,0 +1,75 @@
+#!/usr/bin/env bash
+# The Debian package as the README makes it (./package.sh), unpacked into a
+# temporary folder with dpkg-deb -x (nothing is installed on the system):
+# its control fields, its files, stripped programs, and both programs run
+# from the unpacked tree, which also shows that they find their device
+# folder relative to themselves.
+#   deb_test.sh SOURCE_DIR
+set -euo pipefail
+source_dir=$1
+work=$(mktemp -d /tmp/vz_deb_XXXXXX)
+trap 'rm -rf "$work"' EXIT
+fail() { echo "FAIL: $*"; exit 1; }
+
+export CMAKE_BUILD_PARALLEL_LEVEL=${CMAKE_BUILD_PARALLEL_LEVEL:-4}
+VZ_BUILD_DIR="$work/build" "$source_dir/package.sh" >"$work/package.log" 2>&1 || {
+  tail -n 40 "$work/package.log"; fail "package.sh failed"; }
+deb=$(tail -n 1 "$work/package.log")
+[ -f "$deb" ] || fail "package.sh named no package: $deb"
+
+# Control: the name, and dependencies computed from the binaries.
+[ "$(dpkg-deb -f "$deb" Package)" = vazuvevo2 ] || fail "package name"
+depends=$(dpkg-deb -f "$deb" Depends)
+for lib in libc6 libsdl2-2.0-0 libfreetype6 libfontconfig1 libpng16-16 fonts-dejavu-core; do
+  [[ ",$depends" == *", $lib"* || "$depends" == "$lib"* ]] || fail "Depends lacks $lib: $depends"
+done
+
+root=$work/root
+dpkg-deb -x "$deb" "$root"
+device="usr/share/vazuvevo2/device/Program Files/vazuvevo2"
+module=$(cd "$root" && find usr/lib -name vazuvevo2-sdl.so)
+[ -n "$module" ] || fail "the package lacks the desktop host's module"
+for path in usr/bin/vazuvevo2 usr/bin/vazuvevo2-eval "$module" \
+            usr/share/applications/vazuvevo2.desktop \
+            usr/share/metainfo/org.vazuvevo2.VazuVevo2.metainfo.xml \
+            usr/share/icons/hicolor/scalable/apps/vazuvevo2.svg \
+            usr/share/icons/hicolor/16x16/apps/vazuvevo2.png \
+            usr/share/icons/hicolor/256x256/apps/vazuvevo2.png \
+            usr/share/man/man1/vazuvevo2.1.gz usr/share/man/man1/vazuvevo2-eval.1.gz \
+            usr/share/doc/vazuvevo2/copyright usr/share/doc/vazuvevo2/changelog.gz \
+            "$device/vazuvevo2.txt" "$device/vazuvevo2.html"; do
+  [ -f "$root/$path" ] || fail "the package lacks /$path"
+done
+[ -z "$(find "$root" -mindepth 1 -maxdepth 1 ! -name usr)" ] || fail "files outside /usr"
+for program in usr/bin/vazuvevo2 usr/bin/vazuvevo2-eval "$module"; do
+  file -b "$root/$program" | grep -q ', stripped' || fail "$program is not stripped"
+done
+grep -q 'The VazuVevo2 developers' "$root/usr/share/doc/vazuvevo2/copyright" || fail "copyright holder"
+grep -q 'MIT' "$root/usr/share/doc/vazuvevo2/copyright" || fail "copyright licence"
+gzip -dc "$root/usr/share/doc/vazuvevo2/changelog.gz" | head -n 1 | grep -q '^vazuvevo2 (2.0)' || fail "changelog"
+
+# The evaluator from the unpacked tree.
+[ "$("$root/usr/bin/vazuvevo2-eval" --version)" = "vazuvevo2-eval 2.0" ] || fail "vazuvevo2-eval --version"
+[ "$("$root/usr/bin/vazuvevo2-eval" '1+2*3' '#FF')" = $'7\n255' ] || fail "vazuvevo2-eval answers"
+
+# The calculator, headless, from the unpacked tree: Help opens the manual
+# beside it, and an expression is evaluated.
+mkdir -p "$work/run" "$work/config"
+chmod 700 "$work/run"
+printf 'menu Help/Manual\nprint opened\ntype 6*7\nkey RETURN\nprint display 1002\n' >"$work/script"
+out=$(env -u VAZUVEVO2_DEVICE_DIR VAZUVEVO2_HOST=headless VAZUVEVO2_SCRIPT="$work/script" \
+      VAZUVEVO2_REGISTRY="$work/registry.reg" XDG_RUNTIME_DIR="$work/run" XDG_CONFIG_HOME="$work/config" \
+      "$root/usr/bin/vazuvevo2") || fail "the calculator failed"
+want="opened: $root/$device/vazuvevo2.txt
+display: 42 | D D"
+[ "$out" = "$want" ] || fail "the calculator printed:
+$out
+instead of:
+$want"
+# The desktop host's module is found beside the unpacked program: without a
+# display SDL itself is what refuses to start.
+said=$(env DISPLAY= WAYLAND_DISPLAY= VAZUVEVO2_HOST=sdl SDL_VIDEODRIVER=x11 XDG_RUNTIME_DIR="$work/run" \
+       VAZUVEVO2_REGISTRY="$work/registry.reg" "$root/usr/bin/vazuvevo2" 2>&1 </dev/null) && fail "started without a display"
+[[ "$said" != *"cannot load the desktop host"* ]] || fail "the module was not found: $said"
+[[ "$said" == *"sdl:"* ]] || fail "no word from SDL: $said"
+echo "package $deb unpacked and run"
