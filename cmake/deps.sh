@@ -23,5 +23,5 @@ vz_need_packages() {
 VZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev
                    fonts-dejavu-core libpng-dev)
 VZ_TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libmuparser-dev
-                  xvfb xauth xdotool imagemagick clang-format libx11-dev libxtst-dev x11-apps
+                  xvfb xauth xdotool imagemagick clang-format libx11-dev libxtst-dev x11-apps x11-utils
                   lintian appstream dpkg-dev file groff-base)
