@@ -8,6 +8,10 @@
 // benchmark reports them per evaluation. At the end the medians are
 // printed as nanoseconds per expression, with the ratio.
 //
+// The second pair runs on gen_corpus's 200,000 lines: the evaluator in
+// radians against its floor, one plain pass over each line's bytes plus
+// the libm calls that the line makes (listed by gen_corpus), nothing else.
+//
 //   bench_eval --benchmark_repetitions=5
 #include <benchmark/benchmark.h>
 #include <muParser.h>
@@ -249,9 +253,116 @@ void BM_MuParser(benchmark::State& state) {
         static_cast<double>(allocations) / static_cast<double>(state.iterations() * kCorpusSize);
 }
 
+// ---------------------------------------------------------------- the generated corpus
+
+// The 200,000 lines of gen_corpus (seed 1), NUL-terminated one after the
+// other, and for each line the libm calls it makes in radians.
+struct Call {
+    double (*function)(double);
+    double argument;
+};
+
+struct CorpusLine {
+    const char* text;
+    uint32_t firstCall;
+    uint32_t callCount;
+};
+
+std::vector<char> g_corpusText;
+std::vector<Call> g_corpusCalls;
+std::vector<CorpusLine> g_corpusLines;
+
+double (*LibmFunction(const std::string& name))(double) {
+    static const struct {
+        const char* name;
+        double (*function)(double);
+    } kLibm[] = {
+        {"sin", std::sin},   {"cos", std::cos},   {"tan", std::tan},   {"asin", std::asin},
+        {"acos", std::acos}, {"atan", std::atan}, {"sinh", std::sinh}, {"cosh", std::cosh},
+        {"tanh", std::tanh}, {"exp", std::exp},   {"sqrt", std::sqrt}, {"ln", std::log},
+    };
+    for (const auto& row : kLibm) {
+        if (name == row.name) return row.function;
+    }
+    return nullptr;
+}
+
+bool LoadCorpus() {
+    char folder[] = "/tmp/vz_bench_eval_XXXXXX";
+    if (!mkdtemp(folder)) return false;
+    std::string dir = folder;
+    std::string command =
+        std::string(VZ_GEN_CORPUS) + " 1 200000 " + dir + "/ours.txt " + dir + "/mu.txt " + dir + "/calls.txt";
+    bool fine = std::system(command.c_str()) == 0;
+    FILE* text = std::fopen((dir + "/ours.txt").c_str(), "rb");
+    FILE* calls = std::fopen((dir + "/calls.txt").c_str(), "rb");
+    char* line = nullptr;
+    size_t capacity = 0;
+    ssize_t length;
+    std::vector<size_t> offsets;
+    while (fine && text && (length = getline(&line, &capacity, text)) > 0) {
+        offsets.push_back(g_corpusText.size());
+        g_corpusText.insert(g_corpusText.end(), line, line + length - 1);
+        g_corpusText.push_back(0);
+    }
+    for (size_t i = 0; fine && calls && i < offsets.size() && (length = getline(&line, &capacity, calls)) > 0; ++i) {
+        CorpusLine entry = {nullptr, static_cast<uint32_t>(g_corpusCalls.size()), 0};
+        std::string record(line, static_cast<size_t>(length));
+        size_t pos = 0;
+        for (size_t colon; (colon = record.find(':', pos)) != std::string::npos; pos = colon + 18) {
+            size_t start = record.rfind(' ', colon);
+            start = start == std::string::npos ? 0 : start + 1;
+            uint64_t bits = std::strtoull(record.c_str() + colon + 1, nullptr, 16);
+            double argument;
+            std::memcpy(&argument, &bits, sizeof argument);
+            g_corpusCalls.push_back({LibmFunction(record.substr(start, colon - start)), argument});
+            fine &= g_corpusCalls.back().function != nullptr;
+            ++entry.callCount;
+        }
+        g_corpusLines.push_back(entry);
+    }
+    for (size_t i = 0; i < g_corpusLines.size(); ++i) g_corpusLines[i].text = &g_corpusText[offsets[i]];
+    std::free(line);
+    if (text) std::fclose(text);
+    if (calls) std::fclose(calls);
+    std::system(("rm -rf " + dir).c_str());
+    return fine && !g_corpusLines.empty() && g_corpusLines.size() == offsets.size();
+}
+
+// The evaluator on every line of the corpus, in radians.
+void BM_CorpusEvaluate(benchmark::State& state) {
+    SetAngleMode(0);
+    double sink = 0.0;
+    for (auto _ : state) {
+        for (const CorpusLine& line : g_corpusLines) sink += EvaluateExpression(line.text);
+    }
+    benchmark::DoNotOptimize(sink);
+    SetAngleMode(1);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(g_corpusLines.size()));
+}
+
+// The floor: one plain pass over each line's bytes, and the line's libm
+// calls alone.
+void BM_CorpusFloor(benchmark::State& state) {
+    unsigned sum = 0;
+    double sink = 0.0;
+    for (auto _ : state) {
+        for (const CorpusLine& line : g_corpusLines) {
+            for (const char* p = line.text; *p != 0; ++p) sum += static_cast<unsigned char>(*p);
+            const Call* call = &g_corpusCalls[line.firstCall];
+            for (uint32_t i = 0; i < line.callCount; ++i) sink += call[i].function(call[i].argument);
+        }
+        benchmark::DoNotOptimize(sum);
+    }
+    benchmark::DoNotOptimize(sink);
+    state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(g_corpusLines.size()));
+}
+
 BENCHMARK(BM_VazuVevo2);
 BENCHMARK(BM_VazuVevo2Text);
 BENCHMARK(BM_MuParser);
+BENCHMARK(BM_CorpusEvaluate)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorpusFloor)->Unit(benchmark::kMillisecond);
 
 // Keeps the median (or the single run) of each benchmark, in nanoseconds
 // per expression, for the summary.
@@ -278,7 +389,8 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   private:
     static double PerExpression(const Run& run) {
         double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        return seconds * 1e9 / kCorpusSize;
+        bool generated = run.run_name.function_name.rfind("BM_Corpus", 0) == 0;
+        return seconds * 1e9 / static_cast<double>(generated ? g_corpusLines.size() : kCorpusSize);
     }
     std::map<std::string, double> medians_;
     std::map<std::string, double> single_;
@@ -312,6 +424,10 @@ int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     if (!CheckCorpus()) return 1;
+    if (!LoadCorpus()) {
+        std::fprintf(stderr, "bench_eval: cannot generate the corpus with %s\n", VZ_GEN_CORPUS);
+        return 1;
+    }
     SetAngleMode(1);
     SummaryReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -326,6 +442,13 @@ int main(int argc, char** argv) {
         std::printf("  throughput ratio: EvaluateExpression %.1fx, EvaluateText %.1fx muparser's\n", theirs / ours,
                     text > 0 ? theirs / text : 0.0);
     }
+    double corpus = reporter.NanosecondsPerExpression("BM_CorpusEvaluate");
+    double floor = reporter.NanosecondsPerExpression("BM_CorpusFloor");
+    std::printf("\n%zu generated expressions (gen_corpus 1), radians; nanoseconds per expression (median):\n",
+                g_corpusLines.size());
+    std::printf("  vazuvevo2 EvaluateExpression  %10.1f\n", corpus);
+    std::printf("  floor: bytes + libm calls     %10.1f\n", floor);
+    if (floor > 0) std::printf("  ratio: the evaluator takes %.2fx the floor's time\n", corpus / floor);
     benchmark::Shutdown();
     return 0;
 }

@@ -6,11 +6,7 @@
 // once the start-up paints are done and the queue is empty).
 #include <benchmark/benchmark.h>
 
-#include <poll.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
 #include <string>
 #include <vector>
@@ -24,13 +20,6 @@
 namespace {
 
 uint32_t g_screen[kScreenWidth * kScreenHeight];
-
-// The editor's keys go to its pre-handler first, as in the program's loop.
-bool EditorFirst(MSG* msg) {
-    return msg->hwnd == g_editor && EditPreHandler(msg->hwnd, msg->message, msg->wParam, msg->lParam);
-}
-
-void DrainQueue() { DrainMessages(EditorFirst); }
 
 // Screen point of the centre of a key.
 POINT KeyPoint(int index) {
@@ -46,14 +35,14 @@ void PressTimed(benchmark::State& state, int index) {
         return;
     }
     POINT p = KeyPoint(index);
-    DrainQueue();
+    DrainCalculatorQueue();
     for (auto _ : state) {
         InputStylus(WM_LBUTTONDOWN, p.x, p.y);
-        DrainQueue();
+        DrainCalculatorQueue();
         ComposeScreen(g_screen);
         state.PauseTiming();
         InputStylus(WM_LBUTTONUP, p.x, p.y);
-        DrainQueue();
+        DrainCalculatorQueue();
         state.ResumeTiming();
     }
     benchmark::DoNotOptimize(g_screen[0]);
@@ -81,26 +70,12 @@ void BM_StartToFirstFrame_Headless(benchmark::State& state) {
         return;
     }
     for (auto _ : state) {
-        auto start = std::chrono::steady_clock::now();
-        HeadlessProcess process = HeadlessStart(VZ_CALCULATOR_PATH, "print rect 1004\n", dir);
-        char c = 0;
-        bool got = false;
-        pollfd fd = {process.outFd, POLLIN, 0};
-        while (poll(&fd, 1, 10000) > 0) {
-            ssize_t n = read(process.outFd, &c, 1);
-            if (n <= 0) break;
-            if (c == '\n') {
-                got = true;
-                break;
-            }
-        }
-        auto frame = std::chrono::steady_clock::now();
-        HeadlessResult result = HeadlessWait(process, 30);
-        if (!got || result.status != 0) {
+        double seconds = HeadlessSecondsToFirstLine(VZ_CALCULATOR_PATH, "print rect 1004\n", dir);
+        if (seconds < 0) {
             state.SkipWithError("the program did not start");
             break;
         }
-        state.SetIterationTime(std::chrono::duration<double>(frame - start).count());
+        state.SetIterationTime(seconds);
     }
     HeadlessRemoveDir(dir);
 }

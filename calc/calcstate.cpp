@@ -5,6 +5,8 @@
 // Every text returned is a field of the record, valid until that field is
 // next written. Nothing allocates: the digits and the 8-bit expression are
 // built in fixed local buffers.
+#include <cassert>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -63,22 +65,44 @@ LPCWSTR SetAnswer(CalcState* state, double answer) {
 // like int32 (so -1 is "#FFFFFFFF"); the decimal form is "%.15g", with
 // "inf", "-inf" and "nan" for the values that are no numbers.
 LPCWSTR FormatAnswer(CalcState* state) {
-    uint32_t u = static_cast<uint32_t>(ToInt32(state->answer));
-    char text[64];
-    switch (state->displayBase) {
-    case kBaseBinary: FormatBinary(state->answerText, u); return state->answerText;
-    case kBaseOctal: std::snprintf(text, sizeof text, "$o%o", u); break;
-    case kBaseHex: std::snprintf(text, sizeof text, "#%X", u); break;
+    if (state->displayBase == kBaseBinary) {
+        FormatBinary(state->answerText, static_cast<uint32_t>(ToInt32(state->answer)));
+        return state->answerText;
+    }
+    char text[kAnswerBytes];
+    FormatAnswerBytes(state->answer, state->displayBase, text);
+    WidenAscii(state->answerText, kAnswerTextSize, text);
+    return state->answerText;
+}
+
+// std::to_chars with chars_format::general and precision 15 writes the
+// same text as "%.15g" (it is defined as that conversion), without the
+// format string and the locale.
+int FormatAnswerBytes(double answer, int32_t displayBase, char* out) {
+    uint32_t u = static_cast<uint32_t>(ToInt32(answer));
+    int length;
+    switch (displayBase) {
+    case kBaseBinary: {
+        WCHAR binary[kAnswerBytes];
+        FormatBinary(binary, u);
+        for (length = 0; binary[length] != 0; ++length) out[length] = static_cast<char>(binary[length]);
+        break;
+    }
+    case kBaseOctal: length = std::snprintf(out, kAnswerBytes, "$o%o", u); break;
+    case kBaseHex: length = std::snprintf(out, kAnswerBytes, "#%X", u); break;
     default:
-        if (std::isnan(state->answer)) {
-            std::strcpy(text, "nan");
+        if (std::isnan(answer)) {
+            std::memcpy(out, "nan", 3);
+            length = 3;
         } else {
-            std::snprintf(text, sizeof text, "%.15g", state->answer);
+            length = static_cast<int>(
+                std::to_chars(out, out + kAnswerBytes - 1, answer, std::chars_format::general, 15).ptr - out);
         }
         break;
     }
-    WidenAscii(state->answerText, kAnswerTextSize, text);
-    return state->answerText;
+    assert(length >= 0 && length < kAnswerBytes);
+    out[length] = 0;
+    return length;
 }
 
 void FormatBinary(LPWSTR out, uint32_t value) {

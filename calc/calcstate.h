@@ -16,6 +16,7 @@ enum DisplayBase : int32_t {
 
 constexpr uint32_t kFlagAnswerShown = 1u;
 constexpr int kAnswerTextSize = 128;
+constexpr int kAnswerBytes = 64;   // room for the 8-bit answer text of any base
 constexpr int kErrorTextSize = 64;
 constexpr int kHistorySize = 4096;
 
@@ -35,6 +36,9 @@ void CalcStateInit(CalcState* state);    // CalcStateReset, then LoadSettings
 void CalcStateReset(CalcState* state);   // every field to its initial value; loads nothing
 LPCWSTR SetAnswer(CalcState* state, double answer);
 LPCWSTR FormatAnswer(CalcState* state);
+// The answer text of a value in a display base, as ASCII bytes: out holds
+// kAnswerBytes, the result is the length without the NUL written after it.
+int FormatAnswerBytes(double answer, int32_t displayBase, char* out);
 void FormatBinary(LPWSTR out, uint32_t value);   // out: at least 35 units
 LPCWSTR ErrorText(CalcState* state);             // null while the error code is 0
 double EvaluateText(CalcState* state, LPCWSTR expression);

@@ -26,5 +26,5 @@ VZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev 
 # package, and the font subsetter.
 VZ_WEB_PACKAGES=(emscripten dpkg-dev xz-utils fontconfig python3-fonttools)
 VZ_TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libmuparser-dev
-                  xvfb xauth xdotool imagemagick clang-format libx11-dev libxtst-dev x11-apps
+                  xvfb xauth xdotool imagemagick clang-format libx11-dev libxtst-dev x11-apps x11-utils
                   lintian appstream dpkg-dev file groff-base)

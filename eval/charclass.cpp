@@ -1,5 +1,6 @@
-// The class of every 8-bit character code, and blank skipping: the only
-// two questions the scanner asks of a single character.
+// The class of every 8-bit character code, the kind of token each code
+// starts (derived from the classes when compiled), and blank skipping: the
+// only questions the scanner asks of a single character.
 //
 // Bits: 0x02 identifier character, 0x04 decimal digit, 0x08 second and 0x40
 // first character of a two-character operator. 0x10 (upper case), 0x20
@@ -7,7 +8,7 @@
 // never set. Codes above 127 belong to no literal and no name.
 #include "eval/evalinternal.h"
 
-const unsigned char CharClass[256] = {
+constexpr unsigned char CharClass[256] = {
     0x00, 0x40, 0x40, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,   // 00
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x00,   // 10
     0x00, 0x40, 0x00, 0x00, 0x02, 0x00, 0x48, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00,   // 20
@@ -26,12 +27,37 @@ const unsigned char CharClass[256] = {
     0x00, 0x00, 0x00, 0x00, 0x00, 0x00, 0x08, 0x00, 0x00, 0x00, 0x00, 0x00, 0x40, 0x00, 0x00, 0x00,   // F0
 };
 
+namespace {
+
+// What a character at the start of a token is, in the order in which the
+// scanner's questions decide it: a blank (codes 1 to 32 except 26) before
+// anything else, then ".", a decimal digit, "#", "$" (whose next character
+// decides between a literal prefix and a name), an identifier character;
+// everything else is an operator.
+constexpr unsigned char StartOf(int c) {
+    if (c == 0) return kStartEnd;
+    if (c >= 1 && c <= 32 && c != 26) return kStartBlank;
+    if (c == '.') return kStartDot;
+    if (CharClass[c] & kClassDigit) return kStartDigit;
+    if (c == '#') return kStartHash;
+    if (c == '$') return kStartDollar;
+    if (CharClass[c] & kClassIdent) return kStartName;
+    return kStartOperator;
+}
+
+constexpr TokenStartTable BuildTokenStart() {
+    TokenStartTable table{};
+    for (int c = 0; c < 256; ++c) table.kinds[c] = StartOf(c);
+    return table;
+}
+
+}   // namespace
+
+constexpr TokenStartTable TokenStart = BuildTokenStart();
+
 // Tab, line feed and carriage return are blanks, so text typed on several
 // lines evaluates as one; code 26 is not, and ends as an unknown operator.
 const char* SkipBlanks(const char* text) {
-    for (;;) {
-        unsigned char c = static_cast<unsigned char>(*text);
-        if (c < 1 || c > 32 || c == 26) return text;
-        ++text;
-    }
+    while (StartKindOf(*text) == kStartBlank) ++text;
+    return text;
 }

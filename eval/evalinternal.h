@@ -25,6 +25,27 @@ extern const unsigned char CharClass[256];
 
 inline unsigned char ClassOf(char c) { return CharClass[static_cast<unsigned char>(c)]; }
 
+// The kind of token a character starts: one table lookup decides blanks,
+// the end, the literal forms, names and operators.
+enum StartKind : unsigned char {
+    kStartEnd = 0,        // NUL
+    kStartBlank = 1,      // codes 1 to 32 except 26
+    kStartDot = 2,        // "."       decimal literal
+    kStartDigit = 3,      // a digit   decimal literal
+    kStartHash = 4,       // "#"       hexadecimal literal
+    kStartDollar = 5,     // "$"       a prefix "$h", "$b", "$o", or a name
+    kStartName = 6,       // any other identifier character
+    kStartOperator = 7,   // everything else
+};
+
+struct TokenStartTable {
+    unsigned char kinds[256];
+};
+
+extern const TokenStartTable TokenStart;
+
+inline StartKind StartKindOf(char c) { return static_cast<StartKind>(TokenStart.kinds[static_cast<unsigned char>(c)]); }
+
 // The first character at or after text that is not a blank (codes 1 to 32
 // except 26).
 const char* SkipBlanks(const char* text);
@@ -44,7 +65,25 @@ enum TokenKind {
 
 constexpr int kIdentifierSize = 80;   // a name of up to 79 characters fits
 
-// The kind of the token that starts at text (neither NUL nor a blank).
+// The kind of the token that starts at text (neither NUL nor a blank),
+// from the kind of its first character; after "$" the next character
+// decides.
+inline int TokenKindAt(StartKind start, const char* text) {
+    switch (start) {
+    case kStartDot: return kTokenDot;
+    case kStartDigit: return kTokenDigit;
+    case kStartHash: return kTokenHex;
+    case kStartDollar:
+        switch (text[1] | 0x20) {
+        case 'h': return kTokenHexDollar;
+        case 'b': return kTokenBinary;
+        case 'o': return kTokenOctal;
+        default: return kTokenName;
+        }
+    case kStartName: return kTokenName;
+    default: return kTokenOperator;
+    }
+}
 int TokenKindOf(const char* text);
 // Each scan returns the position after what it read.
 const char* ScanDecimal(const char* text, double* value);
@@ -85,8 +124,13 @@ struct EvaluatorScratch {
 // are the bottom entries.
 extern EvaluatorScratch g_evalScratch;
 
-// The entry's current value: a variable's slot is read now.
-double ValueOf(ValueEntry* entry);
+// The entry's current value: a variable's slot is read now. The source is
+// chosen without a branch, since operands are variables or not at random.
+inline double ValueOf(ValueEntry* entry) {
+    const double* source = entry->variable ? entry->variable : &entry->value;
+    entry->value = *source;
+    return entry->value;
+}
 
 // ---------------------------------------------------------------- opcodes
 

@@ -9,6 +9,7 @@
 // every identifier character as a digit, valued by the digit formula of
 // their radix.
 #include <cmath>
+#include <cstdint>
 
 #include "eval/evalinternal.h"
 
@@ -21,32 +22,57 @@ inline double DigitValue(char c) { return static_cast<double>(c & 15); }
 inline bool IsDigit(char c) { return (ClassOf(c) & kClassDigit) != 0; }
 inline bool IsIdent(char c) { return (ClassOf(c) & kClassIdent) != 0; }
 
+// 10 to the power of every integer exponent of the table's range, each
+// computed by pow itself on first use, so a literal's value keeps the bits
+// that pow(10.0, e) gives it. Exponents beyond the range (results of 0 or
+// infinity, or exponents of hundreds of digits) go to pow directly.
+constexpr int kPowerLimit = 400;
+
+struct PowerTable {
+    double values[2 * kPowerLimit + 1];   // values[kPowerLimit + e] is 10^e
+};
+
+PowerTable BuildPowersOfTen() {
+    PowerTable table;
+    for (int e = -kPowerLimit; e <= kPowerLimit; ++e) table.values[kPowerLimit + e] = std::pow(10.0, e);
+    return table;
+}
+
+// pow(10.0, exponent) for an integer-valued exponent.
+double PowerOfTen(double exponent) {
+    static const PowerTable table = BuildPowersOfTen();
+    if (exponent >= -kPowerLimit && exponent <= kPowerLimit) {
+        return table.values[kPowerLimit + static_cast<int>(exponent)];
+    }
+    return std::pow(10.0, exponent);
+}
+
+// A run of decimal digits, each step u := u * 10.0, then u := u + d. While
+// the value stays below 2^53 every such step is exact, so the first 15
+// digits (10^15 < 2^53) are summed as an integer, converted once, with the
+// same bits; any further digit takes the double steps.
+constexpr int kExactDecimalDigits = 15;
+
+const char* ScanDigits(const char* text, double* value) {
+    uint64_t whole = 0;
+    for (int count = 0; count < kExactDecimalDigits && IsDigit(*text); ++count) whole = whole * 10 + (*text++ & 15);
+    double u = static_cast<double>(whole);
+    while (IsDigit(*text)) {
+        u = u * 10.0;
+        u = u + DigitValue(*text);
+        ++text;
+    }
+    *value = u;
+    return text;
+}
+
 }   // namespace
 
-int TokenKindOf(const char* text) {
-    char c = text[0];
-    if (c == '.') return kTokenDot;
-    if (IsDigit(c)) return kTokenDigit;
-    if (c == '#') return kTokenHex;
-    if (c == '$') {
-        char next = text[1];
-        if (next == 'h' || next == 'H') return kTokenHexDollar;
-        if (next == 'b' || next == 'B') return kTokenBinary;
-        if (next == 'o' || next == 'O') return kTokenOctal;
-    }
-    if (IsIdent(c)) return kTokenName;
-    return kTokenOperator;
-}
+int TokenKindOf(const char* text) { return TokenKindAt(StartKindOf(text[0]), text); }
 
 const char* ScanDecimal(const char* text, double* value) {
     double u = 0.0;
-    if (*text != '.') {
-        while (IsDigit(*text)) {
-            u = u * 10.0;
-            u = u + DigitValue(*text);
-            ++text;
-        }
-    }
+    if (*text != '.') text = ScanDigits(text, &u);
     if (*text == '.') {
         ++text;
         double t = kTenth;
@@ -65,21 +91,23 @@ const char* ScanDecimal(const char* text, double* value) {
         } else if (*text == '+') {
             ++text;
         }
-        double e = 0.0;
-        while (IsDigit(*text)) {
-            e = e * 10.0;
-            e = e + DigitValue(*text);
-            ++text;
-        }
-        u = std::pow(10.0, e * s) * u;
+        double e;
+        text = ScanDigits(text, &e);
+        u = PowerOfTen(e * s) * u;
     }
     *value = u;
     return text;
 }
 
+// v := v * r, then v := v + digit, for each digit. As with decimal digits,
+// the steps are exact below 2^53, so the digits that fit in 52 bits (13
+// hexadecimal, 17 octal, 52 binary) are summed as an integer first.
 const char* ScanRadix(const char* text, int kind, double* value) {
-    int radix = kind == kTokenBinary ? 2 : kind == kTokenOctal ? 8 : 16;
+    int bits = kind == kTokenBinary ? 1 : kind == kTokenOctal ? 3 : 4;
+    int radix = 1 << bits;
     text += kind == kTokenHex ? 1 : 2;   // "#", or "$" and its letter
+    uint64_t whole = 0;
+    int count = 0;
     double v = 0.0;
     while (IsIdent(*text)) {
         int ch = static_cast<unsigned char>(*text);
@@ -89,8 +117,14 @@ const char* ScanRadix(const char* text, int kind, double* value) {
         } else {
             digit = ch & (radix - 1);
         }
-        v = v * static_cast<double>(radix);
-        v = v + static_cast<double>(digit);
+        if (count < 52 / bits) {
+            whole = (whole << bits) + static_cast<uint64_t>(digit);
+            v = static_cast<double>(whole);
+            ++count;
+        } else {
+            v = v * static_cast<double>(radix);
+            v = v + static_cast<double>(digit);
+        }
         ++text;
     }
     *value = v;

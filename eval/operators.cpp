@@ -38,29 +38,30 @@ double ShiftRight(double left, double right) {
     return static_cast<double>(value >> n);
 }
 
+// A unary result replaces the top entry.
+ValueEntry* SetUnary(ValueEntry* top, double result) {
+    top->value = result;
+    top->variable = nullptr;
+    return top;
+}
+
 }   // namespace
 
 ValueEntry* ApplyOperator(const OperatorEntry* op, ValueEntry* top) {
     unsigned opcode = op->opcode;
-    if (opcode == kOpComma) return top;
-
     const FunctionDef* function = nullptr;
-    if (opcode == kOpCall) function = &FunctionTable[op->functionId & kSymbolRowMask];
-
-    bool unary =
-        opcode == kOpComplement || opcode == kOpNot || opcode == kOpNegate || (function && function->argCount == 1);
-    if (unary) {
-        double x = ValueOf(top);
-        double result;
-        switch (opcode) {
-        case kOpComplement: result = static_cast<double>(~ToInt32(x)); break;
-        case kOpNot: result = Bool(x == 0.0); break;
-        case kOpNegate: result = -x; break;
-        default: result = function->unary(x); break;
-        }
-        top->value = result;
-        top->variable = nullptr;
-        return top;
+    // The operators of one operand and the comma decide here, in the same
+    // switch that sends every other opcode on to the binary part.
+    switch (opcode) {
+    case kOpComma: return top;
+    case kOpComplement: return SetUnary(top, static_cast<double>(~ToInt32(ValueOf(top))));
+    case kOpNot: return SetUnary(top, Bool(ValueOf(top) == 0.0));
+    case kOpNegate: return SetUnary(top, -ValueOf(top));
+    case kOpCall:
+        function = &FunctionTable[op->functionId & kSymbolRowMask];
+        if (function->argCount == 1) return SetUnary(top, function->unary(ValueOf(top)));
+        break;
+    default: break;
     }
 
     ValueEntry* bottom = g_evalScratch.values;

@@ -71,9 +71,46 @@ constexpr int kEndRow = 30;
 constexpr const OperatorDef* kSignRow = &kOperators[kEndRow + 1];
 static_assert(kOperators[kEndRow].key == 0, "the end row closes the 30 searched rows");
 
+// The searched rows grouped by their first character, derived from the
+// table when compiled: the rows whose key starts with character c are
+// rows[start[c]] to rows[start[c + 1] - 1], in the table's order, and
+// single[c] is the row of the one-character key c (kEndRow when there is
+// none). So a one-character key takes one lookup, and a two-character key
+// is compared only with the few rows that share its first character.
+struct OperatorIndex {
+    uint8_t start[257];
+    uint8_t rows[kEndRow];
+    uint8_t single[256];
+};
+
+constexpr unsigned FirstCharacter(uint16_t key) { return key > 0xFF ? key >> 8 : key; }
+
+constexpr OperatorIndex BuildOperatorIndex() {
+    OperatorIndex index{};
+    for (int i = 0; i < kEndRow; ++i) ++index.start[FirstCharacter(kOperators[i].key) + 1];
+    for (int c = 0; c < 256; ++c) index.start[c + 1] += index.start[c];
+    uint8_t filled[256] = {};
+    for (int c = 0; c < 256; ++c) index.single[c] = kEndRow;
+    for (int i = 0; i < kEndRow; ++i) {
+        unsigned c = FirstCharacter(kOperators[i].key);
+        index.rows[index.start[c] + filled[c]++] = static_cast<uint8_t>(i);
+        if (kOperators[i].key <= 0xFF) index.single[c] = static_cast<uint8_t>(i);
+    }
+    return index;
+}
+
+constexpr OperatorIndex kOperatorIndex = BuildOperatorIndex();
+static_assert(kOperatorIndex.start[256] == kEndRow, "every searched row is indexed once");
+
 // The row with that key among the searched rows, or null.
 const OperatorDef* FindOperator(uint16_t key) {
-    for (const OperatorDef* row = kOperators; row->key != 0; ++row) {
+    if (key <= 0xFF) {
+        unsigned row = kOperatorIndex.single[key];
+        return row == kEndRow ? nullptr : &kOperators[row];
+    }
+    unsigned c = FirstCharacter(key);
+    for (unsigned i = kOperatorIndex.start[c]; i < kOperatorIndex.start[c + 1]; ++i) {
+        const OperatorDef* row = &kOperators[kOperatorIndex.rows[i]];
         if (row->key == key) return row;
     }
     return nullptr;
@@ -84,6 +121,7 @@ const OperatorDef* FindOperator(uint16_t key) {
 struct Parse {
     int valueTop;
     int operatorTop;
+    bool operandExpected;   // set at the start and after an operator, so "-" is the sign
 };
 
 // The stacks' invariant (above): both tops inside the scratch, and the two
@@ -131,80 +169,112 @@ void ReduceDownTo(Parse* parse, uint16_t precedence) {
     while (g_evalScratch.operators[parse->operatorTop].precedence >= precedence) Reduce(parse);
 }
 
+// A name: a variable, a function call or a constant; the error code, or 0.
+int32_t ReadName(Parse* parse, const char** pos) {
+    *pos = ScanName(*pos, g_evalScratch.identifier);
+    uint16_t id = LookupSymbol(g_evalScratch.identifier);
+    if (id == kSymbolUnknown) return kEvalUnknownSymbol;
+    if (id < kSymbolFirstFunction) {
+        if (!PushValue(parse, 0.0, VariableSlot(id - 1))) return kEvalTooComplex;
+        parse->operandExpected = false;
+    } else if (id < kSymbolFirstConstant) {
+        ReduceDownTo(parse, kPrecedenceCall);
+        if (!PushOperator(parse, kPrecedenceCall, kOpCall, id)) return kEvalTooComplex;
+        parse->operandExpected = true;
+    } else {
+        if (!PushValue(parse, ConstantTable[id & kSymbolRowMask], nullptr)) return kEvalTooComplex;
+        parse->operandExpected = false;
+    }
+    return kEvalOk;
+}
+
+// An operator of one or two characters; the error code, or 0.
+int32_t ReadOperator(Parse* parse, const char** pos) {
+    const char* at = *pos;
+    // Both characters are read at once: the one after the first is at
+    // worst the terminator.
+    unsigned first = static_cast<unsigned char>(at[0]);
+    unsigned second = static_cast<unsigned char>(at[1]);
+    bool pair = (CharClass[first] & kClassOpFirst) != 0 && (CharClass[second] & kClassOpSecond) != 0;
+    uint16_t key = static_cast<uint16_t>(pair ? first * 256 + second : first);
+    *pos = at + (pair ? 2 : 1);
+    // A "-" where an operand is expected is the sign, chosen without a
+    // branch.
+    bool sign = (key == '-') & parse->operandExpected;
+    const OperatorDef* row = FindOperator(key);
+    row = sign ? kSignRow : row;
+    if (!row) return kEvalUnknownOperator;
+    if (row->opcode == kOpOpen) return PushOperator(parse, row->precedence, kOpOpen, 0) ? kEvalOk : kEvalTooComplex;
+    parse->operandExpected = true;
+    ReduceDownTo(parse, row->precedence);
+    if (row->opcode == kOpClose) {
+        if (parse->operatorTop > 0) --parse->operatorTop;   // the "(" it closes
+        parse->operandExpected = false;
+        return kEvalOk;
+    }
+    return PushOperator(parse, row->precedence, row->opcode, 0) ? kEvalOk : kEvalTooComplex;
+}
+
+// The end of the text: apply what is pending, closing every open "(".
+double Finish(Parse* parse) {
+    while (g_evalScratch.operators[parse->operatorTop].opcode != kOpBottom) {
+        if (g_evalScratch.operators[parse->operatorTop].opcode == kOpOpen) {
+            --parse->operatorTop;
+        } else {
+            Reduce(parse);
+        }
+    }
+    assert(StacksHold(*parse) && parse->operatorTop == 0);
+    return ValueOf(&g_evalScratch.values[parse->valueTop]);
+}
+
 }   // namespace
 
 void SetEvalError(int32_t code) { g_evalError = code; }
 
 int32_t GetEvalError() { return g_evalError; }
 
-double ValueOf(ValueEntry* entry) {
-    if (entry->variable) entry->value = *entry->variable;
-    return entry->value;
-}
-
 double EvaluateExpression(const char* text) {
     SetEvalError(kEvalOk);
-    Parse parse = {0, 0};
+    Parse parse = {0, 0, true};
     g_evalScratch.values[0] = {0.0, nullptr};
     g_evalScratch.operators[0] = {0, kOpBottom, 0};
-    bool operandExpected = true;
 
-    const char* pos = SkipBlanks(text);
-    while (*pos != 0) {
-        int kind = TokenKindOf(pos);
-        if (kind <= kTokenOctal) {
-            double value;
-            pos = kind <= kTokenDigit ? ScanDecimal(pos, &value) : ScanRadix(pos, kind, &value);
-            if (!PushValue(&parse, value, nullptr)) return Stop(kEvalTooComplex);
-            operandExpected = false;
-        } else if (kind == kTokenName) {
-            pos = ScanName(pos, g_evalScratch.identifier);
-            uint16_t id = LookupSymbol(g_evalScratch.identifier);
-            if (id == kSymbolUnknown) return Stop(kEvalUnknownSymbol);
-            if (id < kSymbolFirstFunction) {
-                if (!PushValue(&parse, 0.0, VariableSlot(id - 1))) return Stop(kEvalTooComplex);
-                operandExpected = false;
-            } else if (id < kSymbolFirstConstant) {
-                ReduceDownTo(&parse, kPrecedenceCall);
-                if (!PushOperator(&parse, kPrecedenceCall, kOpCall, id)) return Stop(kEvalTooComplex);
-                operandExpected = true;
-            } else {
-                if (!PushValue(&parse, ConstantTable[id & kSymbolRowMask], nullptr)) return Stop(kEvalTooComplex);
-                operandExpected = false;
+    // One lookup of the character decides: a blank to skip, the end, or the
+    // kind of the token that starts here.
+    const char* pos = text;
+    for (;;) {
+        double value;
+        int32_t code;
+        int kind;
+        // Typed text has one blank between tokens or none: that one is
+        // stepped over without a branch, and only a longer run loops.
+        pos += StartKindOf(*pos) == kStartBlank;
+        StartKind start = StartKindOf(*pos);
+        while (start == kStartBlank) start = StartKindOf(*++pos);
+        switch (start) {
+        case kStartEnd: return Finish(&parse);
+        case kStartDot:
+        case kStartDigit: pos = ScanDecimal(pos, &value); break;
+        case kStartHash: pos = ScanRadix(pos, kTokenHex, &value); break;
+        case kStartDollar:
+            kind = TokenKindAt(kStartDollar, pos);
+            if (kind != kTokenName) {
+                pos = ScanRadix(pos, kind, &value);
+                break;
             }
-        } else {
-            unsigned char first = static_cast<unsigned char>(*pos++);
-            uint16_t key = first;
-            if ((CharClass[first] & kClassOpFirst) && (ClassOf(*pos) & kClassOpSecond)) {
-                key = static_cast<uint16_t>(first * 256 + static_cast<unsigned char>(*pos++));
-            }
-            const OperatorDef* row = FindOperator(key);
-            if (row && operandExpected && row->key == '-') row = kSignRow;
-            if (!row) return Stop(kEvalUnknownOperator);
-            if (row->opcode == kOpOpen) {
-                if (!PushOperator(&parse, row->precedence, kOpOpen, 0)) return Stop(kEvalTooComplex);
-            } else {
-                operandExpected = true;
-                ReduceDownTo(&parse, row->precedence);
-                if (row->opcode == kOpClose) {
-                    if (parse.operatorTop > 0) --parse.operatorTop;   // the "(" it closes
-                    operandExpected = false;
-                } else if (!PushOperator(&parse, row->precedence, row->opcode, 0)) {
-                    return Stop(kEvalTooComplex);
-                }
-            }
+            [[fallthrough]];   // "$" alone or before anything else starts a name
+        case kStartName:
+            code = ReadName(&parse, &pos);
+            if (code != kEvalOk) return Stop(code);
+            continue;
+        default:
+            code = ReadOperator(&parse, &pos);
+            if (code != kEvalOk) return Stop(code);
+            continue;
         }
-        pos = SkipBlanks(pos);
+        // A literal.
+        if (!PushValue(&parse, value, nullptr)) return Stop(kEvalTooComplex);
+        parse.operandExpected = false;
     }
-
-    // The end of the text: apply what is pending, closing every open "(".
-    while (g_evalScratch.operators[parse.operatorTop].opcode != kOpBottom) {
-        if (g_evalScratch.operators[parse.operatorTop].opcode == kOpOpen) {
-            --parse.operatorTop;
-        } else {
-            Reduce(&parse);
-        }
-    }
-    assert(StacksHold(parse) && parse.operatorTop == 0);
-    return ValueOf(&g_evalScratch.values[parse.valueTop]);
 }

@@ -39,15 +39,20 @@ extern const HostOps* g_host;
 // ---------------------------------------------------------------- starting (host/)
 
 void PlatformInit();   // registers the standard and shell classes once; main() runs it before WinMain
+// $VAZUVEVO2_SCALE: 0 when it is unset or empty, the scale when it is 1 to
+// kMaxScale, -1 for anything else.
+int ScaleFromEnvironment();
 
 // Starting a host makes it g_host; false (with the reason on stderr) when it
-// cannot run. main() picks one by $VAZUVEVO2_HOST.
+// cannot run. main() picks one by $VAZUVEVO2_HOST. The desktop host gives
+// the exit status instead: 0 when it runs, 1 when no display can be opened
+// ("vazuvevo2: cannot open display"), 2 for a bad setting.
 bool HeadlessHostStart();
 // The desktop host, inside its module (host_sdl.cpp), and the program's
 // side that loads the module and calls it (desktop_module.cpp).
-bool SdlHostStart();
+int SdlHostStart();
 void SdlHostStop();
-bool DesktopHostStart();
+int DesktopHostStart();
 void DesktopHostStop();
 // One command of the headless host's script (no comment, no line break),
 // run at once: its input is queued and what it prints is appended to
@@ -84,11 +89,21 @@ void InputClose();
 void InputEndSession();
 
 // Compose the whole device screen (top bar, windows in z-order) into out,
-// kScreenWidth x kScreenHeight pixels.
+// kScreenWidth x kScreenHeight device units of ScreenScale() x ScreenScale()
+// physical pixels each.
 void ComposeScreen(uint32_t* out);
 // The same picture, kept by the window manager and composed again only where
 // it changed since the last call; valid until the next call.
 const uint32_t* ScreenPixels();
+// The part of the picture (device units) that ScreenPixels composed anew
+// since the last call; false when nothing changed.
+bool ScreenTakeChanged(RECT* screenRect);
+// The screen's scale, 1 to kMaxScale (1 at start). Changing it makes the
+// pixels of drawing's bitmaps and of every window anew at the new scale and
+// invalidates every window, so the program paints the screen again; what
+// the program sees (sizes, coordinates, messages) stays in device units.
+int ScreenScale();
+void ScreenSetScale(int scale);
 
 // The first top-level window created that still lives (the program's main
 // window), the window whose title the top bar shows, and a control by its

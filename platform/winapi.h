@@ -602,10 +602,14 @@ struct MENUBARRESOURCE {
     const MENUBARBUTTONRESOURCE* buttons;
 };
 
-// RT_BITMAP and RT_ICON: the bytes of a .bmp file.
+// RT_BITMAP and RT_ICON: the bytes of a .bmp file. The picture's size is
+// its size in device units; sizes (sizeCount of them) may hold the same
+// picture drawn at more pixels, for screens of more physical pixels.
 struct BITMAPRESOURCE {
     const BYTE* bytes;
     size_t size;
+    const BITMAPRESOURCE* sizes;
+    int sizeCount;
 };
 
 // The resource section itself: ends with a row whose type is null.

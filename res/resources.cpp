@@ -6,10 +6,17 @@
 #include "platform/winapi.h"
 #include "res/resource.h"
 
-extern const unsigned char g_keyboardBmp[];
-extern const unsigned long g_keyboardBmp_size;
-extern const unsigned char g_iconBmp[];
-extern const unsigned long g_iconBmp_size;
+#define VZ_EMBEDDED(symbol)              \
+    extern const unsigned char symbol[]; \
+    extern const unsigned long symbol##_size
+VZ_EMBEDDED(g_keyboardBmp);
+VZ_EMBEDDED(g_keyboard2xBmp);
+VZ_EMBEDDED(g_keyboard3xBmp);
+VZ_EMBEDDED(g_keyboard4xBmp);
+VZ_EMBEDDED(g_iconBmp);
+VZ_EMBEDDED(g_icon64Bmp);
+VZ_EMBEDDED(g_icon96Bmp);
+VZ_EMBEDDED(g_icon128Bmp);
 
 // ---------------------------------------------------------------- strings
 
@@ -110,8 +117,20 @@ static const DLGTEMPLATE kAbout = {
 
 // ---------------------------------------------------------------- pictures
 
-static const BITMAPRESOURCE kKeyboardBitmap = {g_keyboardBmp, (size_t)g_keyboardBmp_size};
-static const BITMAPRESOURCE kIcon = {g_iconBmp, (size_t)g_iconBmp_size};
+// Each picture also comes drawn for screens of 2, 3 and 4 pixels per unit.
+static const BITMAPRESOURCE kKeyboardSizes[] = {
+    {g_keyboard2xBmp, (size_t)g_keyboard2xBmp_size, nullptr, 0},
+    {g_keyboard3xBmp, (size_t)g_keyboard3xBmp_size, nullptr, 0},
+    {g_keyboard4xBmp, (size_t)g_keyboard4xBmp_size, nullptr, 0},
+};
+static const BITMAPRESOURCE kIconSizes[] = {
+    {g_icon64Bmp, (size_t)g_icon64Bmp_size, nullptr, 0},
+    {g_icon96Bmp, (size_t)g_icon96Bmp_size, nullptr, 0},
+    {g_icon128Bmp, (size_t)g_icon128Bmp_size, nullptr, 0},
+};
+static const BITMAPRESOURCE kKeyboardBitmap = {g_keyboardBmp, (size_t)g_keyboardBmp_size, kKeyboardSizes,
+                                               CountOf(kKeyboardSizes)};
+static const BITMAPRESOURCE kIcon = {g_iconBmp, (size_t)g_iconBmp_size, kIconSizes, CountOf(kIconSizes)};
 
 // ---------------------------------------------------------------- the section
 

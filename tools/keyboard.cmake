@@ -1,8 +1,8 @@
-# mkkeyboard draws the keyboard bitmap (resource 2001), the icon (resource
-# 101) and the icon's PNG sizes for the desktop. The two .bmp files are kept
-# in res/ and built into the program from there; the build draws them again
-# into the build folder (a test compares the two) and draws the PNGs that
-# the install puts into the icon theme, from 32 pixels up (the 16-pixel
+# mkkeyboard draws the keyboard bitmap (resource 2001) at each scale, the
+# icon (resource 101) in its sizes and the icon's PNG sizes for the desktop.
+# The .bmp files are kept in res/ and built into the program from there;
+# the build draws them again into the build folder (a test compares the
+# two) and draws the PNGs that the install puts into the icon theme, from 32 pixels up (the 16-pixel
 # icon is drawn by hand: res/icon-16.png). `cmake --build B --target
 # vz_update_pictures` copies freshly drawn .bmp files into res/.
 add_executable(mkkeyboard ${CMAKE_CURRENT_LIST_DIR}/mkkeyboard.cpp)
@@ -11,7 +11,20 @@ target_link_libraries(mkkeyboard PRIVATE PkgConfig::FREETYPE PkgConfig::FONTCONF
 
 set(VZ_PICTURES_DIR ${CMAKE_BINARY_DIR}/pictures)
 set(VZ_ICON_SIZES 32 48 64 128 256)
-set(VZ_PICTURE_OUTPUTS ${VZ_PICTURES_DIR}/keyboard.bmp ${VZ_PICTURES_DIR}/icon.bmp)
+# The pictures built into the program: the keyboard at scales 1 to 4 and
+# the icon at 32 pixels and the sizes for the same scales.
+set(VZ_KEYBOARD_SCALES 2 3 4)
+set(VZ_ICON_BMP_SIZES 64 96 128)
+set(VZ_RES_PICTURES keyboard.bmp icon.bmp)
+foreach(scale ${VZ_KEYBOARD_SCALES})
+  list(APPEND VZ_RES_PICTURES keyboard-${scale}x.bmp)
+endforeach()
+foreach(size ${VZ_ICON_BMP_SIZES})
+  list(APPEND VZ_RES_PICTURES icon-${size}.bmp)
+endforeach()
+set(VZ_RES_PICTURES ${VZ_RES_PICTURES} PARENT_SCOPE)
+
+set(VZ_PICTURE_OUTPUTS)
 add_custom_command(
   OUTPUT ${VZ_PICTURES_DIR}/keyboard.bmp ${VZ_PICTURES_DIR}/icon.bmp
   COMMAND ${CMAKE_COMMAND} -E make_directory ${VZ_PICTURES_DIR}
@@ -19,6 +32,26 @@ add_custom_command(
   COMMAND mkkeyboard icon ${VZ_PICTURES_DIR}/icon.bmp
   DEPENDS mkkeyboard
   VERBATIM)
+foreach(scale ${VZ_KEYBOARD_SCALES})
+  add_custom_command(
+    OUTPUT ${VZ_PICTURES_DIR}/keyboard-${scale}x.bmp
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VZ_PICTURES_DIR}
+    COMMAND mkkeyboard keyboard ${VZ_PICTURES_DIR}/keyboard-${scale}x.bmp ${scale}
+    DEPENDS mkkeyboard
+    VERBATIM)
+endforeach()
+foreach(size ${VZ_ICON_BMP_SIZES})
+  add_custom_command(
+    OUTPUT ${VZ_PICTURES_DIR}/icon-${size}.bmp
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${VZ_PICTURES_DIR}
+    COMMAND mkkeyboard icon ${VZ_PICTURES_DIR}/icon-${size}.bmp ${size}
+    DEPENDS mkkeyboard
+    VERBATIM)
+endforeach()
+foreach(picture ${VZ_RES_PICTURES})
+  list(APPEND VZ_PICTURE_OUTPUTS ${VZ_PICTURES_DIR}/${picture})
+endforeach()
+set(VZ_RES_PICTURE_FILES ${VZ_PICTURE_OUTPUTS})
 foreach(size ${VZ_ICON_SIZES})
   add_custom_command(
     OUTPUT ${VZ_PICTURES_DIR}/icon-${size}.png
@@ -31,9 +64,8 @@ endforeach()
 add_custom_target(vz_pictures ALL DEPENDS ${VZ_PICTURE_OUTPUTS})
 
 add_custom_target(vz_update_pictures
-  COMMAND ${CMAKE_COMMAND} -E copy ${VZ_PICTURES_DIR}/keyboard.bmp ${VZ_PICTURES_DIR}/icon.bmp
-          ${CMAKE_SOURCE_DIR}/res/
-  DEPENDS ${VZ_PICTURES_DIR}/keyboard.bmp ${VZ_PICTURES_DIR}/icon.bmp
+  COMMAND ${CMAKE_COMMAND} -E copy ${VZ_RES_PICTURE_FILES} ${CMAKE_SOURCE_DIR}/res/
+  DEPENDS ${VZ_RES_PICTURE_FILES}
   VERBATIM)
 
 foreach(size ${VZ_ICON_SIZES})

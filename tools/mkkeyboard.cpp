@@ -1,8 +1,10 @@
 // mkkeyboard: draws the calculator's pictures.
 //
-//   mkkeyboard keyboard FILE.bmp     the keyboard bitmap (resource 2001)
-//   mkkeyboard icon FILE.bmp         the program icon (resource 101), 32 x 32
-//   mkkeyboard png SIZE FILE.png     the same icon drawing at SIZE x SIZE
+//   mkkeyboard keyboard FILE.bmp [SCALE]  the keyboard bitmap (resource 2001),
+//                                         at SCALE (1 to 4) x its size
+//   mkkeyboard icon FILE.bmp [SIZE]       the program icon (resource 101),
+//                                         SIZE x SIZE (32 unless given)
+//   mkkeyboard png SIZE FILE.png          the same icon drawing as a PNG
 //
 // The keyboard is 240 x 240 pixels at 1 bit per pixel, black legends on
 // white: two halves of 120 rows (layer 0 above, layer 1 below), each a grid
@@ -13,6 +15,11 @@
 // which the legend fits the cell's inside with a pixel of white around it;
 // the cursor triangles are drawn as shapes so that they line up pixel for
 // pixel.
+//
+// At a scale above 1 the same picture is drawn for a screen of scale x
+// scale pixels per unit: every length (cells, frames, the white ring, the
+// shapes) is scale times as long, and the legends are rendered at scale
+// times their size, so they are sharp rather than enlarged.
 //
 // The icon is one drawing in a 32-unit square, sampled 4 x 4 times per
 // pixel at whatever size is asked for.
@@ -33,6 +40,11 @@
 #include "res/keyboard_layout.h"
 
 // ---------------------------------------------------------------- the keyboard
+
+constexpr int kMaxScale = 4;
+
+// The scale being drawn: pixels per unit of the picture's geometry.
+static int g_scale = 1;
 
 // Largest and smallest pixel size tried for a text legend.
 constexpr int kLargestSize = 13;
@@ -184,18 +196,20 @@ static Ink Trimmed(const Picture& scratch, int baseline) {
 
 constexpr int kScratchBaseline = 44;
 
+// Sizes here are pixel sizes at the scale being drawn.
 static Ink RenderText(FT_Face face, const char* utf8, int size) {
-    Picture scratch = MakePicture(128, 64);
-    DrawRun(scratch, face, DecodeUtf8(utf8), size, 8, kScratchBaseline);
-    return Trimmed(scratch, kScratchBaseline);
+    Picture scratch = MakePicture(128 * g_scale, 64 * g_scale);
+    DrawRun(scratch, face, DecodeUtf8(utf8), size, 8 * g_scale, kScratchBaseline * g_scale);
+    return Trimmed(scratch, kScratchBaseline * g_scale);
 }
 
 // "y" and a smaller "x" raised to its upper right.
 static Ink RenderPower(FT_Face face, int size) {
-    Picture scratch = MakePicture(128, 64);
-    int x = DrawRun(scratch, face, DecodeUtf8("y"), size, 8, kScratchBaseline);
-    DrawRun(scratch, face, DecodeUtf8("x"), size * 3 / 4, x, kScratchBaseline - size / 2);
-    return Trimmed(scratch, kScratchBaseline);
+    Picture scratch = MakePicture(128 * g_scale, 64 * g_scale);
+    int baseline = kScratchBaseline * g_scale;
+    int x = DrawRun(scratch, face, DecodeUtf8("y"), size, 8 * g_scale, baseline);
+    DrawRun(scratch, face, DecodeUtf8("x"), size * 3 / 4, x, baseline - size / 2);
+    return Trimmed(scratch, baseline);
 }
 
 // A filled triangle `height` rows tall (odd) pointing left or right.
@@ -210,9 +224,10 @@ static Picture Triangle(bool pointLeft, int height) {
 }
 
 static Picture RenderShape(KeyLegendShape shape) {
-    constexpr int kTriangleHeight = 11;
-    constexpr int kBarWidth = 2;
-    constexpr int kGap = 1;
+    // The triangle's height stays odd, so it has one middle row.
+    const int kTriangleHeight = 11 * g_scale + (g_scale % 2 == 0 ? 1 : 0);
+    const int kBarWidth = 2 * g_scale;
+    const int kGap = g_scale;
     Picture tri = Triangle(shape == kLegendTriangleLeft || shape == kLegendBarLeft, kTriangleHeight);
     if (shape == kLegendTriangleLeft || shape == kLegendTriangleRight) return tri;
     Picture out = MakePicture(tri.width + kGap + kBarWidth, kTriangleHeight);
@@ -233,14 +248,16 @@ static bool IsWord(const KeyLegend& legend) {
     return legend.shape == kLegendText && DecodeUtf8(legend.text).size() > 1;
 }
 
-static bool Fits(const Ink& ink) { return ink.picture.width <= kRoomWidth && ink.picture.height <= kRoomHeight; }
+static bool Fits(const Ink& ink) {
+    return ink.picture.width <= kRoomWidth * g_scale && ink.picture.height <= kRoomHeight * g_scale;
+}
 
 static Ink RenderAt(const KeyLegend& legend, int size) {
     if (legend.shape == kLegendPower) return RenderPower(g_glyphFace, size);
     return RenderText(IsWord(legend) ? g_wordFace : g_glyphFace, legend.text, size);
 }
 
-// The largest size at which every word fits.
+// The largest size at which every word fits (at the scale being drawn).
 static int ChooseWordSize() {
     for (int size = kLargestSize; size >= kSmallestSize; size--) {
         bool all = true;
@@ -256,16 +273,18 @@ static int ChooseWordSize() {
 static int CapHeight(FT_Face face, int size) { return RenderText(face, "H", size).baseline; }
 
 // Draws one legend into the cell whose top-left corner is (left, top).
+// (left, top) and every length are pixels at the scale being drawn.
 static void DrawLegend(Picture& kb, const KeyLegend& legend, int left, int top) {
+    const int s = g_scale, cellWidth = kKeyWidth * s, cellHeight = kKeyHeight * s;
     if (legend.shape == kLegendBlank) return;
     if (legend.shape != kLegendText && legend.shape != kLegendPower) {
         Picture shape = RenderShape(legend.shape);
-        Stamp(kb, shape, left + (kKeyWidth - shape.width) / 2, top + (kKeyHeight - shape.height) / 2);
+        Stamp(kb, shape, left + (cellWidth - shape.width) / 2, top + (cellHeight - shape.height) / 2);
         return;
     }
-    int size = legend.size ? legend.size : IsWord(legend) ? g_wordSize : kLargestSize;
+    int size = (legend.size ? legend.size : IsWord(legend) ? g_wordSize : kLargestSize) * s;
     Ink ink = RenderAt(legend, size);
-    while (!Fits(ink) && size > kSmallestSize) ink = RenderAt(legend, --size);
+    while (!Fits(ink) && size > kSmallestSize * s) ink = RenderAt(legend, --size);
     if (!Fits(ink)) {
         fprintf(stderr, "mkkeyboard: \"%s\" does not fit a key\n", legend.text);
         exit(1);
@@ -273,27 +292,32 @@ static void DrawLegend(Picture& kb, const KeyLegend& legend, int left, int top) 
     // Capitals centred in the cell; lower marks sit on the same baseline,
     // and a legend that would cross the room's edge is pulled inside it.
     // Marks drawn larger sit on the baseline of the usual glyphs.
-    int cap = IsWord(legend) ? CapHeight(g_wordFace, size) : CapHeight(g_glyphFace, legend.size ? kLargestSize : size);
-    int baseline = top + (kKeyHeight - cap) / 2 + cap;
+    int cap =
+        IsWord(legend) ? CapHeight(g_wordFace, size) : CapHeight(g_glyphFace, legend.size ? kLargestSize * s : size);
+    int baseline = top + (cellHeight - cap) / 2 + cap;
     int y = baseline - ink.baseline;
-    if (y < top + 2) y = top + 2;
-    if (y + ink.picture.height > top + kKeyHeight - 2) y = top + kKeyHeight - 2 - ink.picture.height;
-    Stamp(kb, ink.picture, left + (kKeyWidth - ink.picture.width) / 2, y);
+    if (y < top + 2 * s) y = top + 2 * s;
+    if (y + ink.picture.height > top + cellHeight - 2 * s) y = top + cellHeight - 2 * s - ink.picture.height;
+    Stamp(kb, ink.picture, left + (cellWidth - ink.picture.width) / 2, y);
 }
 
 static Picture DrawKeyboardPicture() {
-    Picture kb = MakePicture(kKeyboardWidth, kKeyboardHeight);
+    const int s = g_scale;
+    Picture kb = MakePicture(kKeyboardWidth * s, kKeyboardHeight * s);
     for (int layer = 0; layer < 2; layer++) {
         for (int index = 0; index < kKeyCount; index++) {
-            int left = kKeyGridLeft + kKeyWidth * (index % kKeyColumns);
-            int top = layer * kKeyboardLayerHeight + kKeyHeight * (index / kKeyColumns);
-            for (int x = left; x < left + kKeyWidth; x++) {
-                kb.Set(x, top);
-                kb.Set(x, top + kKeyHeight - 1);
-            }
-            for (int y = top; y < top + kKeyHeight; y++) {
-                kb.Set(left, y);
-                kb.Set(left + kKeyWidth - 1, y);
+            int left = (kKeyGridLeft + kKeyWidth * (index % kKeyColumns)) * s;
+            int top = (layer * kKeyboardLayerHeight + kKeyHeight * (index / kKeyColumns)) * s;
+            int right = left + kKeyWidth * s, bottom = top + kKeyHeight * s;
+            for (int i = 0; i < s; i++) {
+                for (int x = left; x < right; x++) {
+                    kb.Set(x, top + i);
+                    kb.Set(x, bottom - 1 - i);
+                }
+                for (int y = top; y < bottom; y++) {
+                    kb.Set(left + i, y);
+                    kb.Set(right - 1 - i, y);
+                }
             }
             DrawLegend(kb, kKeyLegends[layer][index], left, top);
         }
@@ -427,8 +451,7 @@ static std::vector<Rgba> RenderIcon(int size) {
 }
 
 // 24 bits per pixel, the drawing over white.
-static bool WriteIconBmp(const char* path) {
-    constexpr int kSize = 32;
+static bool WriteIconBmp(const char* path, int kSize) {
     std::vector<Rgba> px = RenderIcon(kSize);
     int stride = ((kSize * 3 + 3) / 4) * 4;
     std::vector<uint8_t> out;
@@ -481,7 +504,7 @@ static bool WriteIconPng(const char* path, int size) {
 // ---------------------------------------------------------------- entry
 
 static int Usage() {
-    fprintf(stderr, "usage: mkkeyboard keyboard FILE.bmp | icon FILE.bmp | png SIZE FILE.png\n");
+    fprintf(stderr, "usage: mkkeyboard keyboard FILE.bmp [SCALE] | icon FILE.bmp [SIZE] | png SIZE FILE.png\n");
     return 2;
 }
 
@@ -489,18 +512,24 @@ int main(int argc, char** argv) {
     if (argc < 3) return Usage();
     std::string what = argv[1];
     bool ok;
-    if (what == "keyboard" && argc == 3) {
+    if (what == "keyboard" && (argc == 3 || argc == 4)) {
+        int scale = argc == 4 ? atoi(argv[3]) : 1;
+        if (scale < 1 || scale > kMaxScale) return Usage();
         if (FT_Init_FreeType(&g_library) != 0 || !OpenFace(kGlyphFamily, &g_glyphFace) ||
             !OpenFace(kWordFamily, &g_wordFace))
             return 1;
+        // The words' common size is chosen on the plain picture and kept at every scale.
         g_wordSize = ChooseWordSize();
+        g_scale = scale;
         ok = WriteMonoBmp(argv[2], DrawKeyboardPicture());
         FT_Done_Face(g_glyphFace);
         FT_Done_Face(g_wordFace);
         FT_Done_FreeType(g_library);
         FcFini();
-    } else if (what == "icon" && argc == 3) {
-        ok = WriteIconBmp(argv[2]);
+    } else if (what == "icon" && (argc == 3 || argc == 4)) {
+        int size = argc == 4 ? atoi(argv[3]) : 32;
+        if (size < 1 || size > 1024) return Usage();
+        ok = WriteIconBmp(argv[2], size);
     } else if (what == "png" && argc == 4) {
         int size = atoi(argv[2]);
         if (size < 1 || size > 1024) return Usage();

@@ -1,9 +1,10 @@
 // vazuvevo2-eval: the calculator's evaluator on the command line.
 //
 // Each expression goes the calculator window's own road: UTF-8 to UTF-16,
-// then EvaluateText (code page 437, EvaluateExpression), then SetAnswer in
-// the display base. One evaluator serves the whole run, so variables carry
-// from one expression to the next. The registry is touched only with
+// then EvaluateText (code page 437, EvaluateExpression), then the answer
+// text of SetAnswer in the display base; an ASCII line, the same bytes in
+// all three forms, skips the conversions. One evaluator serves the whole
+// run, so variables carry from one expression to the next. The registry is touched only with
 // --registry, and then only read: the registry layer runs read-only.
 //
 // Conventions of a command-line filter: --version, "--" ends the options
@@ -20,11 +21,10 @@
 #include <unistd.h>
 
 #include <cerrno>
-#include <cinttypes>
+#include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <string>
 #include <vector>
 
 #include "calc/calcstate.h"
@@ -85,41 +85,92 @@ int UsageError(const char* message, const char* detail) {
     return kExitUsage;
 }
 
-void PrintWide(LPCWSTR text) {
-    char out[4 * kAnswerTextSize];
-    if (WideCharToMultiByte(CP_UTF8, 0, text, -1, out, sizeof out, nullptr, nullptr) <= 0) out[0] = 0;
-    std::fputs(out, stdout);
-    std::fputc('\n', stdout);
+// The 16 hex digits of the result's bits, a space and the error code.
+int FormatRaw(double value, int32_t code, char* out) {
+    static const char kHex[] = "0123456789abcdef";
+    uint64_t bits;
+    std::memcpy(&bits, &value, sizeof bits);
+    for (int i = 15; i >= 0; --i, bits >>= 4) out[i] = kHex[bits & 15];
+    out[16] = ' ';
+    char* end = std::to_chars(out + 17, out + 32, code).ptr;
+    return static_cast<int>(end - out);
 }
 
-bool Refuse(const char* where) {
-    std::fprintf(stderr, "%s: %s: expression longer than %d characters, not evaluated\n", kProgram, where,
-                 kMaxExpressionUnits);
+// The line of one evaluation into out (at least 4 * kAnswerTextSize bytes),
+// with its line feed: the answer text in the display base, or the error
+// text, or the raw form.
+int FormatLine(double value, bool raw, char* out) {
+    int32_t code = GetEvalError();
+    int length;
+    if (raw) {
+        length = FormatRaw(value, code, out);
+    } else if (code != kEvalOk) {
+        g_state.answer = value;
+        length = WideCharToMultiByte(CP_UTF8, 0, ErrorText(&g_state), -1, out, 4 * kAnswerTextSize, nullptr, nullptr);
+        length = length > 0 ? length - 1 : 0;   // without the terminator
+    } else {
+        g_state.answer = value;
+        length = FormatAnswerBytes(value, g_state.displayBase, out);
+    }
+    out[length++] = '\n';
+    return length;
+}
+
+// Whether no byte has its high bit set, eight bytes at a time.
+bool IsAscii(const char* text, size_t length) {
+    uint64_t high = 0;
+    size_t i = 0;
+    for (; i + 8 <= length; i += 8) {
+        uint64_t word;
+        std::memcpy(&word, text + i, sizeof word);
+        high |= word;
+    }
+    for (; i < length; ++i) high |= static_cast<unsigned char>(text[i]);
+    return (high & 0x8080808080808080ull) == 0;
+}
+
+// Where an expression came from, put into words only when a message needs it.
+struct Source {
+    const char* kind;   // "argument" or "line"
+    long number;        // from 1
+};
+
+bool Refuse(Source where) {
+    std::fprintf(stderr, "%s: %s %ld: expression longer than %d characters, not evaluated\n", kProgram, where.kind,
+                 where.number, kMaxExpressionUnits);
     return false;
 }
 
 // Evaluates one UTF-8 expression and prints its line; false when it set an
 // error code or was refused.
-bool EvaluateOne(const char* text, size_t length, bool raw, const char* where) {
-    if (length > kMaxExpressionBytes) return Refuse(where);
-    int units = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), nullptr, 0);
-    if (units > kMaxExpressionUnits) return Refuse(where);
-    WCHAR wide[kMaxExpressionUnits + 1];
-    if (units > 0) MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), wide, units);
-    wide[units > 0 ? units : 0] = 0;
-
-    double value = EvaluateText(&g_state, wide);
-    int32_t code = GetEvalError();
-    if (raw) {
-        uint64_t bits;
-        std::memcpy(&bits, &value, sizeof bits);
-        std::printf("%016" PRIx64 " %" PRId32 "\n", bits, code);
-    } else {
-        SetAnswer(&g_state, value);
-        LPCWSTR error = ErrorText(&g_state);
-        PrintWide(error ? error : g_state.answerText);
+//
+// An ASCII line (the usual case) is the same text in UTF-8, UTF-16 and code
+// page 437, so it is copied once, in the pass that checks it, and handed to
+// the evaluator as it is: exactly what EvaluateText would pass on after its
+// two conversions. Any other line takes the calculator's road: UTF-16, then
+// EvaluateText.
+bool EvaluateOne(const char* text, size_t length, bool raw, Source where) {
+    char bytes[kMaxExpressionUnits + 1];
+    bool ascii = length <= static_cast<size_t>(kMaxExpressionUnits);
+    if (ascii) {
+        std::memcpy(bytes, text, length);
+        ascii = IsAscii(bytes, length);
     }
-    return code == kEvalOk;
+    double value;
+    if (ascii) {
+        bytes[length] = 0;
+        value = EvaluateExpression(bytes);
+    } else {
+        if (length > kMaxExpressionBytes) return Refuse(where);
+        WCHAR wide[kMaxExpressionUnits + 1];
+        int units = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), wide, kMaxExpressionUnits);
+        if (units == 0) return Refuse(where);   // more than 511 units: no room was enough
+        wide[units] = 0;
+        value = EvaluateText(&g_state, wide);
+    }
+    char line[4 * kAnswerTextSize + 2];
+    std::fwrite(line, 1, static_cast<size_t>(FormatLine(value, raw, line)), stdout);
+    return GetEvalError() == kEvalOk;
 }
 
 bool ParseAngle(const char* name, int32_t* mode) {
@@ -160,6 +211,37 @@ int PrintAndExit(const char* text) {
     return OutputWritten(true) ? kExitOk : kExitUsage;
 }
 
+// Standard input in blocks, so that a line is cut out with memchr and one
+// copy instead of being read a byte at a time.
+struct InputBuffer {
+    char bytes[1 << 16];
+    size_t start;   // the first byte not yet taken
+    size_t end;
+    bool ended;    // read returned 0: no more input, not asked again
+    bool failed;   // read failed
+};
+
+InputBuffer g_input;
+
+bool RefillInput() {
+    if (g_input.ended || g_input.failed) return false;
+    for (;;) {
+        ssize_t n = read(STDIN_FILENO, g_input.bytes, sizeof g_input.bytes);
+        if (n > 0) {
+            g_input.start = 0;
+            g_input.end = static_cast<size_t>(n);
+            return true;
+        }
+        if (n < 0 && errno == EINTR) continue;
+        if (n == 0) {
+            g_input.ended = true;
+        } else {
+            g_input.failed = true;
+        }
+        return false;
+    }
+}
+
 // One line of standard input into line (kLineBytes), without its newline.
 // False at the end of input with nothing read. A line longer than the
 // buffer is read to its end and dropped: *overlong is set.
@@ -167,14 +249,19 @@ bool ReadLine(char* line, size_t* length, bool* overlong) {
     size_t kept = 0;
     bool any = false;
     *overlong = false;
-    int c;
-    while ((c = getc_unlocked(stdin)) != EOF) {
+    while (g_input.start < g_input.end || RefillInput()) {
+        const char* from = g_input.bytes + g_input.start;
+        size_t available = g_input.end - g_input.start;
+        const char* newline = static_cast<const char*>(std::memchr(from, '\n', available));
+        size_t take = newline ? static_cast<size_t>(newline - from) : available;
+        size_t room = kLineBytes - kept;
+        size_t copy = take < room ? take : room;
+        std::memcpy(line + kept, from, copy);
+        kept += copy;
+        if (take > room) *overlong = true;
         any = true;
-        if (c == '\n') break;
-        if (kept < kLineBytes)
-            line[kept++] = static_cast<char>(c);
-        else
-            *overlong = true;
+        g_input.start += take + (newline ? 1 : 0);
+        if (newline) break;
     }
     *length = kept;
     return any;
@@ -230,8 +317,8 @@ int main(int argc, char** argv) {
     bool allClean = true;
     if (!expressions.empty()) {
         for (size_t i = 0; i < expressions.size(); ++i) {
-            std::string where = "argument " + std::to_string(i + 1);
-            allClean &= EvaluateOne(expressions[i], std::strlen(expressions[i]), raw, where.c_str());
+            Source where = {"argument", static_cast<long>(i + 1)};
+            allClean &= EvaluateOne(expressions[i], std::strlen(expressions[i]), raw, where);
             if (!OutputWritten(false)) return kExitUsage;
         }
     } else {
@@ -246,14 +333,14 @@ int main(int argc, char** argv) {
         while (ReadLine(line, &length, &overlong)) {
             ++number;
             if (length > 0 && line[length - 1] == '\r') --length;
-            std::string where = "line " + std::to_string(number);
+            Source where = {"line", number};
             if (overlong)
-                allClean &= Refuse(where.c_str());
+                allClean &= Refuse(where);
             else
-                allClean &= EvaluateOne(line, length, raw, where.c_str());
+                allClean &= EvaluateOne(line, length, raw, where);
             if (!OutputWritten(eachLine)) return kExitUsage;
         }
-        if (std::ferror(stdin) != 0) {
+        if (g_input.failed) {
             std::fprintf(stderr, "%s: cannot read standard input\n", kProgram);
             std::fflush(stdout);
             return kExitUsage;

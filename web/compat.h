@@ -12,3 +12,24 @@ constexpr To bit_cast(const From& from) noexcept {
 }
 }   // namespace std
 #endif
+
+#if defined(__cplusplus) && !defined(__cpp_lib_to_chars)
+#include <cassert>
+#include <charconv>
+#include <cstdio>
+#include <cstring>
+#include <system_error>
+
+namespace std {
+// The one floating-point form the tree writes, chars_format::general at a
+// precision, which is defined as printf's "%.*g" conversion.
+inline to_chars_result to_chars(char* first, char* last, double value, chars_format format, int precision) {
+    assert(format == chars_format::general);
+    char text[64];
+    int length = snprintf(text, sizeof text, "%.*g", precision, value);
+    if (length < 0 || length > last - first) return {last, errc::value_too_large};
+    memcpy(first, text, static_cast<size_t>(length));
+    return {first + length, errc{}};
+}
+}   // namespace std
+#endif

@@ -142,25 +142,37 @@ int EncodeUtf16(char32_t cp, WCHAR* out) {
     return 2;
 }
 
-template <typename Unit>
-int LengthWithTerminator(const Unit* text) {
-    int n = 0;
-    while (text[n] != 0) ++n;
-    return n + 1;
-}
+// Stands for "up to and including the NUL": a text of length -1 is read
+// until its terminator is written, in the same pass as the conversion.
+constexpr int kUntilTerminator = 0x7FFFFFFF;
 
 }   // namespace
 
+// One pass over the text. A run of ASCII units (the whole of a typical
+// expression) is copied byte for byte, as both code pages write it; any
+// other unit goes through the code point's own conversion.
 int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength, LPSTR out, int outCapacity,
                         LPCSTR defaultChar, BOOL* usedDefault) {
     if (usedDefault) *usedDefault = FALSE;
     if (!wide || wideLength < -1 || outCapacity < 0 || (outCapacity > 0 && !out)) return 0;
     if (codePage != CP_OEMCP && codePage != CP_UTF8) return 0;
-    int length = wideLength == -1 ? LengthWithTerminator(wide) : wideLength;
+    bool toTerminator = wideLength == -1;
+    int length = toTerminator ? kUntilTerminator : wideLength;
     unsigned char substitute = defaultChar ? static_cast<unsigned char>(defaultChar[0]) : '?';
     int written = 0;
     int pos = 0;
     while (pos < length) {
+        WCHAR unit = wide[pos];
+        if (unit < 0x80) {
+            if (outCapacity > 0) {
+                if (written >= outCapacity) return 0;
+                out[written] = static_cast<char>(unit);
+            }
+            ++written;
+            ++pos;
+            if (unit == 0 && toTerminator) break;
+            continue;
+        }
         char32_t cp = NextFromWide(wide, length, &pos);
         unsigned char bytes[4];
         int count;
@@ -188,16 +200,28 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPW
     if (!text || length < -1 || outCapacity < 0 || (outCapacity > 0 && !out)) return 0;
     if (codePage != CP_OEMCP && codePage != CP_UTF8) return 0;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
-    int total = length == -1 ? LengthWithTerminator(bytes) : length;
+    bool toTerminator = length == -1;
+    int total = toTerminator ? kUntilTerminator : length;
     int written = 0;
     int pos = 0;
     while (pos < total) {
+        unsigned char byte = bytes[pos];
+        if (byte < 0x80) {
+            if (outCapacity > 0) {
+                if (written >= outCapacity) return 0;
+                out[written] = byte;
+            }
+            ++written;
+            ++pos;
+            if (byte == 0 && toTerminator) break;
+            continue;
+        }
         char32_t cp;
         if (codePage == CP_UTF8) {
             cp = NextFromUtf8(bytes, total, &pos);
         } else {
-            unsigned char byte = bytes[pos++];
-            cp = byte < 0x80 ? byte : kOem437High[byte - 0x80];
+            ++pos;
+            cp = kOem437High[byte - 0x80];
         }
         WCHAR units[2];
         int count = EncodeUtf16(cp, units);

@@ -10,12 +10,19 @@
 //
 // Icons are shared, as the platform's resource icons are: LoadIconW gives
 // the same icon for the same resource, and DestroyIcon leaves it alive.
+//
+// A bitmap's size is its picture's size in device units; its pixels are
+// physical. A resource picture may come in larger sizes drawn for screens
+// of more pixels: the one closest to the scale is taken (and resampled by
+// nearest neighbour when it is not exactly the size), and taken again when
+// the scale changes. A file is one size only, enlarged by nearest neighbour.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
+#include <cstdlib>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -36,10 +43,48 @@ std::unordered_set<IconRecord*>& g_icons = *new std::unordered_set<IconRecord*>;
 
 static_assert(kDibMaxSide == kMaxBitmapSide, "the decoder refuses what the bitmaps cannot hold");
 
+// The pixels of .bmp bytes; false when they are no picture the decoder takes.
+bool DecodeBmp(const BYTE* bytes, size_t size, DibPicture* picture) {
+    return bytes && size <= kMaxFileBytes && DibDecode(bytes, size, picture);
+}
+
 GdiObject* LoadBmpBytes(const BYTE* bytes, size_t size) {
     DibPicture picture;
-    if (!bytes || size > kMaxFileBytes || !DibDecode(bytes, size, &picture)) return nullptr;
+    if (!DecodeBmp(bytes, size, &picture)) return nullptr;
     return GdiAdoptBitmap(picture.width, picture.height, &picture.pixels);
+}
+
+// Fill a bitmap's physical pixels from a picture of any size.
+void FillFrom(GdiObject* bitmap, DibPicture* picture) {
+    int s = bitmap->scale;
+    if (picture->width == bitmap->width * s && picture->height == bitmap->height * s) {
+        bitmap->pixels.swap(picture->pixels);
+        return;
+    }
+    bitmap->pixels.resize(static_cast<size_t>(bitmap->width) * bitmap->height * s * s);
+    GdiResample(picture->pixels.data(), picture->width, picture->height, bitmap->pixels.data(), bitmap->width * s,
+                bitmap->height * s);
+}
+
+// The width a .bmp header claims (0 when it claims none).
+int64_t ClaimedWidth(const BITMAPRESOURCE& r) {
+    if (!r.bytes || r.size < 26 || r.bytes[0] != 'B' || r.bytes[1] != 'M') return 0;
+    auto le = [&](size_t at, int bytes) {
+        uint32_t v = 0;
+        for (int i = bytes - 1; i >= 0; i--) v = (v << 8) | r.bytes[at + i];
+        return v;
+    };
+    return le(14, 4) == 12 ? static_cast<int64_t>(le(18, 2)) : static_cast<int32_t>(le(18, 4));
+}
+
+// A resource picture at the current scale: its size is the first
+// picture's, its pixels come from the size closest to scale x that.
+GdiObject* LoadPicture(const BITMAPRESOURCE* data) {
+    GdiObject* bitmap = LoadBmpBytes(data->bytes, data->size);
+    if (!bitmap) return nullptr;
+    bitmap->picture = data;
+    if (bitmap->scale != 1) GdiReloadPicture(bitmap);
+    return bitmap;
 }
 
 const BITMAPRESOURCE* FindBmpResource(HINSTANCE instance, LPCWSTR name, LPCWSTR type) {
@@ -85,7 +130,31 @@ HBITMAP SHLoadDIBitmap(LPCWSTR path) {
 
 HBITMAP LoadBitmapW(HINSTANCE instance, LPCWSTR name) {
     const BITMAPRESOURCE* data = FindBmpResource(instance, name, RT_BITMAP);
-    return data ? (HBITMAP)LoadBmpBytes(data->bytes, data->size) : nullptr;
+    return data ? (HBITMAP)LoadPicture(data) : nullptr;
+}
+
+bool GdiReloadPicture(GdiObject* bitmap) {
+    const BITMAPRESOURCE* data = bitmap->picture;
+    if (!data) return false;
+    int s = GdiScale();
+    bitmap->scale = s;
+    int64_t wanted = (int64_t)bitmap->width * s;
+    const BITMAPRESOURCE* best = data;
+    int64_t bestWidth = bitmap->width;
+    for (int i = 0; i < data->sizeCount; i++) {
+        int64_t w = ClaimedWidth(data->sizes[i]);
+        if (w > 0 && std::llabs(w - wanted) < std::llabs(bestWidth - wanted)) {
+            best = &data->sizes[i];
+            bestWidth = w;
+        }
+    }
+    DibPicture picture;
+    if (!DecodeBmp(best->bytes, best->size, &picture) && !DecodeBmp(data->bytes, data->size, &picture)) {
+        bitmap->pixels.assign(static_cast<size_t>(bitmap->width) * bitmap->height * s * s, 0);
+        return true;
+    }
+    FillFrom(bitmap, &picture);
+    return true;
 }
 
 HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
@@ -93,7 +162,7 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
     if (!data) return nullptr;
     auto it = g_iconsByResource.find(data);
     if (it != g_iconsByResource.end()) return it->second;
-    GdiObject* bitmap = LoadBmpBytes(data->bytes, data->size);
+    GdiObject* bitmap = LoadPicture(data);
     if (!bitmap) return nullptr;
     bitmap->stock = true;   // owned by the icon, never by the program
     IconRecord* icon = new IconRecord{bitmap};
@@ -106,7 +175,7 @@ BOOL DrawIcon(HDC handle, int x, int y, HICON icon) {
     DrawContext* dc = GdiContext(handle);
     if (!dc || !icon || !g_icons.count(icon)) return FALSE;
     const GdiObject* b = icon->bitmap;
-    return GdiBlitPixels(dc, x, y, b->width, b->height, b->pixels.data(), b->width, SRCCOPY);
+    return GdiBlitPixels(dc, x, y, b->width, b->height, b->pixels.data(), b->width * b->scale, SRCCOPY);
 }
 
 BOOL DestroyIcon(HICON icon) { return icon && g_icons.count(icon) ? TRUE : FALSE; }

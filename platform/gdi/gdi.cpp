@@ -13,6 +13,10 @@
 // GetDC(NULL) gives a context on a private copy of the composed screen: it
 // reads what the device shows, and what is drawn on it is not shown.
 //
+// Coordinates are device units; every target holds physical pixels, scale
+// x scale of them per unit, so a fill, a line, an edge or a block copy
+// covers exactly the physical pixels of its device rectangle.
+//
 // A memory context starts with a shared 1 x 1 stock bitmap; selecting a
 // bitmap returns the one it replaces. An object selected into a context
 // cannot be deleted (DeleteObject fails), and a bitmap can be selected into
@@ -42,6 +46,7 @@ GdiObject* g_defaultBitmap;
 GdiObject* g_smallFonts[kSystemFontPixels];   // by pixel size, below SYSTEM_FONT's
 constexpr int kSysColourCount = COLOR_BTNHIGHLIGHT + 1;
 GdiObject* g_sysBrush[kSysColourCount];
+int g_scale = 1;
 
 GdiObject* NewObject(int kind, COLORREF colour, bool stock) {
     GdiObject* o = new GdiObject{};
@@ -87,7 +92,8 @@ GdiObject* DefaultBitmap() {
         g_defaultBitmap = NewObject(kGdiBitmap, 0, true);
         g_defaultBitmap->width = 1;
         g_defaultBitmap->height = 1;
-        g_defaultBitmap->pixels.assign(1, 0);
+        g_defaultBitmap->scale = g_scale;
+        g_defaultBitmap->pixels.assign((size_t)g_scale * g_scale, 0);
     }
     return g_defaultBitmap;
 }
@@ -162,12 +168,21 @@ RECT BlockRect(int x, int y, int width, int height) {
     return {GdiClamped(x), GdiClamped(y), GdiClamped((int64_t)x + width), GdiClamped((int64_t)y + height)};
 }
 
-void PlotLogical(DrawContext* dc, const DrawTarget& t, int64_t x, int64_t y, uint32_t pixel, RECT* touched) {
+// The physical pixels of one device unit at logical (x, y), clipped; false
+// when none is left.
+bool UnitRect(const DrawTarget& t, int64_t x, int64_t y, RECT* out) {
     int64_t sx = x + t.originX, sy = y + t.originY;
-    if (sx < t.clip.left || sx >= t.clip.right || sy < t.clip.top || sy >= t.clip.bottom) return;
-    t.pixels[(size_t)sy * t.stride + sx] = pixel;
-    RECT one = {(LONG)sx, (LONG)sy, (LONG)sx + 1, (LONG)sy + 1};
-    UnionRect(touched, touched, &one);
+    if (sx < -kCoordinateLimit || sx > kCoordinateLimit || sy < -kCoordinateLimit || sy > kCoordinateLimit)
+        return false;
+    RECT unit = {(LONG)(sx * t.scale), (LONG)(sy * t.scale), (LONG)((sx + 1) * t.scale), (LONG)((sy + 1) * t.scale)};
+    return IntersectRect(out, &unit, &t.clip) != 0;
+}
+
+void PlotLogical(DrawContext* dc, const DrawTarget& t, int64_t x, int64_t y, uint32_t pixel, RECT* touched) {
+    RECT unit;
+    if (!UnitRect(t, x, y, &unit)) return;
+    FillSurface(t, unit, pixel);
+    UnionRect(touched, touched, &unit);
 }
 
 // A one-pixel line of the edge drawing; the corners are shared, the later
@@ -208,24 +223,28 @@ GdiObject* GdiObjectOf(HGDIOBJ object, int kind) {
 bool GdiTarget(DrawContext* dc, DrawTarget* t) {
     if (dc->kind == kDcMemory) {
         GdiObject* b = dc->bitmap;
+        assert(b->scale == g_scale && b->pixels.size() == (size_t)b->width * b->height * b->scale * b->scale);
         t->pixels = b->pixels.data();
-        t->stride = b->width;
+        t->stride = b->width * b->scale;
         t->originX = t->originY = 0;
-        t->clip = {0, 0, b->width, b->height};
+        t->clip = {0, 0, b->width * b->scale, b->height * b->scale};
+        t->scale = b->scale;
         return true;
     }
     if (dc->kind == kDcScreen) {
+        if (g_screenCopy.size() != (size_t)kScreenWidth * kScreenHeight * g_scale * g_scale) return false;
         t->pixels = g_screenCopy.data();
-        t->stride = kScreenWidth;
+        t->stride = kScreenWidth * g_scale;
         t->originX = t->originY = 0;
-        t->clip = {0, 0, kScreenWidth, kScreenHeight};
+        t->clip = {0, 0, kScreenWidth * g_scale, kScreenHeight * g_scale};
+        t->scale = g_scale;
         return true;
     }
     Surface s;
     POINT origin;
     RECT clip;
     if (!dc->hwnd || !dc->surfaces->drawArea(dc->hwnd, &s, &origin, &clip) || !s.pixels) return false;
-    RECT bounds = {0, 0, s.width, s.height};
+    RECT bounds = {0, 0, s.width / g_scale, s.height / g_scale};
     if (!IntersectRect(&clip, &clip, &bounds)) return false;
     if (dc->hasPaintClip) {
         RECT paint = dc->paintClip;
@@ -236,7 +255,8 @@ bool GdiTarget(DrawContext* dc, DrawTarget* t) {
     t->stride = s.stride;
     t->originX = origin.x;
     t->originY = origin.y;
-    t->clip = clip;
+    t->clip = {clip.left * g_scale, clip.top * g_scale, clip.right * g_scale, clip.bottom * g_scale};
+    t->scale = g_scale;
     return true;
 }
 
@@ -248,16 +268,22 @@ void GdiTouched(DrawContext* dc, const DrawTarget& t, const RECT& r) {
 }
 
 bool GdiSurfaceRect(const DrawTarget& t, const RECT& logical, RECT* out) {
-    RECT moved = {GdiClamped((int64_t)logical.left + t.originX), GdiClamped((int64_t)logical.top + t.originY),
-                  GdiClamped((int64_t)logical.right + t.originX), GdiClamped((int64_t)logical.bottom + t.originY)};
+    int64_t s = t.scale;
+    RECT moved = {(LONG)(GdiClamped((int64_t)logical.left + t.originX) * s),
+                  (LONG)(GdiClamped((int64_t)logical.top + t.originY) * s),
+                  (LONG)(GdiClamped((int64_t)logical.right + t.originX) * s),
+                  (LONG)(GdiClamped((int64_t)logical.bottom + t.originY) * s)};
     return IntersectRect(out, &moved, &t.clip);
 }
 
 GdiObject* GdiNewBitmap(int width, int height) {
-    std::vector<uint32_t> black;
-    if (width > 0 && height > 0 && width <= kMaxBitmapSide && height <= kMaxBitmapSide)
-        black.assign(static_cast<size_t>(width) * height, 0);
-    return GdiAdoptBitmap(width, height, &black);
+    if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide) return nullptr;
+    GdiObject* b = NewObject(kGdiBitmap, 0, false);
+    b->width = width;
+    b->height = height;
+    b->scale = g_scale;
+    b->pixels.assign(static_cast<size_t>(width) * height * g_scale * g_scale, 0);
+    return b;
 }
 
 GdiObject* GdiAdoptBitmap(int width, int height, std::vector<uint32_t>* pixels) {
@@ -266,8 +292,40 @@ GdiObject* GdiAdoptBitmap(int width, int height, std::vector<uint32_t>* pixels) 
     GdiObject* b = NewObject(kGdiBitmap, 0, false);
     b->width = width;
     b->height = height;
-    b->pixels.swap(*pixels);
+    b->scale = g_scale;
+    if (g_scale == 1) {
+        b->pixels.swap(*pixels);
+    } else {
+        b->pixels.resize(static_cast<size_t>(width) * height * g_scale * g_scale);
+        GdiResample(pixels->data(), width, height, b->pixels.data(), width * g_scale, height * g_scale);
+    }
     return b;
+}
+
+void GdiResample(const uint32_t* from, int fromWidth, int fromHeight, uint32_t* to, int toWidth, int toHeight) {
+    for (int y = 0; y < toHeight; y++) {
+        const uint32_t* row = from + (size_t)((int64_t)y * fromHeight / toHeight) * fromWidth;
+        uint32_t* out = to + (size_t)y * toWidth;
+        for (int x = 0; x < toWidth; x++) out[x] = row[(int64_t)x * fromWidth / toWidth];
+    }
+}
+
+int GdiScale() { return g_scale; }
+
+void GdiSetScale(int scale) {
+    assert(scale >= 1 && scale <= kMaxScale);
+    if (scale == g_scale) return;
+    g_scale = scale;
+    for (GdiObject* o : g_objects) {
+        if (o->kind != kGdiBitmap || o->scale == scale) continue;
+        if (GdiReloadPicture(o)) continue;
+        std::vector<uint32_t> pixels((size_t)o->width * o->height * scale * scale);
+        GdiResample(o->pixels.data(), o->width * o->scale, o->height * o->scale, pixels.data(), o->width * scale,
+                    o->height * scale);
+        o->pixels = std::move(pixels);
+        o->scale = scale;
+    }
+    g_screenCopy.clear();
 }
 
 bool GdiBlitPixels(DrawContext* dc, int x, int y, int width, int height, const uint32_t* src, int stride, DWORD rop) {
@@ -275,7 +333,7 @@ bool GdiBlitPixels(DrawContext* dc, int x, int y, int width, int height, const u
     if (!GdiTarget(dc, &t)) return false;
     RECT r;
     if (!GdiSurfaceRect(t, BlockRect(x, y, width, height), &r)) return true;
-    int dx = (int)(r.left - ((int64_t)x + t.originX)), dy = (int)(r.top - ((int64_t)y + t.originY));
+    int dx = (int)(r.left - ((int64_t)x + t.originX) * t.scale), dy = (int)(r.top - ((int64_t)y + t.originY) * t.scale);
     int w = r.right - r.left;
     for (int row = 0; row < r.bottom - r.top; row++) {
         const uint32_t* s = src + (size_t)(dy + row) * stride + dx;
@@ -313,7 +371,7 @@ HDC GdiOpenWindowDC(HWND hwnd, bool forPaint, const GdiWindowSurfaces* surfaces)
 }
 
 HDC GdiOpenScreenDC(const uint32_t* screen) {
-    g_screenCopy.assign(screen, screen + (size_t)kScreenWidth * kScreenHeight);
+    g_screenCopy.assign(screen, screen + (size_t)kScreenWidth * kScreenHeight * g_scale * g_scale);
     return (HDC)NewContext(kDcScreen);
 }
 
@@ -508,8 +566,11 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
     // the rest of the destination stays as it was.
     RECT from;
     if (!GdiSurfaceRect(st, BlockRect(sx, sy, width, height), &from)) return TRUE;
-    int shiftX = (int)(from.left - ((int64_t)sx + st.originX)), shiftY = (int)(from.top - ((int64_t)sy + st.originY));
+    // Clips are whole device units, so the shifts and sizes are too.
+    int64_t shiftX = from.left - ((int64_t)sx + st.originX) * st.scale,
+            shiftY = from.top - ((int64_t)sy + st.originY) * st.scale;
     int w = from.right - from.left, h = from.bottom - from.top;
+    assert(shiftX % st.scale == 0 && shiftY % st.scale == 0 && w % st.scale == 0 && h % st.scale == 0);
     const uint32_t* pixels = st.pixels + (size_t)from.top * st.stride + from.left;
     int stride = st.stride;
     std::vector<uint32_t> copy;
@@ -521,8 +582,8 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
         pixels = copy.data();
         stride = w;
     }
-    return GdiBlitPixels(d, GdiClamped((int64_t)x + shiftX), GdiClamped((int64_t)y + shiftY), w, h, pixels, stride,
-                         rop);
+    return GdiBlitPixels(d, GdiClamped((int64_t)x + shiftX / st.scale), GdiClamped((int64_t)y + shiftY / st.scale),
+                         w / st.scale, h / st.scale, pixels, stride, rop);
 }
 
 BOOL DrawEdge(HDC handle, LPRECT rect, UINT edge, UINT flags) {
@@ -566,11 +627,10 @@ BOOL DrawFocusRect(HDC handle, LPCRECT rect) {
     // A dotted frame, drawn by inverting every other pixel, so a second call
     // takes it away again.
     auto invert = [&](int64_t x, int64_t y) {
-        int64_t sx = x + t.originX, sy = y + t.originY;
-        if (sx < t.clip.left || sx >= t.clip.right || sy < t.clip.top || sy >= t.clip.bottom) return;
-        t.pixels[(size_t)sy * t.stride + sx] ^= 0x00FFFFFFu;
-        RECT one = {(LONG)sx, (LONG)sy, (LONG)sx + 1, (LONG)sy + 1};
-        UnionRect(&touched, &touched, &one);
+        RECT unit;
+        if (!UnitRect(t, x, y, &unit)) return;
+        InvertSurface(t, unit);
+        UnionRect(&touched, &touched, &unit);
     };
     int64_t l = rect->left, tp = rect->top, r = (int64_t)rect->right - 1, b = (int64_t)rect->bottom - 1;
     if (r < l || b < tp || r - l > kMaxBitmapSide * 4 || b - tp > kMaxBitmapSide * 4) return TRUE;
@@ -619,7 +679,8 @@ COLORREF GetPixel(HDC handle, int x, int y) {
     DrawContext* dc = GdiContext(handle);
     DrawTarget t;
     if (!dc || !GdiTarget(dc, &t)) return kClrInvalid;
-    int64_t sx = (int64_t)x + t.originX, sy = (int64_t)y + t.originY;
+    // The unit's top-left physical pixel.
+    int64_t sx = ((int64_t)x + t.originX) * t.scale, sy = ((int64_t)y + t.originY) * t.scale;
     if (sx < t.clip.left || sx >= t.clip.right || sy < t.clip.top || sy >= t.clip.bottom) return kClrInvalid;
     return ColourOf(t.pixels[(size_t)sy * t.stride + sx]);
 }

@@ -13,18 +13,32 @@
 #include "platform/winapi.h"
 
 struct GdiWindowSurfaces {
-    // Where the client area of a window lies for drawing: the surface, the
-    // client origin on it, and the part it may touch (its visible client
-    // area, clipped by its ancestors). False for a window that does not exist
-    // or cannot be seen.
+    // Where the client area of a window lies for drawing: the surface (its
+    // physical pixels, GdiScale() per device unit), the client origin on it
+    // and the part it may touch (its visible client area, clipped by its
+    // ancestors), both in device units of the surface. False for a window
+    // that does not exist or cannot be seen.
     bool (*drawArea)(HWND hwnd, Surface* surface, POINT* origin, RECT* clip);
-    // Pixels of the window's surface changed (surface coordinates).
+    // Pixels of the window's surface changed (physical surface pixels).
     void (*surfaceChanged)(HWND hwnd, const RECT& surfaceRect);
 };
 
+// The scale drawing works at: physical pixels per device unit, 1 at start.
+// Every drawing call takes device units and covers exactly the physical
+// pixels of its device rectangle; text is rendered at scale x its size.
+int GdiScale();
+// Change the scale. Every live bitmap gets pixels for the new scale: a
+// resource picture is loaded again in the size closest to it, any other
+// bitmap is resampled by nearest neighbour. The window manager makes its
+// own surfaces anew (ScreenSetScale).
+void GdiSetScale(int scale);
+// Nearest-neighbour copy of a block of pixels into one of another size.
+void GdiResample(const uint32_t* from, int fromWidth, int fromHeight, uint32_t* to, int toWidth, int toHeight);
+
 // A context on a window (the caller has checked that the window lives).
 HDC GdiOpenWindowDC(HWND hwnd, bool forPaint, const GdiWindowSurfaces* surfaces);
-// A context reading a copy of the composed screen, kScreenWidth x kScreenHeight.
+// A context reading a copy of the composed screen, kScreenWidth x kScreenHeight
+// device units (physical pixels at GdiScale()).
 HDC GdiOpenScreenDC(const uint32_t* screen);
 void GdiCloseDC(HDC dc);
 // A paint context touches only the area being repainted (client coordinates).

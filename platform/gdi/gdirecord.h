@@ -18,13 +18,15 @@ enum GdiKind { kGdiBrush = 1, kGdiPen, kGdiFont, kGdiBitmap };
 
 struct GdiObject {
     int kind;
-    bool stock;                     // never freed; DeleteObject does nothing
-    int selections;                 // contexts that hold it selected; it cannot be deleted meanwhile
-    COLORREF colour;                // brushes and pens
-    bool hollow;                    // NULL_BRUSH, NULL_PEN
-    int width, height;              // bitmaps
-    int fontPixels;                 // fonts: the face's pixel size
-    std::vector<uint32_t> pixels;   // bitmaps, width x height, rows top to bottom
+    bool stock;                      // never freed; DeleteObject does nothing
+    int selections;                  // contexts that hold it selected; it cannot be deleted meanwhile
+    COLORREF colour;                 // brushes and pens
+    bool hollow;                     // NULL_BRUSH, NULL_PEN
+    int width, height;               // bitmaps, in device units
+    int fontPixels;                  // fonts: the face's pixel size at scale 1
+    int scale;                       // bitmaps: physical pixels per device unit of `pixels`
+    std::vector<uint32_t> pixels;    // bitmaps, (width x scale) x (height x scale), rows top to bottom
+    const BITMAPRESOURCE* picture;   // bitmaps from a resource: loaded again at a new scale
 };
 
 enum DcKind { kDcMemory = 1, kDcWindow, kDcScreen };
@@ -50,13 +52,15 @@ struct DrawContext {
     const uint32_t* changedPixels;       // the surface they belong to
 };
 
-// Where a context's drawing lands: the pixels, where the context's (0, 0)
-// lies on them, and the part that may be touched (surface coordinates).
+// Where a context's drawing lands: the physical pixels, where the
+// context's (0, 0) lies on them (device units), the part that may be
+// touched (physical pixels, always whole device units) and the scale.
 struct DrawTarget {
     uint32_t* pixels;
     int stride;
     int originX, originY;
     RECT clip;
+    int scale;
 };
 
 // SYSTEM_FONT: 11 pixels, a 14-pixel line, so a line fits a 20-pixel key
@@ -87,21 +91,27 @@ GdiObject* GdiObjectOf(HGDIOBJ object, int kind);
 
 // The target of a context; false when there is nothing to draw on.
 bool GdiTarget(DrawContext* dc, DrawTarget* target);
-// The context changed these surface pixels (already clipped).
+// The context changed these physical surface pixels (already clipped).
 void GdiTouched(DrawContext* dc, const DrawTarget& target, const RECT& surfaceRect);
-// A logical rectangle of the context moved onto its surface and clipped;
-// false when nothing of it is left.
+// A logical rectangle of the context moved onto its surface, made physical
+// and clipped; false when nothing of it is left.
 bool GdiSurfaceRect(const DrawTarget& target, const RECT& logical, RECT* out);
 
-// A new bitmap of that size (black), or null for a size out of range.
+// A new bitmap of that device size (black) at the current scale, or null
+// for a size out of range.
 GdiObject* GdiNewBitmap(int width, int height);
-// A new bitmap that takes over pixels (width x height, rows top to bottom)
-// instead of allocating its own; null, pixels untouched, for a size out of
+// A new bitmap that takes over pixels (width x height, rows top to bottom,
+// one per device unit) instead of allocating its own, enlarged by nearest
+// neighbour at a scale above 1; null, pixels untouched, for a size out of
 // range.
 GdiObject* GdiAdoptBitmap(int width, int height, std::vector<uint32_t>* pixels);
 constexpr int kMaxBitmapSide = 4096;
 
-// Copy a block of 0x00RRGGBB pixels onto a context at (x, y), clipped, with
-// one of the source operations (SRCCOPY, SRCPAINT, SRCAND, SRCINVERT,
-// NOTSRCCOPY).
+// Copy a block of 0x00RRGGBB physical pixels onto a context at device
+// (x, y), width x height device units, clipped, with one of the source
+// operations (SRCCOPY, SRCPAINT, SRCAND, SRCINVERT, NOTSRCCOPY). pixels
+// holds the block's physical pixels from its top-left corner on.
 bool GdiBlitPixels(DrawContext* dc, int x, int y, int width, int height, const uint32_t* pixels, int stride, DWORD rop);
+// A bitmap's pixels are made anew for the current scale (bitmap.cpp): from
+// its resource picture when it has one; false when it has none.
+bool GdiReloadPicture(GdiObject* bitmap);

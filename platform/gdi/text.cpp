@@ -16,6 +16,12 @@
 // the characters it is drawn for (FaceCovers), draws as the face's
 // missing-glyph box. Without a usable face text is measured with
 // fixed metrics and draws nothing, so layout still works.
+//
+// Layout is the same at every scale: text is measured with the font at its
+// own size in device units. At a scale above 1 the glyphs are rendered at
+// scale x that size and each is placed at scale x its pen position at
+// scale 1, so the text is sharp and every line break, width and fit stays
+// as it is on the plain screen.
 #include <algorithm>
 #include <string>
 #include <unordered_map>
@@ -59,7 +65,7 @@ struct Font {
 };
 
 Face g_face;
-Font g_fonts[kSystemFontPixels + 1];   // by pixel size, kMinFontPixels and up
+Font g_fonts[kSystemFontPixels * kMaxScale + 1];   // by physical pixel size
 
 #ifdef __EMSCRIPTEN__
 // The page carries the face in its file system, at one place, and has no
@@ -113,10 +119,8 @@ Face& TheFace() {
     return face;
 }
 
-// The font a context draws with: its selected font object's size.
-Font& FontOf(const DrawContext* dc) {
-    int pixels = dc && dc->font ? dc->font->fontPixels : kSystemFontPixels;
-    pixels = std::clamp(pixels, kMinFontPixels, kSystemFontPixels);
+// The face at a pixel size.
+Font& FontAt(int pixels) {
     Font& f = g_fonts[pixels];
     if (f.tried) return f;
     f.tried = true;
@@ -169,6 +173,17 @@ bool FaceCovers(char32_t c) {
     BOOL usedDefault = FALSE;
     return WideCharToMultiByte(CP_OEMCP, 0, &unit, 1, &byte, 1, nullptr, &usedDefault) == 1 && !usedDefault;
 }
+
+int DeviceFontPixels(const DrawContext* dc) {
+    int pixels = dc && dc->font ? dc->font->fontPixels : kSystemFontPixels;
+    return std::clamp(pixels, kMinFontPixels, kSystemFontPixels);
+}
+
+// The font a context measures with: its selected font object's size.
+Font& FontOf(const DrawContext* dc) { return FontAt(DeviceFontPixels(dc)); }
+
+// The font its glyphs are drawn with on a target of that scale.
+Font& InkFontOf(const DrawContext* dc, int scale) { return FontAt(DeviceFontPixels(dc) * scale); }
 
 const Glyph& GlyphOf(Font& f, char32_t c) {
     auto it = f.glyphs.find(c);
@@ -238,6 +253,8 @@ inline uint32_t Blend(uint32_t fg, uint32_t bg, unsigned a) {
 void DrawRun(DrawContext* dc, const DrawTarget& t, int x, int y, const WCHAR* text, int length, const int* dx,
              const RECT& clip, int underline) {
     Font& f = FontOf(dc);
+    Font& inkFont = InkFontOf(dc, t.scale);
+    const int64_t scale = t.scale;
     int64_t width = 0;
     if (dx) {
         for (int i = 0; i < length; i++) width += dx[i];
@@ -245,7 +262,9 @@ void DrawRun(DrawContext* dc, const DrawTarget& t, int x, int y, const WCHAR* te
         width = RunWidth(f, text, length);
     }
     int64_t sx = GdiClamped((int64_t)x + t.originX), sy = GdiClamped((int64_t)y + t.originY);
-    RECT cell = {(LONG)sx, (LONG)sy, GdiClamped(sx + width), (LONG)sy + f.height}, touched = {};
+    RECT cell = {(LONG)(sx * scale), (LONG)(sy * scale), (LONG)(GdiClamped(sx + width) * scale),
+                 (LONG)((sy + f.height) * scale)},
+         touched = {};
     if (dc->bkMode == OPAQUE && IntersectRect(&cell, &cell, &clip)) {
         for (int row = cell.top; row < cell.bottom; row++)
             std::fill_n(t.pixels + (size_t)row * t.stride + cell.left, cell.right - cell.left, PixelOf(dc->bkColour));
@@ -253,16 +272,17 @@ void DrawRun(DrawContext* dc, const DrawTarget& t, int x, int y, const WCHAR* te
     }
     uint32_t ink = PixelOf(dc->textColour);
     int64_t pen = sx;
-    LONG baseline = (LONG)sy + f.ascent;
+    LONG baseline = (LONG)((sy + f.ascent) * scale);
     for (int i = 0; i < length;) {
         int start = i;
-        const Glyph& g = GlyphOf(f, NextChar(text, length, &i));
-        int64_t advance = g.advance;
+        char32_t c = NextChar(text, length, &i);
+        int64_t advance = GlyphOf(f, c).advance;
+        const Glyph& g = GlyphOf(inkFont, c);
         if (dx) {
             advance = 0;
             for (int k = start; k < i; k++) advance += dx[k];
         }
-        LONG left = GdiClamped(pen + g.left);
+        LONG left = (LONG)(GdiClamped(pen) * scale + g.left);
         RECT box = {left, baseline - g.top, left + g.width, baseline - g.top + g.rows};
         RECT visible;
         if (IntersectRect(&visible, &box, &clip)) {
@@ -277,7 +297,8 @@ void DrawRun(DrawContext* dc, const DrawTarget& t, int x, int y, const WCHAR* te
             UnionRect(&touched, &touched, &visible);
         }
         if (start <= underline && underline < i) {
-            RECT line = {GdiClamped(pen), baseline + 1, GdiClamped(pen + advance), baseline + 2};
+            RECT line = {(LONG)(GdiClamped(pen) * scale), (LONG)(baseline + scale),
+                         (LONG)(GdiClamped(pen + advance) * scale), (LONG)(baseline + 2 * scale)};
             if (IntersectRect(&line, &line, &clip)) {
                 for (int col = line.left; col < line.right; col++) t.pixels[(size_t)line.top * t.stride + col] = ink;
                 UnionRect(&touched, &touched, &line);

@@ -20,7 +20,7 @@ namespace {
 
 constexpr const char kModuleName[] = "vazuvevo2-sdl.so";
 
-using StartFn = bool (*)();
+using StartFn = int (*)();
 using StopFn = void (*)();
 
 StopFn g_stop;
@@ -54,7 +54,7 @@ void* OpenModule(std::string* tried) {
 
 }   // namespace
 
-bool DesktopHostStart() {
+int DesktopHostStart() {
     std::string why;
     void* module = OpenModule(&why);
     StartFn start = module ? reinterpret_cast<StartFn>(dlsym(module, "VzDesktopHostStart")) : nullptr;
@@ -62,7 +62,7 @@ bool DesktopHostStart() {
     if (!start || !g_stop) {
         std::fprintf(stderr, "vazuvevo2: cannot load the desktop host: %s\n",
                      why.empty() ? "the module lacks its entry points" : why.c_str());
-        return false;
+        return 2;
     }
     return start();
 }

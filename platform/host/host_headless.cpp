@@ -1,5 +1,9 @@
 // The headless host: the device screen in memory, input from a script.
 //
+// The screen has the scale $VAZUVEVO2_SCALE (1 to 4, 1 when unset): "shot"
+// writes its physical pixels, while every command's coordinates stay in
+// device units.
+//
 // The script comes from the file named by $VAZUVEVO2_SCRIPT, else from
 // standard input, one command a line. A command runs only when the program's
 // message loop finds nothing waiting (GetMessageW calls the pump), so each
@@ -288,7 +292,9 @@ bool VerbClip(Command& c) {
 bool VerbShot(Command& c) {
     if (c.args.empty()) return c.Fail("shot needs a file name");
     if (!c.allowFiles) return true;
-    if (!SavePng(c.args.c_str(), ScreenPixels(), kScreenWidth, kScreenHeight)) return c.Fail("cannot write " + c.args);
+    int s = ScreenScale();
+    if (!SavePng(c.args.c_str(), ScreenPixels(), kScreenWidth * s, kScreenHeight * s))
+        return c.Fail("cannot write " + c.args);
     return true;
 }
 
@@ -426,6 +432,12 @@ bool HeadlessPendingStep(std::string* error) {
 }
 
 bool HeadlessHostStart() {
+    int scale = ScaleFromEnvironment();
+    if (scale < 0) {
+        std::fprintf(stderr, "script: VAZUVEVO2_SCALE must be 1 to %d\n", kMaxScale);
+        return false;
+    }
+    ScreenSetScale(scale ? scale : 1);
     const char* path = std::getenv("VAZUVEVO2_SCRIPT");
     if (path && *path) {
         g_script = std::fopen(path, "rb");

@@ -1,6 +1,23 @@
-// The desktop host: the device screen in an SDL2 window at an integer scale
-// ($VAZUVEVO2_SCALE, 2 by default), the mouse as the stylus, the keyboard as
-// the device's keys, the desktop clipboard, and timers.
+// The desktop host: the device screen in an SDL2 window, the mouse as the
+// stylus, the keyboard as the device's keys, the desktop clipboard, and
+// timers.
+//
+// The screen is drawn at the window's own resolution: the layer's scale is
+// the largest whole number (1 to kMaxScale) whose picture fits the window,
+// and the picture lies centred in it with plain margins. At start the
+// window takes the largest scale that fits 90 % of the desktop's usable
+// height, or $VAZUVEVO2_SCALE. When the window is resized the layer draws
+// everything again at the scale that fits now; the mouse always maps
+// through the picture's real position and scale.
+//
+// The picture goes to the window through SDL's plain window surface: the
+// changed rectangles are copied onto it as they are and only those are
+// updated. No renderer is made, so SDL neither probes OpenGL nor presents
+// through a software OpenGL driver with its threads and memory.
+//
+// Without a display (neither $DISPLAY nor $WAYLAND_DISPLAY, or one that
+// cannot be opened) the host refuses to start rather than fall back to an
+// invisible window that would still hold the single-instance lock.
 //
 // A key-down that types something is held back until SDL reports the text it
 // typed (which follows the key-down and honours the keyboard layout), so the
@@ -12,13 +29,15 @@
 // session ends and shows nothing more) once the input that came before has
 // been handled. With
 // $VAZUVEVO2_SHOT_ON_EXIT set, the window's picture is written there as a
-// PNG (at the window's scale) just before the program is asked to close.
+// PNG (the picture at its scale, without the margins) just before the
+// program is asked to close.
 #include <SDL.h>
 #include <signal.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "platform/core/hosttext.h"
@@ -28,10 +47,13 @@
 namespace {
 
 SDL_Window* g_window;
-SDL_Renderer* g_renderer;
-SDL_Texture* g_texture;
-int g_scale = 2;
-bool g_needPresent = true;
+int g_scale = 1;
+POINT g_offset;              // the picture's top-left corner in the window
+bool g_needPresent = true;   // the screen changed
+bool g_needWhole = true;     // the window lost its contents (margins included)
+
+constexpr Uint32 kMarginColour = 0x303030;
+constexpr int kIconId = 101;
 std::u16string g_shownTitle = u"\xFFFF";
 volatile sig_atomic_t g_signalled;
 
@@ -127,13 +149,81 @@ void OnText(const char* utf8) {
     }
 }
 
+// The composed screen as an SDL surface (valid until the next compose).
+SDL_Surface* PictureSurface() {
+    const int w = kScreenWidth * g_scale, h = kScreenHeight * g_scale;
+    return SDL_CreateRGBSurfaceWithFormatFrom(const_cast<uint32_t*>(ScreenPixels()), w, h, 32, w * 4,
+                                              SDL_PIXELFORMAT_RGB888);
+}
+
 void Present() {
     g_needPresent = false;
-    if (!g_renderer) return;
-    SDL_UpdateTexture(g_texture, nullptr, ScreenPixels(), kScreenWidth * 4);
-    SDL_RenderClear(g_renderer);
-    SDL_RenderCopy(g_renderer, g_texture, nullptr, nullptr);
-    SDL_RenderPresent(g_renderer);
+    SDL_Surface* window = g_window ? SDL_GetWindowSurface(g_window) : nullptr;
+    SDL_Surface* picture = window ? PictureSurface() : nullptr;
+    RECT changed;
+    bool any = ScreenTakeChanged(&changed);
+    if (!picture) {
+        if (window) std::fprintf(stderr, "sdl: %s\n", SDL_GetError());
+        return;
+    }
+    SDL_Rect area;
+    if (g_needWhole) {
+        g_needWhole = false;
+        SDL_FillRect(
+            window, nullptr,
+            SDL_MapRGB(window->format, kMarginColour >> 16, (kMarginColour >> 8) & 0xFF, kMarginColour & 0xFF));
+        SDL_Rect to = {g_offset.x, g_offset.y, picture->w, picture->h};
+        SDL_BlitSurface(picture, nullptr, window, &to);
+        SDL_UpdateWindowSurface(g_window);
+    } else if (any) {
+        const int s = g_scale;
+        area = {changed.left * s, changed.top * s, (changed.right - changed.left) * s,
+                (changed.bottom - changed.top) * s};
+        SDL_Rect to = {area.x + g_offset.x, area.y + g_offset.y, area.w, area.h};
+        SDL_BlitSurface(picture, &area, window, &to);
+        // The blit clips `to` to the window; only what lies inside is updated.
+        if (to.w > 0 && to.h > 0) SDL_UpdateWindowSurfaceRects(g_window, &to, 1);
+    }
+    SDL_FreeSurface(picture);
+}
+
+// The largest scale whose picture fits width x height (1 at least).
+int ScaleThatFits(int width, int height) {
+    int s = std::min(width / kScreenWidth, height / kScreenHeight);
+    return std::clamp(s, 1, kMaxScale);
+}
+
+// The window has this size now: the picture at the scale that fits, centred.
+void Layout(int width, int height) {
+    int s = ScaleThatFits(width, height);
+    if (s != g_scale) {
+        g_scale = s;
+        ScreenSetScale(s);
+    }
+    g_offset = POINT{(width - kScreenWidth * s) / 2, (height - kScreenHeight * s) / 2};
+    if (g_offset.x < 0) g_offset.x = 0;
+    if (g_offset.y < 0) g_offset.y = 0;
+    g_needWhole = true;
+    g_needPresent = true;
+}
+
+// Icon 101, in the largest size the resource holds, as the window's icon
+// for the title bar and the task bar.
+void SetWindowIconFromResource() {
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(kIconId), RT_ICON);
+    const BITMAPRESOURCE* icon = found ? (const BITMAPRESOURCE*)LockResource(LoadResource(nullptr, found)) : nullptr;
+    if (!icon) return;
+    SDL_Surface* best = nullptr;
+    for (int i = -1; i < icon->sizeCount; i++) {
+        const BITMAPRESOURCE& r = i < 0 ? *icon : icon->sizes[i];
+        SDL_RWops* rw = r.bytes ? SDL_RWFromConstMem(r.bytes, (int)r.size) : nullptr;
+        SDL_Surface* loaded = rw ? SDL_LoadBMP_RW(rw, 1) : nullptr;
+        if (loaded && (!best || loaded->w > best->w)) std::swap(loaded, best);
+        if (loaded) SDL_FreeSurface(loaded);
+    }
+    if (!best) return;
+    SDL_SetWindowIcon(g_window, best);
+    SDL_FreeSurface(best);
 }
 
 void UpdateTitle() {
@@ -145,16 +235,23 @@ void UpdateTitle() {
     SDL_SetWindowTitle(g_window, utf8.empty() ? "vazuvevo2" : utf8.c_str());
 }
 
+// The picture as the window shows it, read back from the window surface.
 void SaveShotOnExit() {
     const char* path = std::getenv("VAZUVEVO2_SHOT_ON_EXIT");
-    if (!path || !*path || !g_renderer) return;
+    if (!path || !*path || !g_window) return;
     Present();
+    SDL_Surface* window = SDL_GetWindowSurface(g_window);
     int w = kScreenWidth * g_scale, h = kScreenHeight * g_scale;
     std::vector<uint32_t> pixels((size_t)w * h);
-    if (SDL_RenderReadPixels(g_renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), w * 4) != 0) {
+    SDL_Surface* out =
+        window ? SDL_CreateRGBSurfaceWithFormatFrom(pixels.data(), w, h, 32, w * 4, SDL_PIXELFORMAT_RGB888) : nullptr;
+    SDL_Rect from = {g_offset.x, g_offset.y, w, h};
+    if (!out || SDL_BlitSurface(window, &from, out, nullptr) != 0) {
         std::fprintf(stderr, "sdl: cannot read the window: %s\n", SDL_GetError());
+        if (out) SDL_FreeSurface(out);
         return;
     }
+    SDL_FreeSurface(out);
     for (uint32_t& p : pixels) p &= 0xFFFFFF;
     if (!SavePng(path, pixels.data(), w, h)) std::fprintf(stderr, "sdl: cannot write %s\n", path);
 }
@@ -166,8 +263,15 @@ bool g_sessionEnds;   // the close comes from SIGINT or SIGTERM
 
 void AskToClose() { g_closeAsked = true; }
 
+// A window point through the picture's position and scale to the device.
+int DeviceCoordinate(int windowCoordinate, int offset, int limit) {
+    int from = windowCoordinate - offset;
+    int unit = from >= 0 ? from / g_scale : -((-from + g_scale - 1) / g_scale);
+    return std::clamp(unit, 0, limit - 1);
+}
+
 void Stylus(UINT message, int x, int y) {
-    InputStylus(message, std::clamp(x / g_scale, 0, kScreenWidth - 1), std::clamp(y / g_scale, 0, kScreenHeight - 1));
+    InputStylus(message, DeviceCoordinate(x, g_offset.x, kScreenWidth), DeviceCoordinate(y, g_offset.y, kScreenHeight));
 }
 
 void Handle(const SDL_Event& e) {
@@ -177,8 +281,10 @@ void Handle(const SDL_Event& e) {
     case SDL_WINDOWEVENT:
         if (e.window.event == SDL_WINDOWEVENT_CLOSE)
             AskToClose();
-        else if (e.window.event == SDL_WINDOWEVENT_EXPOSED || e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
-            g_needPresent = true;
+        else if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED)
+            Layout(e.window.data1, e.window.data2);
+        else if (e.window.event == SDL_WINDOWEVENT_EXPOSED)
+            g_needWhole = g_needPresent = true;
         break;
     case SDL_MOUSEBUTTONDOWN:
         if (e.button.button == SDL_BUTTON_LEFT) Stylus(WM_LBUTTONDOWN, e.button.x, e.button.y);
@@ -223,7 +329,7 @@ void Pump(bool wait) {
     }
     UpdateTitle();
     RaiseIfAsked();
-    if (g_needPresent) Present();
+    if (g_needPresent || g_needWhole) Present();
     TimersFire();
     SDL_Event e;
     bool got = false;
@@ -268,41 +374,75 @@ const HostOps kSdlHost = {"sdl", Pump, ScreenChanged, GetClipboardText, SetClipb
 
 void OnSignal(int) { g_signalled = 1; }
 
+// The scale at start: the largest whose window fits 90 % of the usable
+// height of the desktop the window opens on.
+int StartScale() {
+    SDL_Rect usable;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.h <= 0) return 1;
+    int s = kMaxScale;
+    while (s > 1 && (int64_t)kScreenHeight * s * 10 > (int64_t)usable.h * 9) s--;
+    return s;
+}
+
+bool HasDisplay() {
+    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
+        if (const char* value = std::getenv(name); value && *value) return true;
+    return false;
+}
+
+// SDL's drivers that show nothing: taken only when asked for by name.
+bool InvisibleDriver(const char* driver) {
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (asked && *asked) return false;
+    return driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0 ||
+                      std::strcmp(driver, "evdev") == 0);
+}
+
+int CannotOpenDisplay() {
+    std::fprintf(stderr, "vazuvevo2: cannot open display\n");
+    return 1;
+}
+
 }   // namespace
 
-bool SdlHostStart() {
-    if (const char* s = std::getenv("VAZUVEVO2_SCALE")) {
-        int v = std::atoi(s);
-        if (v < 1 || v > 8) {
-            std::fprintf(stderr, "sdl: VAZUVEVO2_SCALE must be 1 to 8\n");
-            return false;
-        }
-        g_scale = v;
+int SdlHostStart() {
+    int scale = ScaleFromEnvironment();
+    if (scale < 0) {
+        std::fprintf(stderr, "sdl: VAZUVEVO2_SCALE must be 1 to %d\n", kMaxScale);
+        return 2;
     }
+    const char* asked = std::getenv("SDL_VIDEODRIVER");
+    if (!HasDisplay() && !(asked && *asked)) return CannotOpenDisplay();
+    // Only the drivers that show a window on the desktop; SDL would fall
+    // back to its offscreen one when they cannot connect.
+    if (!(asked && *asked)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+    // The window surface is SDL's own framebuffer, never a renderer's texture.
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    SDL_SetHint(SDL_HINT_APP_NAME, "vazuvevo2");
     if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+        int status = CannotOpenDisplay();
         std::fprintf(stderr, "sdl: %s\n", SDL_GetError());
-        return false;
+        return status;
     }
+    if (InvisibleDriver(SDL_GetCurrentVideoDriver())) {
+        SDL_Quit();
+        return CannotOpenDisplay();
+    }
+    g_scale = scale ? scale : StartScale();
+    ScreenSetScale(g_scale);
     g_window = SDL_CreateWindow("vazuvevo2", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kScreenWidth * g_scale,
-                                kScreenHeight * g_scale, 0);
+                                kScreenHeight * g_scale, SDL_WINDOW_RESIZABLE);
     if (!g_window) {
         std::fprintf(stderr, "sdl: %s\n", SDL_GetError());
         SDL_Quit();
-        return false;
+        return 1;
     }
-    // A 240 x 320 picture needs no graphics driver: the software renderer
-    // also keeps the process free of the drivers' own loaded libraries.
-    g_renderer = SDL_CreateRenderer(g_window, -1, SDL_RENDERER_SOFTWARE);
-    if (!g_renderer) g_renderer = SDL_CreateRenderer(g_window, -1, 0);
-    if (g_renderer)
-        g_texture = SDL_CreateTexture(g_renderer, SDL_PIXELFORMAT_RGB888, SDL_TEXTUREACCESS_STREAMING, kScreenWidth,
-                                      kScreenHeight);
-    if (!g_renderer || !g_texture) {
-        std::fprintf(stderr, "sdl: %s\n", SDL_GetError());
-        SdlHostStop();
-        return false;
-    }
+    SDL_SetWindowMinimumSize(g_window, kScreenWidth, kScreenHeight);
+    SetWindowIconFromResource();
+    int width = 0, height = 0;
+    SDL_GetWindowSize(g_window, &width, &height);
+    Layout(width, height);
     SDL_StartTextInput();
     struct sigaction sa {};
     sa.sa_handler = OnSignal;
@@ -310,15 +450,11 @@ bool SdlHostStart() {
     sigaction(SIGINT, &sa, nullptr);
     sigaction(SIGTERM, &sa, nullptr);
     g_host = &kSdlHost;
-    return true;
+    return 0;
 }
 
 void SdlHostStop() {
-    if (g_texture) SDL_DestroyTexture(g_texture);
-    if (g_renderer) SDL_DestroyRenderer(g_renderer);
     if (g_window) SDL_DestroyWindow(g_window);
-    g_texture = nullptr;
-    g_renderer = nullptr;
     g_window = nullptr;
     // SDL_Quit is left out on purpose: it would unload the X libraries that
     // SDL loaded itself, and the leak checker could no longer name the
@@ -326,5 +462,5 @@ void SdlHostStop() {
 }
 
 // The module's entry points, found by name when the program loads it.
-extern "C" __attribute__((visibility("default"))) bool VzDesktopHostStart() { return SdlHostStart(); }
+extern "C" __attribute__((visibility("default"))) int VzDesktopHostStart() { return SdlHostStart(); }
 extern "C" __attribute__((visibility("default"))) void VzDesktopHostStop() { SdlHostStop(); }

@@ -33,9 +33,9 @@ namespace {
 // What the page queued, by kind (the codes page.js uses).
 enum ItemKind { kItemNone = 0, kItemStylus = 1, kItemKey = 2, kItemCommand = 3, kItemClose = 4 };
 
-// Physical pixels per device pixel, chosen by the page: the one value this
-// host hands the layer for its screen. While the layer draws one pixel per
-// device pixel, the page enlarges the picture to the canvas (page.js).
+// Physical pixels per device unit, chosen by the page: the layer draws the
+// screen at that scale (ScreenSetScale), so the canvas gets one picture
+// pixel per canvas pixel and text is sharp.
 int g_scale = 1;
 bool g_scriptMode;
 bool g_needPresent = true;
@@ -93,7 +93,9 @@ std::string TakeString(char* text) {
 
 void Present() {
     g_needPresent = false;
-    JsPresent(ScreenPixels(), kScreenWidth, kScreenHeight);
+    const uint32_t* pixels = ScreenPixels();
+    int s = ScreenScale();
+    JsPresent(pixels, kScreenWidth * s, kScreenHeight * s);
 }
 
 void Reply(const std::string& printed, const std::string& error) {
@@ -204,7 +206,8 @@ EMSCRIPTEN_KEEPALIVE int WebHiveValid(const char* text) {
 
 int main() {
     g_scale = JsPageScale();
-    if (g_scale < 1) g_scale = 1;
+    if (g_scale < 1 || g_scale > kMaxScale) g_scale = 1;
+    ScreenSetScale(g_scale);
     g_scriptMode = JsScriptMode() != 0;
     g_host = &kWebHost;
     PlatformInit();

@@ -1,4 +1,8 @@
-// The layer's start: the classes every program finds registered.
+// The layer's start: the classes every program finds registered, and the
+// scale a host is asked for.
+#include <cstdlib>
+#include <cstring>
+
 #include "platform/controls/controls.h"
 #include "platform/host_seam.h"
 #include "platform/shell/shellpieces.h"
@@ -9,4 +13,11 @@ void PlatformInit() {
     done = true;
     RegisterStandardControls();
     RegisterShellClasses();
+}
+
+int ScaleFromEnvironment() {
+    const char* text = std::getenv("VAZUVEVO2_SCALE");
+    if (!text || !*text) return 0;
+    if (std::strlen(text) != 1 || text[0] < '1' || text[0] > '0' + kMaxScale) return -1;
+    return text[0] - '0';
 }

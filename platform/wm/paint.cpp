@@ -183,10 +183,14 @@ void DrawWindowFrame(WindowRecord* w) {
             IntersectRect(&clip, &clip, &ac);
         }
     }
+    // Each device unit of the frame is scale x scale physical pixels.
     const uint32_t colour = 0x000000;
+    const int s = top->surfaceScale;
+    const size_t stride = (size_t)top->surfaceWidth * s;
     auto plot = [&](int x, int y) {
-        if (x >= clip.left && x < clip.right && y >= clip.top && y < clip.bottom)
-            top->pixels[(size_t)y * top->surfaceWidth + x] = colour;
+        if (x < clip.left || x >= clip.right || y < clip.top || y >= clip.bottom) return;
+        for (int row = y * s; row < (y + 1) * s; row++)
+            std::fill_n(top->pixels.data() + row * stride + (size_t)x * s, s, colour);
     };
     for (int x = r.left; x < r.right; x++) {
         plot(x, r.top);
@@ -197,7 +201,10 @@ void DrawWindowFrame(WindowRecord* w) {
         plot(r.right - 1, y);
     }
     RECT changed;
-    if (IntersectRect(&changed, &r, &clip)) WindowSurfaceChanged(top, changed);
+    if (IntersectRect(&changed, &r, &clip)) {
+        RECT physical{changed.left * s, changed.top * s, changed.right * s, changed.bottom * s};
+        WindowSurfaceChanged(top, physical);
+    }
 }
 
 HDC GetDC(HWND hwnd) {

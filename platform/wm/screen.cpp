@@ -6,7 +6,12 @@
 // visible client areas. The screen is composed from these in z-order, so a
 // window over another never overwrites it. The composed picture is kept and
 // brought up to date only where something changed.
+//
+// Window rects and dirty areas are device units; every block of pixels
+// here is physical, GdiScale() per unit, and is made anew when the scale
+// changes (ScreenSetScale), after which every window paints again.
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 
 #include "platform/gdi/gdirecord.h"
@@ -14,10 +19,12 @@
 
 namespace {
 
-uint32_t g_desktop[kScreenWidth * kScreenHeight];   // the top bar and what lies under all windows
-uint32_t g_screen[kScreenWidth * kScreenHeight];    // the composed picture
+// Never destroyed, like the drawing records: static destructors may still draw.
+std::vector<uint32_t>& g_desktop = *new std::vector<uint32_t>;   // the top bar and what lies under all windows
+std::vector<uint32_t>& g_screen = *new std::vector<uint32_t>;    // the composed picture
 bool g_desktopReady;
-RECT g_dirty;        // screen pixels to compose again
+RECT g_dirty;        // screen units to compose again
+RECT g_composed;     // screen units composed since the host last asked
 bool g_notifyHost;   // the host has not been told yet
 bool g_topBarDirty = true;
 
@@ -25,10 +32,15 @@ constexpr uint32_t kDesktopColour = 0x303030;
 constexpr COLORREF kTopBarColour = RGB(0, 0, 128);
 constexpr COLORREF kTopBarText = RGB(255, 255, 255);
 
+int Scale() { return GdiScale(); }
+
 void PrepareDesktop() {
     if (g_desktopReady) return;
     g_desktopReady = true;
-    std::fill(std::begin(g_desktop), std::end(g_desktop), kDesktopColour);
+    size_t count = (size_t)kScreenWidth * kScreenHeight * Scale() * Scale();
+    g_desktop.assign(count, kDesktopColour);
+    g_screen.assign(count, kDesktopColour);
+    g_topBarDirty = true;
     ScreenDirtyAll();
 }
 
@@ -52,26 +64,60 @@ void DrawTopBar() {
     SelectObject(dc, previous);
     DeleteDC(dc);
     if (GdiObject* b = GdiObjectOf(bitmap, kGdiBitmap)) {
-        if (b->width == kScreenWidth && (int)b->pixels.size() >= kScreenWidth * kTopBarHeight)
-            std::memcpy(g_desktop, b->pixels.data(), sizeof(uint32_t) * kScreenWidth * kTopBarHeight);
+        size_t count = (size_t)kScreenWidth * kTopBarHeight * Scale() * Scale();
+        if (b->width == kScreenWidth && b->scale == Scale() && b->pixels.size() >= count)
+            std::memcpy(g_desktop.data(), b->pixels.data(), sizeof(uint32_t) * count);
     }
     DeleteObject(bitmap);
     ScreenDirty(bar);
 }
 
+// Each row of the area is copied from the desktop and the windows over it,
+// bottom up, starting at the topmost window that covers the row's whole
+// width: what lies under it would only be overwritten.
 void ComposeRect(const RECT& area) {
-    for (int y = area.top; y < area.bottom; y++)
-        std::memcpy(g_screen + y * kScreenWidth + area.left, g_desktop + y * kScreenWidth + area.left,
-                    (size_t)(area.right - area.left) * 4);
-    for (HWND h : TopLevelsBottomUp()) {
-        if (!(h->style & WS_VISIBLE) || h->pixels.empty()) continue;
-        RECT meet;
-        if (!IntersectRect(&meet, &h->rect, &area)) continue;
-        for (int y = meet.top; y < meet.bottom; y++)
-            std::memcpy(g_screen + y * kScreenWidth + meet.left,
-                        h->pixels.data() + (size_t)(y - h->rect.top) * h->surfaceWidth + (meet.left - h->rect.left),
-                        (size_t)(meet.right - meet.left) * 4);
+    const int s = Scale(), stride = kScreenWidth * s;
+    const std::vector<HWND>& windows = TopLevelsBottomUp();
+    for (int row = area.top; row < area.bottom; row++) {
+        size_t first = 0;
+        bool covered = false;
+        for (size_t i = 0; i < windows.size(); i++) {
+            HWND h = windows[i];
+            if (!(h->style & WS_VISIBLE) || h->pixels.empty()) continue;
+            if (h->rect.top <= row && row < h->rect.bottom && h->rect.left <= area.left &&
+                area.right <= h->rect.right) {
+                first = i;
+                covered = true;
+            }
+        }
+        if (!covered)
+            for (int y = row * s; y < (row + 1) * s; y++)
+                std::memcpy(g_screen.data() + (size_t)y * stride + area.left * s,
+                            g_desktop.data() + (size_t)y * stride + area.left * s,
+                            (size_t)(area.right - area.left) * s * 4);
+        for (size_t i = first; i < windows.size(); i++) {
+            HWND h = windows[i];
+            if (!(h->style & WS_VISIBLE) || h->pixels.empty()) continue;
+            assert(h->surfaceScale == s);
+            RECT meet, line{area.left, row, area.right, row + 1};
+            if (!IntersectRect(&meet, &h->rect, &line)) continue;
+            const size_t from = (size_t)h->surfaceWidth * s;
+            for (int y = row * s; y < (row + 1) * s; y++)
+                std::memcpy(g_screen.data() + (size_t)y * stride + meet.left * s,
+                            h->pixels.data() + (size_t)(y - h->rect.top * s) * from + (meet.left - h->rect.left) * s,
+                            (size_t)(meet.right - meet.left) * s * 4);
+        }
     }
+    if (IsRectEmpty(&g_composed))
+        g_composed = area;
+    else
+        UnionRect(&g_composed, &g_composed, &area);
+}
+
+// Physical surface pixels as the device units that hold them.
+RECT UnitsOf(const RECT& physical) {
+    const int s = Scale();
+    return RECT{physical.left / s, physical.top / s, (physical.right + s - 1) / s, (physical.bottom + s - 1) / s};
 }
 
 }   // namespace
@@ -97,16 +143,41 @@ void TopBarDirty() { g_topBarDirty = true; }
 void SurfaceResize(WindowRecord* w) {
     int width = std::max<LONG>(0, w->rect.right - w->rect.left);
     int height = std::max<LONG>(0, w->rect.bottom - w->rect.top);
-    if (width == w->surfaceWidth && height == w->surfaceHeight && !w->pixels.empty()) return;
-    w->pixels.assign((size_t)width * height, 0xFFFFFF);
+    if (width == w->surfaceWidth && height == w->surfaceHeight && w->surfaceScale == Scale() && !w->pixels.empty())
+        return;
+    w->pixels.assign((size_t)width * height * Scale() * Scale(), 0xFFFFFF);
     w->surfaceWidth = width;
     w->surfaceHeight = height;
+    w->surfaceScale = Scale();
+}
+
+void ScreenSetScale(int scale) {
+    assert(scale >= 1 && scale <= kMaxScale);
+    if (scale == GdiScale()) return;
+    GdiSetScale(scale);
+    g_desktopReady = false;
+    g_dirty = RECT{};
+    PrepareDesktop();
+    for (HWND h : TopLevelsBottomUp()) {
+        SurfaceResize(h);
+        InvalidateWindowArea(h, nullptr, true);
+    }
+    RECT all{0, 0, kScreenWidth, kScreenHeight};
+    g_composed = all;
+}
+
+int ScreenScale() { return GdiScale(); }
+
+bool ScreenTakeChanged(RECT* screenRect) {
+    *screenRect = g_composed;
+    g_composed = RECT{};
+    return !IsRectEmpty(screenRect);
 }
 
 bool WindowDrawArea(HWND hwnd, Surface* surface, POINT* origin, RECT* clip) {
     if (!hwnd) {
         PrepareDesktop();
-        *surface = Surface{g_desktop, kScreenWidth, kScreenHeight, kScreenWidth};
+        *surface = Surface{g_desktop.data(), kScreenWidth * Scale(), kScreenHeight * Scale(), kScreenWidth * Scale()};
         *origin = POINT{0, 0};
         *clip = RECT{0, 0, kScreenWidth, kScreenHeight};
         return true;
@@ -118,8 +189,9 @@ bool WindowDrawArea(HWND hwnd, Surface* surface, POINT* origin, RECT* clip) {
     for (WindowRecord* a = w; !IsTopLevel(a); a = a->parent)
         if (!(a->style & WS_VISIBLE)) return false;
     HWND top = TopLevelOf(hwnd);
-    if (top->pixels.empty()) return false;
-    *surface = Surface{top->pixels.data(), top->surfaceWidth, top->surfaceHeight, top->surfaceWidth};
+    if (top->pixels.empty() || top->surfaceScale != Scale()) return false;
+    const int s = Scale();
+    *surface = Surface{top->pixels.data(), top->surfaceWidth * s, top->surfaceHeight * s, top->surfaceWidth * s};
     POINT o = ClientOriginOnScreen(hwnd);
     *origin = POINT{o.x - top->rect.left, o.y - top->rect.top};
     RECT c{0, 0, top->surfaceWidth, top->surfaceHeight};
@@ -140,12 +212,12 @@ bool WindowDrawArea(HWND hwnd, Surface* surface, POINT* origin, RECT* clip) {
 
 void WindowSurfaceChanged(HWND hwnd, const RECT& surfaceRect) {
     if (!hwnd) {
-        ScreenDirty(surfaceRect);
+        ScreenDirty(UnitsOf(surfaceRect));
         return;
     }
     HWND top = TopLevelOf(hwnd);
     if (!top || !(top->style & WS_VISIBLE)) return;
-    RECT r = surfaceRect;
+    RECT r = UnitsOf(surfaceRect);
     OffsetRect(&r, top->rect.left, top->rect.top);
     ScreenDirty(r);
 }
@@ -160,10 +232,13 @@ const uint32_t* ScreenPixels() {
         g_dirty = RECT{};
         ComposeRect(area);
     }
-    return g_screen;
+    return g_screen.data();
 }
 
-void ComposeScreen(uint32_t* out) { std::memcpy(out, ScreenPixels(), sizeof g_screen); }
+void ComposeScreen(uint32_t* out) {
+    const uint32_t* pixels = ScreenPixels();
+    std::memcpy(out, pixels, g_screen.size() * sizeof(uint32_t));
+}
 
 void WindowManagerIdle() {
     PrepareDesktop();

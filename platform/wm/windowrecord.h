@@ -49,9 +49,11 @@ struct WindowRecord {
     uint32_t beginPaints;   // BeginPaint calls so far
     // Top-level windows: the window's own pixels (its whole window rect),
     // and the focus to give back when the window is active again.
+    // Sizes in device units; pixels are physical, surfaceScale per unit.
     std::vector<uint32_t> pixels;
     int surfaceWidth;
     int surfaceHeight;
+    int surfaceScale;
     HWND lastFocus;
 };
 

@@ -1,8 +1,15 @@
 // The state record: its initial values, the answer in four bases, the
 // error texts, and EvaluateText's road through code page 437.
 #include <unistd.h>
+
+#include <bit>
+#include <cfloat>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "calc/calcstate.h"
 #include "tests/eval/eval_cases.h"
@@ -98,6 +105,79 @@ TEST_F(CalcStateTest, AnswerInEachBase) {
             LPCWSTR text = SetAnswer(&state, c.answer);
             EXPECT_EQ(text, state.answerText);
             EXPECT_EQ(Narrow(text), expected[base]) << c.answer << " in base " << base;
+        }
+    }
+}
+
+// The values where "%.15g" changes its form or its rounding: the least and
+// greatest doubles, denormals, both zeros, every power of ten and its
+// neighbours, the 15-digit edges (where rounding carries into a 16th digit
+// and the exponent form begins), halves at the 15th digit, the infinities
+// and NaN, then many random bit patterns. The answer text in every base is
+// the printf text of that base.
+std::vector<double> FormattingEdges() {
+    std::vector<double> values = {0.0,
+                                  -0.0,
+                                  DBL_MIN,
+                                  -DBL_MIN,
+                                  DBL_MAX,
+                                  -DBL_MAX,
+                                  DBL_TRUE_MIN,
+                                  -DBL_TRUE_MIN,
+                                  DBL_MIN - DBL_TRUE_MIN,
+                                  4.9406564584124654e-322,
+                                  2.2250738585072009e-308,
+                                  HUGE_VAL,
+                                  -HUGE_VAL,
+                                  NAN,
+                                  -NAN,
+                                  DBL_EPSILON,
+                                  1.0 - DBL_EPSILON / 2};
+    for (int e = -324; e <= 308; ++e) {
+        double p = std::pow(10.0, e);
+        for (double v : {p, std::nextafter(p, 0.0), std::nextafter(p, HUGE_VAL), 9.99999999999999 * p,
+                         9.999999999999995 * p, 9.9999999999999949 * p, 1.000000000000005 * p, 0.5 * p}) {
+            values.push_back(v);
+            values.push_back(-v);
+        }
+    }
+    for (double v :
+         {999999999999999.0, 999999999999999.5, 1e15 - 1, 1e15 + 1, 123456789012345.5, 0.0001, 0.00009999999999999999,
+          0.000099999999999999995, 99999.99999999995, 1e-5, 2147483647.5, 4294967295.9, 4294967296.0, -2147483648.5}) {
+        values.push_back(v);
+        values.push_back(-v);
+    }
+    std::mt19937_64 random(15);
+    for (int i = 0; i < 200000; ++i) values.push_back(std::bit_cast<double>(random()));
+    for (int i = 0; i < 50000; ++i) values.push_back(static_cast<double>(random() % 2000000) / 64.0 - 15625.0);
+    return values;
+}
+
+TEST_F(CalcStateTest, AnswerTextIsPrintfsText) {
+    const char* const formats[4] = {nullptr, "$o%o", "%.15g", "#%X"};
+    for (double value : FormattingEdges()) {
+        uint32_t u = static_cast<uint32_t>(ToInt32(value));
+        for (int32_t base = 0; base < 4; ++base) {
+            char expected[128];
+            if (base == kBaseBinary) {
+                WCHAR binary[40];
+                FormatBinary(binary, u);
+                std::snprintf(expected, sizeof expected, "%s", Narrow(binary).c_str());
+            } else if (base == kBaseDecimal) {
+                if (std::isnan(value)) {
+                    std::snprintf(expected, sizeof expected, "nan");
+                } else {
+                    std::snprintf(expected, sizeof expected, formats[base], value);
+                }
+            } else {
+                std::snprintf(expected, sizeof expected, formats[base], u);
+            }
+            char bytes[kAnswerBytes];
+            int length = FormatAnswerBytes(value, base, bytes);
+            ASSERT_STREQ(bytes, expected) << std::hexfloat << value << " in base " << base;
+            ASSERT_EQ(length, static_cast<int>(std::strlen(expected)));
+            state.displayBase = base;
+            ASSERT_EQ(Narrow(SetAnswer(&state, value)), expected) << std::hexfloat << value << " in base " << base;
         }
     }
 }

@@ -1,4 +1,8 @@
 // The character classes, blank skipping, the literal forms and names.
+#include <cmath>
+#include <random>
+#include <string>
+
 #include "eval/evalinternal.h"
 #include "tests/eval/eval_cases.h"
 
@@ -94,6 +98,86 @@ TEST_F(EvalTest, DecimalLiteralsAccumulateWithTheTenthFactor) {
     // 0.3 is 3 * 0.1, one bit above the double nearest 0.3.
     EXPECT_EQ(Bits(EvaluateExpression("0.3")), 0x3FD3333333333334u);
     EXPECT_EQ(Bits(EvaluateExpression("0.1")), 0x3FB999999999999Au);
+}
+
+// The literal rules step by step, one double operation at a time, with
+// pow(10.0, e) itself: the reference for literals of any length.
+double DecimalByTheSteps(const std::string& text) {
+    size_t i = 0;
+    double u = 0.0;
+    for (; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+        u = u * 10.0;
+        u = u + (text[i] & 15);
+    }
+    if (i < text.size() && text[i] == '.') {
+        double t = 0.1;
+        for (++i; i < text.size() && std::isdigit(static_cast<unsigned char>(text[i])); ++i) {
+            u = ((text[i] & 15) * t) + u;
+            t = t * 0.1;
+        }
+    }
+    if (i < text.size() && text[i] == 'e') {
+        double s = 1.0, e = 0.0;
+        if (text[++i] == '-') {
+            s = -1.0;
+            ++i;
+        }
+        for (; i < text.size(); ++i) {
+            e = e * 10.0;
+            e = e + (text[i] & 15);
+        }
+        u = std::pow(10.0, e * s) * u;
+    }
+    return u;
+}
+
+double RadixByTheSteps(const std::string& digits, int radix) {
+    double v = 0.0;
+    for (char c : digits) {
+        int ch = static_cast<unsigned char>(c);
+        int digit = radix == 16 ? (ch > '9' ? ch - 7 : ch) & 15 : ch & (radix - 1);
+        v = v * radix;
+        v = v + digit;
+    }
+    return v;
+}
+
+// Long digit runs (past 2^53, where the steps start to round), every
+// exponent from -420 to 420 and far beyond, and every radix: the value
+// keeps the bits of the step-by-step rules.
+TEST_F(EvalTest, LiteralsOfAnyLengthKeepTheBitsOfTheSteps) {
+    std::mt19937 random(1400);
+    auto digits = [&](int count, const char* alphabet) {
+        std::string d;
+        int n = static_cast<int>(std::strlen(alphabet));
+        for (int i = 0; i < count; ++i) d += alphabet[random() % n];
+        return d;
+    };
+    for (int length = 1; length <= 40; ++length) {
+        for (int trial = 0; trial < 20; ++trial) {
+            std::string whole = digits(length, "0123456789");
+            std::string fraction = digits(trial % 6, "0123456789");
+            std::string text = whole + (trial % 3 ? "." + fraction : "");
+            ASSERT_EQ(Bits(EvaluateExpression(text.c_str())), Bits(DecimalByTheSteps(text))) << text;
+        }
+        for (const char* alphabet : {"0123456789ABCDEFabcdef", "0123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ_@$"}) {
+            std::string d = digits(length, alphabet);
+            if (d[0] == '$') d[0] = '1';
+            ASSERT_EQ(Bits(EvaluateExpression(("#" + d).c_str())), Bits(RadixByTheSteps(d, 16))) << d;
+            ASSERT_EQ(Bits(EvaluateExpression(("$o" + d).c_str())), Bits(RadixByTheSteps(d, 8))) << d;
+            ASSERT_EQ(Bits(EvaluateExpression(("$b" + d).c_str())), Bits(RadixByTheSteps(d, 2))) << d;
+        }
+    }
+    for (int e = -420; e <= 420; ++e) {
+        for (const char* mantissa : {"1", "7.25", "123456789012345678", "0.3"}) {
+            std::string text = std::string(mantissa) + "e" + std::to_string(e);
+            ASSERT_EQ(Bits(EvaluateExpression(text.c_str())), Bits(DecimalByTheSteps(text))) << text;
+        }
+    }
+    for (const char* text :
+         {"1e0000000000000000000000000000003", "2e-99999", "3e99999", "1e-0", "5e12345678901234567"}) {
+        ASSERT_EQ(Bits(EvaluateExpression(text)), Bits(DecimalByTheSteps(text))) << text;
+    }
 }
 
 TEST_F(EvalTest, LongNamesAreUnknownAndStayInTheirBuffer) {

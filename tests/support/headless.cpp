@@ -122,3 +122,21 @@ HeadlessResult RunHeadless(const std::string& binary, const std::string& script,
     if (dir.empty()) HeadlessRemoveDir(folder);
     return result;
 }
+
+double HeadlessSecondsToFirstLine(const std::string& binary, const std::string& script, const std::string& dir,
+                                  const HeadlessEnv& env) {
+    auto start = std::chrono::steady_clock::now();
+    HeadlessProcess process = HeadlessStart(binary, script, dir, env);
+    char c = 0;
+    bool got = false;
+    pollfd fd = {process.outFd, POLLIN, 0};
+    while (!got && poll(&fd, 1, 10000) > 0) {
+        ssize_t n = read(process.outFd, &c, 1);
+        if (n <= 0) break;
+        got = c == '\n';
+    }
+    auto line = std::chrono::steady_clock::now();
+    HeadlessResult result = HeadlessWait(process, 30);
+    if (!got || result.status != 0) return -1;
+    return std::chrono::duration<double>(line - start).count();
+}

@@ -49,3 +49,9 @@ HeadlessResult HeadlessWait(HeadlessProcess process, int timeoutSeconds = 60);
 // when dir is empty.
 HeadlessResult RunHeadless(const std::string& binary, const std::string& script, const std::string& dir = "",
                            const HeadlessEnv& env = {});
+
+// Starts binary as HeadlessStart does and waits for the first line of its
+// standard output, then for its end: the seconds from the start to that
+// line, or a negative number when no line came or it did not end with 0.
+double HeadlessSecondsToFirstLine(const std::string& binary, const std::string& script, const std::string& dir,
+                                  const HeadlessEnv& env = {});

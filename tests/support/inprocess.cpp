@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "platform/host_seam.h"
+#include "tests/support/drain.h"
 #include "tests/support/headless.h"
 #include "ui/ui.h"
 
@@ -27,3 +28,14 @@ bool MakeCalculatorOnce() {
     CalcStateInit(g_calc);
     return InitInstance(nullptr, SW_SHOW) && g_editor != nullptr && g_keyboard != nullptr;
 }
+
+namespace {
+
+// The editor's keys go to its pre-handler first, as in the program's loop.
+bool EditorFirst(MSG* msg) {
+    return msg->hwnd == g_editor && EditPreHandler(msg->hwnd, msg->message, msg->wParam, msg->lParam);
+}
+
+}   // namespace
+
+void DrainCalculatorQueue() { DrainMessages(EditorFirst); }

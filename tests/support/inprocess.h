@@ -11,3 +11,7 @@ std::string UseFreshFolders();
 // The state record and the calculator's windows, made once per process as
 // WinMain makes them, over the current host; false when they could not be.
 bool MakeCalculatorOnce();
+
+// Every queued message delivered as the message loop would (the editor's
+// pre-handler first), without the dialog keyboard handling.
+void DrainCalculatorQueue();

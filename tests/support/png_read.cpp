@@ -1,4 +1,5 @@
-// Screenshots back into pixels, through libpng's simplified reader.
+// Screenshots back into pixels, and pixels into a file, through libpng's
+// simplified reader and writer.
 #include "tests/support/png_read.h"
 
 #include <png.h>
@@ -24,4 +25,20 @@ bool ReadPng(const std::string& path, Picture* picture) {
         picture->pixels[i] = ((uint32_t)p[0] << 16) | ((uint32_t)p[1] << 8) | p[2];
     }
     return true;
+}
+
+bool WritePng(const std::string& path, const Picture& picture) {
+    png_image image;
+    std::memset(&image, 0, sizeof image);
+    image.version = PNG_IMAGE_VERSION;
+    image.width = (png_uint_32)picture.width;
+    image.height = (png_uint_32)picture.height;
+    image.format = PNG_FORMAT_RGB;
+    std::vector<unsigned char> rgb(picture.pixels.size() * 3);
+    for (size_t i = 0; i < picture.pixels.size(); i++) {
+        rgb[i * 3] = (unsigned char)(picture.pixels[i] >> 16);
+        rgb[i * 3 + 1] = (unsigned char)(picture.pixels[i] >> 8);
+        rgb[i * 3 + 2] = (unsigned char)picture.pixels[i];
+    }
+    return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }

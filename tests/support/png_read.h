@@ -1,5 +1,5 @@
 // Reading back the screenshots that the headless host writes, for tests that
-// check the picture itself.
+// check the picture itself, and writing a picture (reference shots).
 #pragma once
 
 #include <cstdint>
@@ -16,3 +16,4 @@ struct Picture {
 
 // False when the file is missing or no PNG.
 bool ReadPng(const std::string& path, Picture* picture);
+bool WritePng(const std::string& path, const Picture& picture);

@@ -20,7 +20,8 @@ int Shell(const std::string& command) { return std::system(command.c_str()); }
 TEST(UiDesktop, TypingGoesToTheEditorAndSigtermSavesIt) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
     RunDir dir;
-    HeadlessProcess calculator = HeadlessStart(VZ_CALCULATOR_PATH, "", dir.path, {{"VAZUVEVO2_HOST", "sdl"}});
+    HeadlessProcess calculator =
+        HeadlessStart(VZ_CALCULATOR_PATH, "", dir.path, {{"VAZUVEVO2_HOST", "sdl"}, {"VAZUVEVO2_SCALE", "2"}});
     ASSERT_GT(calculator.pid, 0);
     std::string idFile = dir.path + "/window-id";
     int found = Shell("timeout 20 xdotool search --sync --name DolmCalculator2 > '" + idFile + "'");

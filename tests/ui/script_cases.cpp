@@ -23,9 +23,10 @@ RunDir::~RunDir() {
     if (!path.empty()) HeadlessRemoveDir(path);
 }
 
-static ProgramRun RunRaw(const std::string& script, const RunDir& dir) {
+static ProgramRun RunRaw(const std::string& script, const RunDir& dir, int scale = 1) {
     HeadlessResult r =
-        RunHeadless(VZ_CALCULATOR_PATH, script, dir.path, {{"VAZUVEVO2_DEVICE_DIR", dir.path + "/device"}});
+        RunHeadless(VZ_CALCULATOR_PATH, script, dir.path,
+                    {{"VAZUVEVO2_DEVICE_DIR", dir.path + "/device"}, {"VAZUVEVO2_SCALE", std::to_string(scale)}});
     ProgramRun run;
     run.out = r.out;
     run.err = r.err;
@@ -48,11 +49,11 @@ ScreenRect ControlRect(int id) {
 }
 
 // A key's centre on the screen: cells of 32 x 20 pixels from x = 8.
-static std::string KeyTap(int index) {
+static std::string KeyPoint(int index) {
     ScreenRect keyboard = ControlRect(1004);
     int x = keyboard.left + 8 + 32 * (index % 7) + 16;
     int y = keyboard.top + 20 * (index / 7) + 10;
-    return "tap " + std::to_string(x) + " " + std::to_string(y);
+    return std::to_string(x) + " " + std::to_string(y);
 }
 
 static std::string Expand(const std::string& script) {
@@ -60,7 +61,9 @@ static std::string Expand(const std::string& script) {
     std::string line, out;
     while (std::getline(in, line)) {
         if (line.rfind("@key ", 0) == 0) {
-            line = KeyTap(std::atoi(line.c_str() + 5));
+            line = "tap " + KeyPoint(std::atoi(line.c_str() + 5));
+        } else if (line.rfind("@down ", 0) == 0) {
+            line = "down " + KeyPoint(std::atoi(line.c_str() + 6));
         } else if (line == "@editor") {
             ScreenRect e = ControlRect(1003);
             line = "tap " + std::to_string(e.right - 20) + " " + std::to_string(e.top + 6);
@@ -73,6 +76,10 @@ static std::string Expand(const std::string& script) {
 }
 
 ProgramRun RunCalculator(const std::string& script, const RunDir& dir) { return RunRaw(Expand(script), dir); }
+
+ProgramRun RunCalculatorAtScale(const std::string& script, const RunDir& dir, int scale) {
+    return RunRaw(Expand(script), dir, scale);
+}
 
 std::vector<std::string> PrintedLines(const std::string& out) {
     static const char* const kPrefixes[] = {"text: ",   "sel: ",   "display: ", "clipboard: ", "title: ",

@@ -1,9 +1,18 @@
 #!/usr/bin/env bash
-# The calculator in its desktop window under Xvfb: xdotool clicks the keys
-# 6, ×, 7 and = of the on-screen keyboard (the window shows the device
-# screen twice enlarged), a screenshot of the window is compared with the
-# headless host's picture after the same taps, and a SIGTERM closes the
-# program as the system would, which saves the history.
+# The calculator in its desktop window under Xvfb, as a user meets it:
+#  - started without a display it says why and exits 1, and a start on the
+#    display right after it works (it took no single-instance lock);
+#  - the window carries the class vazuvevo2, the program's icon and the
+#    screen at scale 1 as its minimum size, and presents without OpenGL;
+#  - at scale 2 xdotool clicks the keys 6, ×, 7 and = of the on-screen
+#    keyboard, and a screenshot of the window equals the headless host's
+#    picture at scale 2 after the same taps;
+#  - a SIGTERM closes the program as the system would, which saves the
+#    history;
+#  - started at scales 2 and 3, the window is resized to a size that is no
+#    whole multiple of the screen and then to the whole display; each time
+#    the picture is drawn again at the scale that fits, centred, and a click
+#    on the visible centre of "4" types 4.
 #   xvfb_test.sh CALCULATOR
 set -euo pipefail
 calculator=$1
@@ -11,8 +20,12 @@ calculator=$1
 if [ -z "${VZ_XVFB_INNER:-}" ]; then
   export VZ_XVFB_INNER=1
   # Display numbers from 160, apart from the other areas' Xvfb tests.
-  exec xvfb-run -a -n 160 -s "-screen 0 800x800x24" "$0" "$@"
+  exec xvfb-run -a -n 160 -s "-screen 0 1280x1024x24" "$0" "$@"
 fi
+screen_w=1280
+screen_h=1024
+# The display is up before the first window asks for it.
+for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 
 dir=$(mktemp -d /tmp/vz-kbd-xvfb-XXXXXX)
 pid=
@@ -21,87 +34,167 @@ cleanup() {
   rm -rf "$dir"
 }
 trap cleanup EXIT
-mkdir -m 700 "$dir/run"
-mkdir "$dir/config" "$dir/headless"
-export XDG_RUNTIME_DIR=$dir/run XDG_CONFIG_HOME=$dir/config VAZUVEVO2_REGISTRY=$dir/registry.reg
+trap 'echo "xvfb_test: line $LINENO failed: $BASH_COMMAND" >&2' ERR
 fail() { echo "xvfb_test: $*" >&2; exit 1; }
+
+# A fresh registry, lock and configuration folder for each part.
+use_fresh_settings() {   # use_fresh_settings NAME
+  mkdir -p -m 700 "$dir/$1/run"
+  mkdir -p "$dir/$1/config"
+  export XDG_RUNTIME_DIR=$dir/$1/run XDG_CONFIG_HOME=$dir/$1/config VAZUVEVO2_REGISTRY=$dir/$1/registry.reg
+}
 
 # ImageMagick's tools, by their versioned names first: the plain names are
 # alternatives that something else may hold.
 magick_tool() { command -v "$1-im6.q16" || command -v "$1" || fail "ImageMagick's $1 is not installed"; }
 im_import=$(magick_tool import)
-im_convert=$(magick_tool convert)
 im_compare=$(magick_tool compare)
+im_convert=$(magick_tool convert)
 
-headless() {   # headless SCRIPT: runs the calculator in the headless host, own registry and lock folder
+headless() {   # headless SCALE SCRIPT: the calculator in the headless host, own registry and lock folder
   mkdir -p -m 700 "$dir/headless/run"
-  printf '%s' "$1" | env -u VAZUVEVO2_SCRIPT VAZUVEVO2_HOST=headless VAZUVEVO2_REGISTRY=$dir/headless/registry.reg \
-    XDG_RUNTIME_DIR=$dir/headless/run XDG_CONFIG_HOME=$dir/headless "$calculator"
+  rm -f "$dir/headless/registry.reg"
+  printf '%s' "$2" | env -u VAZUVEVO2_SCRIPT VAZUVEVO2_HOST=headless VAZUVEVO2_SCALE="$1" \
+    VAZUVEVO2_REGISTRY=$dir/headless/registry.reg XDG_RUNTIME_DIR=$dir/headless/run \
+    XDG_CONFIG_HOME=$dir/headless "$calculator"
 }
 
-# Where the keyboard is, and the device pixels of the centres of the keys.
+# Where the keyboard is, and the device units of the centres of the keys.
 # (Each run is over before the next starts: a copy still running would make
 # the next one step aside.)
-rects=$(headless $'print rect 1004\nprint rect 1002\n')
+rects=$(headless 1 $'print rect 1004\nprint rect 1002\n')
 read -r _ kx ky _ _ _ dx0 dy0 dx1 dy1 <<<"$(echo $rects)"
 [ -n "$dy1" ] || fail "no keyboard or display rectangle: $rects"
-centre() {   # centre INDEX: "X Y" in device pixels
+centre() {   # centre INDEX: "X Y" in device units
   echo $((kx + 8 + 32 * ($1 % 7) + 16)) $((ky + 20 * ($1 / 7) + 10))
 }
-keys=(19 20 10 33)   # 6, ×, 7, =
 
+start_window() {   # start_window SCALE: the desktop window; sets pid and wid
+  env -u VAZUVEVO2_HOST VAZUVEVO2_SCALE="$1" "$calculator" 2>"$dir/stderr" &
+  pid=$!
+  wid=
+  for _ in $(seq 300); do
+    wid=$(xdotool search --name '^DolmCalculator2$' 2>/dev/null | head -n 1) && [ -n "$wid" ] && break
+    sleep 0.1
+  done
+  [ -n "$wid" ] || fail "the calculator's window did not appear on $DISPLAY: $(cat "$dir/stderr")"
+  sleep 0.5
+}
+
+close_window() {   # close_window: SIGTERM, and the program ends in order
+  kill -TERM "$pid"
+  local status=0
+  wait "$pid" || status=$?
+  pid=
+  [ "$status" -eq 0 ] || fail "the calculator ended with status $status after SIGTERM"
+}
+
+saved_history() {   # saved_history: the newest history entry of the current settings
+  printf 'key UP\nprint text 1003\n' | env -u VAZUVEVO2_SCRIPT VAZUVEVO2_HOST=headless "$calculator"
+}
+
+# ---------------------------------------------------------------- no display
+
+use_fresh_settings nodisplay
+status=0
+env -u DISPLAY -u WAYLAND_DISPLAY -u VAZUVEVO2_HOST "$calculator" >"$dir/out" 2>"$dir/err" || status=$?
+[ "$status" -eq 1 ] || fail "without a display the status was $status, not 1"
+[ "$(cat "$dir/err")" = "vazuvevo2: cannot open display" ] || fail "without a display it said: $(cat "$dir/err")"
+# Right after, with the same lock folder, the desktop start works.
+start_window 2
+class=$(xprop -id "$wid" WM_CLASS)
+[[ "$class" == *'"vazuvevo2", "vazuvevo2"'* ]] || fail "WM_CLASS is $class"
+# The window surface needs no OpenGL: no GL library is mapped and the
+# process runs one thread (a software GL driver brings its own).
+if grep -qE '/(libGL|libGLX|libEGL|libLLVM)[^/]*\.so|_dri\.so' "/proc/$pid/maps"; then
+  fail "the desktop host loaded OpenGL: $(grep -oE '[^/]*(libGL|libGLX|libEGL|libLLVM|_dri)[^/]*\.so[^ ]*' "/proc/$pid/maps" | sort -u | tr '\n' ' ')"
+fi
+threads=$(awk '/^Threads:/ {print $2}' "/proc/$pid/status")
+[ "$threads" -eq 1 ] || fail "the desktop host runs $threads threads"
+hints=$(xprop -id "$wid" WM_NORMAL_HINTS)
+[[ "$hints" == *"minimum size: 240 by 320"* ]] || fail "the window's minimum size is not scale 1: $hints"
+icon=$(xprop -id "$wid" _NET_WM_ICON)
+[[ "$icon" == *"Icon ("* ]] || fail "the window has no icon: ${icon:0:80}"
+close_window
+
+# ---------------------------------------------------------------- the window at scale 2
+
+use_fresh_settings scale2
+keys=(19 20 10 33)   # 6, ×, 7, =
 script=
 for k in "${keys[@]}"; do script+="tap $(centre "$k")"$'\n'; done
-headless "${script}shot $dir/reference.png"$'\n' >/dev/null
+headless 2 "${script}shot $dir/reference.png"$'\n' >/dev/null
 
-# The desktop window.
-env -u VAZUVEVO2_HOST "$calculator" 2>"$dir/stderr" &
-pid=$!
-wid=
-for _ in $(seq 300); do
-  wid=$(xdotool search --name '^DolmCalculator2$' 2>/dev/null | head -n 1) && [ -n "$wid" ] && break
-  sleep 0.1
-done
-[ -n "$wid" ] || fail "the calculator's window did not appear on $DISPLAY: $(cat "$dir/stderr")"
-sleep 0.5
+start_window 2
 eval "$(xdotool getwindowgeometry --shell "$wid")"
-[ "$WIDTH" -eq 480 ] && [ "$HEIGHT" -eq 640 ] || fail "window is ${WIDTH}x${HEIGHT}, not the screen twice enlarged"
-
+[ "$WIDTH" -eq 480 ] && [ "$HEIGHT" -eq 640 ] || fail "window is ${WIDTH}x${HEIGHT}, not the screen at scale 2"
 for k in "${keys[@]}"; do
   read -r x y <<<"$(centre "$k")"
   xdotool mousemove --window "$wid" $((2 * x + 1)) $((2 * y + 1)) click 1
   sleep 0.2
 done
 
-# differing DEVICE-PICTURE CROP: pixels that differ in a part of the screen
+# differing PICTURE CROP: pixels that differ in a part of the window (physical pixels)
 differing() {
   "$im_compare" -metric AE \( "$dir/reference.png" -crop "$2" \) \( "$1" -crop "$2" \) null: 2>&1 || true
 }
-display_crop="$((dx1 - dx0))x$((dy1 - dy0))+$dx0+$dy0"
-keyboard_crop="240x120+$kx+$ky"
+display_crop="$((2 * (dx1 - dx0)))x$((2 * (dy1 - dy0)))+$((2 * dx0))+$((2 * dy0))"
+keyboard_crop="480x240+$((2 * kx))+$((2 * ky))"
 # The window is read until its display shows the answer (a loaded machine
 # may take a while to deliver the clicks), for ten seconds at most.
 for _ in $(seq 50); do
   sleep 0.2
   "$im_import" -window "$wid" "$dir/window.png"
-  "$im_convert" "$dir/window.png" -sample 50% "$dir/device.png"
-  [ "$(differing "$dir/device.png" "$display_crop")" = 0 ] && break
+  [ "$(differing "$dir/window.png" "$display_crop")" = 0 ] && break
 done
-d=$(differing "$dir/device.png" "$display_crop")
+d=$(differing "$dir/window.png" "$display_crop")
 [ "$d" = 0 ] || fail "the display strip differs from the headless picture in $d pixels (expected 42 | D D)"
-d=$(differing "$dir/device.png" "$keyboard_crop")
+d=$(differing "$dir/window.png" "$keyboard_crop")
 [ "$d" = 0 ] || fail "the keyboard differs from the headless picture in $d pixels"
-# The editor may differ by its blinking caret only.
-d=$(differing "$dir/device.png" "240x320+0+0")
-[ "${d%%.*}" -le 40 ] || fail "the screen differs from the headless picture in $d pixels"
-
-kill -TERM "$pid"
-status=0
-wait "$pid" || status=$?
-pid=
-[ "$status" -eq 0 ] || fail "the calculator ended with status $status after SIGTERM"
+# The editor may differ by its blinking caret only (2 x 2 pixels per unit).
+d=$(differing "$dir/window.png" "480x640+0+0")
+[ "${d%%.*}" -le 160 ] || fail "the screen differs from the headless picture in $d pixels"
+close_window
 
 # The evaluated expression was saved and comes back at the next start.
-out=$(printf 'key UP\nprint text 1003\n' | env -u VAZUVEVO2_SCRIPT VAZUVEVO2_HOST=headless "$calculator")
+out=$(saved_history)
 [ "$out" = "text: 6*7" ] || fail "after the restart the history gave: $out"
+
+# ---------------------------------------------------------------- resizing
+
+# colour_at FILE X Y: the pixel as #RRGGBB
+colour_at() { "$im_convert" "$1" -format "%[hex:u.p{$2,$3}]" info:; }
+
+# resize_and_tap_four W H: the window resized to W x H at (0, 0), then a
+# click on the visible centre of "4" (key 17), found from the scale that
+# fits and the centred picture.
+resize_and_tap_four() {
+  xdotool windowmove "$wid" 0 0 windowsize "$wid" "$1" "$2"
+  sleep 0.8
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  [ "$WIDTH" -eq "$1" ] && [ "$HEIGHT" -eq "$2" ] || fail "the window is ${WIDTH}x${HEIGHT}, not $1x$2"
+  local s=$((WIDTH / 240 < HEIGHT / 320 ? WIDTH / 240 : HEIGHT / 320))
+  [ "$s" -le 4 ] || s=4
+  local ox=$(((WIDTH - 240 * s) / 2)) oy=$(((HEIGHT - 320 * s) / 2))
+  "$im_import" -window "$wid" "$dir/resized.png"
+  # Plain margins; the top bar begins at the picture's corner and the
+  # keyboard's top-left frame line lies where the scale puts it.
+  [ "$(colour_at "$dir/resized.png" 0 0)" = 303030 ] || fail "no plain margin at $1x$2"
+  [ "$(colour_at "$dir/resized.png" "$ox" "$oy")" = 000080 ] || fail "the picture does not start at $ox,$oy at $1x$2"
+  [ "$(colour_at "$dir/resized.png" $((ox + s * (kx + 8))) $((oy + s * ky)))" = 000000 ] ||
+    fail "the keyboard is not at scale $s at $1x$2"
+  read -r x y <<<"$(centre 17)"
+  xdotool mousemove --window "$wid" $((ox + s * x + s / 2)) $((oy + s * y + s / 2)) click 1
+  sleep 0.3
+}
+
+for start in 2 3; do
+  use_fresh_settings "resize$start"
+  start_window "$start"
+  if [ "$start" -eq 2 ]; then resize_and_tap_four 777 1001; else resize_and_tap_four 611 853; fi
+  resize_and_tap_four "$screen_w" "$screen_h"
+  close_window
+  out=$(saved_history)
+  [ "$out" = "text: 44" ] || fail "after the clicks on 4 at start scale $start the editor held: $out"
+done
 echo "xvfb_test: ok"

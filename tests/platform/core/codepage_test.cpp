@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "platform/winapi.h"
 
@@ -113,6 +114,97 @@ TEST(CodePageTest, TerminatorCountingAndShortBuffers) {
     EXPECT_EQ(WideCharToMultiByte(1252, 0, u"a", -1, out, 4, nullptr, nullptr), 0);
     EXPECT_EQ(MultiByteToWideChar(CP_OEMCP, 0, nullptr, -1, wide, 2), 0);
     EXPECT_EQ(MultiByteToWideChar(CP_UTF8, 0, "a", 0, wide, 2), 0);
+}
+
+// The ASCII runs are copied in the same pass as the other characters are
+// converted: at every boundary between the two, with -1 and with a given
+// length, and with every capacity, the result is that of converting each
+// character alone and joining the pieces, cut at the last character that
+// fits (0 returned when one does not).
+TEST(CodePageTest, AsciiRunsMeetOtherCharactersAtEveryBoundary) {
+    const std::u16string texts[] = {
+        u"",
+        u"a",
+        u"sin 90 + #FF",
+        u"\u00e9",
+        u"a\u00e9b",
+        u"\u00fc\u00fcab\u00fc",
+        u"1\u20ac2",
+        u"x\xd83d\xde00y",
+        u"\xd800"
+        u"a",
+        u"a\xdc00",
+        u"ab\xd800",
+        std::u16string(u"a\0b", 3),
+        u"\u2591\u00b2z",
+    };
+    for (UINT codePage : {CP_OEMCP, CP_UTF8}) {
+        for (const std::u16string& text : texts) {
+            // Each code point (a surrogate pair counts as one) converted alone.
+            std::vector<std::string> pieces;
+            for (size_t i = 0; i < text.size();) {
+                size_t n = (text[i] >= 0xD800 && text[i] <= 0xDBFF && i + 1 < text.size() && text[i + 1] >= 0xDC00 &&
+                            text[i + 1] <= 0xDFFF)
+                               ? 2
+                               : 1;
+                char piece[8];
+                int count =
+                    WideCharToMultiByte(codePage, 0, text.c_str() + i, static_cast<int>(n), piece, 8, nullptr, nullptr);
+                ASSERT_GT(count, 0);
+                pieces.emplace_back(piece, count);
+                i += n;
+            }
+            for (bool terminated : {false, true}) {
+                std::vector<std::string> all = pieces;
+                if (terminated) all.emplace_back(1, '\0');
+                std::string whole;
+                for (const std::string& p : all) whole += p;
+                int length = terminated ? -1 : static_cast<int>(text.size());
+                if (terminated && text.find(u'\0') != std::u16string::npos) continue;
+                EXPECT_EQ(WideCharToMultiByte(codePage, 0, text.c_str(), length, nullptr, 0, nullptr, nullptr),
+                          static_cast<int>(whole.size()));
+                for (size_t capacity = 1; capacity <= whole.size() + 1; ++capacity) {
+                    std::string out(capacity + 1, '~');
+                    int result = WideCharToMultiByte(codePage, 0, text.c_str(), length, out.data(),
+                                                     static_cast<int>(capacity), nullptr, nullptr);
+                    std::string fits;
+                    for (const std::string& p : all) {
+                        if (fits.size() + p.size() > capacity) break;
+                        fits += p;
+                    }
+                    bool complete = fits.size() == whole.size();
+                    EXPECT_EQ(result, complete ? static_cast<int>(whole.size()) : 0) << capacity;
+                    EXPECT_EQ(out.substr(0, fits.size()), fits);
+                    EXPECT_EQ(out[fits.size()], '~') << "written past the last whole character";
+
+                    // And back: the bytes to UTF-16, the same way.
+                    std::u16string back(capacity + 1, u'~');
+                    int units = MultiByteToWideChar(codePage, 0, whole.c_str(), static_cast<int>(whole.size()),
+                                                    back.data(), static_cast<int>(capacity));
+                    int needed =
+                        MultiByteToWideChar(codePage, 0, whole.c_str(), static_cast<int>(whole.size()), nullptr, 0);
+                    EXPECT_EQ(units, static_cast<int>(capacity) >= needed ? needed : 0);
+                }
+            }
+        }
+    }
+}
+
+TEST(CodePageTest, AsciiTextBothWaysWithTheTerminator) {
+    std::string ascii;
+    for (int c = 1; c < 128; ++c) ascii += static_cast<char>(c);
+    std::u16string wide(ascii.begin(), ascii.end());
+    for (UINT codePage : {CP_OEMCP, CP_UTF8}) {
+        char out[200];
+        ASSERT_EQ(WideCharToMultiByte(codePage, 0, wide.c_str(), -1, out, 200, nullptr, nullptr), 128);
+        EXPECT_EQ(std::string(out), ascii);
+        WCHAR back[200];
+        ASSERT_EQ(MultiByteToWideChar(codePage, 0, ascii.c_str(), -1, back, 200), 128);
+        EXPECT_EQ(std::u16string(back), wide);
+        // A NUL inside a given length is converted like any character.
+        ASSERT_EQ(MultiByteToWideChar(codePage, 0, "a\0b", 3, back, 3), 3);
+        EXPECT_EQ(std::u16string(back, 3), std::u16string(u"a\0b", 3));
+    }
 }
 
 TEST(CodePageTest, DefaultCharacterOfTheCaller) {

@@ -44,15 +44,20 @@ void FakeWindowsReset() { g_windows.clear(); }
 void FakeWindowAdd(FakeWindow* window) { g_windows.push_back(window); }
 
 void FakeResourceBytes(const std::vector<BYTE>* bitmap2001, const std::vector<BYTE>* icon101) {
-    g_bitmap2001 = {bitmap2001 ? bitmap2001->data() : nullptr, bitmap2001 ? bitmap2001->size() : 0};
-    g_icon101 = {icon101 ? icon101->data() : nullptr, icon101 ? icon101->size() : 0};
+    g_bitmap2001 = {bitmap2001 ? bitmap2001->data() : nullptr, bitmap2001 ? bitmap2001->size() : 0, nullptr, 0};
+    g_icon101 = {icon101 ? icon101->data() : nullptr, icon101 ? icon101->size() : 0, nullptr, 0};
+}
+
+void FakeResourceSizes(const BITMAPRESOURCE* sizes, int count) {
+    g_bitmap2001.sizes = sizes;
+    g_bitmap2001.sizeCount = count;
 }
 
 // GetDC belongs to the window manager; here a window is a fake one, and the
 // screen a flat colour.
 HDC GetDC(HWND hwnd) {
     if (hwnd) return Find(hwnd) ? GdiOpenWindowDC(hwnd, false, &kFakeSurfaces) : nullptr;
-    static std::vector<uint32_t> screen((size_t)kScreenWidth * kScreenHeight, 0x00123456u);
+    static std::vector<uint32_t> screen((size_t)kScreenWidth * kScreenHeight * kMaxScale * kMaxScale, 0x00123456u);
     return GdiOpenScreenDC(screen.data());
 }
 

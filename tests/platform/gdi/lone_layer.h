@@ -26,6 +26,8 @@ void FakeWindowAdd(FakeWindow* window);
 // Resource 2001 (RT_BITMAP) and 101 (RT_ICON) of the stand-in resource
 // table serve these bytes.
 void FakeResourceBytes(const std::vector<BYTE>* bitmap2001, const std::vector<BYTE>* icon101);
+// Larger sizes of resource 2001 (after FakeResourceBytes).
+void FakeResourceSizes(const BITMAPRESOURCE* sizes, int count);
 
 // A paint context on a fake window, as BeginPaint opens one.
 HDC FakePaintDC(HWND hwnd);

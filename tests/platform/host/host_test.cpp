@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <sys/wait.h>
+
 #include <cctype>
 #include <cstdio>
 #include <string>
@@ -162,6 +164,68 @@ TEST(HeadlessHost, UnknownHostIsRefused) {
     EXPECT_NE(r.err.find("unknown host"), std::string::npos);
 }
 
+// ---------------------------------------------------------------- the command line and the display
+
+// Runs the program with the arguments through the shell, without a
+// display and without a host chosen: what it printed and its status.
+HeadlessResult RunWithoutDisplay(const std::string& arguments) {
+    std::string dir = HeadlessMakeDir();
+    HeadlessResult r{-1, "", ""};
+    if (dir.empty()) return r;
+    std::string command =
+        "env -u DISPLAY -u WAYLAND_DISPLAY -u VAZUVEVO2_HOST -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=" + dir +
+        "/run VAZUVEVO2_REGISTRY=" + dir + "/registry.reg " + VZ_DEMO_BIN + " " + arguments + " 2>" + dir + "/err";
+    FILE* p = popen(command.c_str(), "r");
+    if (!p) return r;
+    char buffer[256];
+    while (std::fgets(buffer, sizeof buffer, p)) r.out += buffer;
+    int status = pclose(p);
+    r.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128;
+    if (FILE* f = std::fopen((dir + "/err").c_str(), "r")) {
+        while (std::fgets(buffer, sizeof buffer, f)) r.err += buffer;
+        std::fclose(f);
+    }
+    HeadlessRemoveDir(dir);
+    return r;
+}
+
+struct CommandLineCase {
+    const char* arguments;
+    int status;
+    const char* outStart;   // what standard output begins with
+    const char* errStart;   // what the one line of standard error begins with ("" for none)
+};
+
+const CommandLineCase kCommandLines[] = {
+    {"--version", 0, "vazuvevo2 2.0\n", ""},
+    {"--help", 0, "usage: vazuvevo2 [--help | --version]\n", ""},
+    {"--frobnicate", 2, "", "vazuvevo2: unknown argument '--frobnicate'"},
+    {"-h", 2, "", "vazuvevo2: unknown argument '-h'"},
+    {"--version extra", 2, "", "vazuvevo2: unknown argument '--version'"},
+    {"", 1, "", "vazuvevo2: cannot open display\n"},
+    {nullptr, 0, nullptr, nullptr},
+};
+
+TEST(CommandLine, AnswersWithoutAWindowAndRefusesTheRest) {
+    for (const CommandLineCase* c = kCommandLines; c->arguments; c++) {
+        SCOPED_TRACE(c->arguments);
+        HeadlessResult r = RunWithoutDisplay(c->arguments);
+        EXPECT_EQ(r.status, c->status) << r.err;
+        EXPECT_EQ(r.out.rfind(c->outStart, 0), 0u) << r.out;
+        if (*c->outStart == 0) {
+            EXPECT_EQ(r.out, "");
+        }
+        if (*c->errStart == 0) {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_EQ(r.err.rfind(c->errStart, 0), 0u) << r.err;
+            EXPECT_EQ(r.err.find('\n'), r.err.size() - 1) << "one line: " << r.err;
+        }
+    }
+    // --version: exactly one line.
+    EXPECT_EQ(RunWithoutDisplay("--version").out, "vazuvevo2 2.0\n");
+}
+
 // ---------------------------------------------------------------- the screenshot
 
 struct Picture {
@@ -212,6 +276,37 @@ TEST(HeadlessHost, ShotShowsTopBarWindowsAndDirectDrawing) {
     EXPECT_EQ(b.at(50, 40), 0xC0C0C0u);
     EXPECT_EQ(b.at(100, 200), 0xFFFFFFu);
     HeadlessRemoveDir(dir);
+}
+
+// At a scale the shot has scale x scale pixels per device unit, and the
+// script's coordinates stay device units: the press inverts the same block.
+TEST(HeadlessHost, ShotAtAScaleHasThePhysicalPixels) {
+    for (int scale : {2, 3}) {
+        SCOPED_TRACE(scale);
+        std::string dir = HeadlessMakeDir();
+        ASSERT_FALSE(dir.empty());
+        std::string shot = dir + "/scaled.png";
+        HeadlessResult r = RunHeadless(VZ_DEMO_BIN, "down 20 40\nshot " + shot + "\nup 20 40\nprint rect 100\n", dir,
+                                       {{"VAZUVEVO2_SCALE", std::to_string(scale)}});
+        ASSERT_EQ(r.status, 0) << r.err;
+        EXPECT_EQ(r.out, "rect: 10 36 74 76\nclose\n");
+        Picture p;
+        ASSERT_TRUE(ReadPng(shot, &p));
+        ASSERT_EQ(p.width, 240 * scale);
+        ASSERT_EQ(p.height, 320 * scale);
+        for (int d = 0; d < scale; d++) {
+            EXPECT_EQ(p.at(10 * scale + d, 86 * scale + d), 0x000000u);   // the key log's border, scale wide
+            EXPECT_EQ(p.at(11 * scale + d, 87 * scale + d), 0xFFFFFFu);
+            EXPECT_EQ(p.at(12 * scale + d, 38 * scale + d), 0xFFFFFFu);   // the inverted block
+            EXPECT_EQ(p.at(41 * scale + d, 55 * scale + d), 0x000000u);
+        }
+        HeadlessRemoveDir(dir);
+    }
+    for (const char* bad : {"0", "5", "2x", "-1"}) {
+        HeadlessResult r = RunHeadless(VZ_DEMO_BIN, "", "", {{"VAZUVEVO2_SCALE", bad}});
+        EXPECT_EQ(r.status, 2) << bad;
+        EXPECT_NE(r.err.find("VAZUVEVO2_SCALE must be 1 to 4"), std::string::npos) << r.err;
+    }
 }
 
 // The face is opened where its package installs it, without fontconfig:

@@ -1,0 +1,131 @@
+// The screen's cost at scales 1, 2 and 3: a full repaint of the
+// calculator's windows and the screen composed (the picture a host shows), a stylus-down on a key to
+// its cell drawn inverted and composed (both in-process), and the
+// program's start in the headless host to its first composed screen. A
+// summary gives each median with its ratio to scale 1 beside the ratio of
+// the pixel counts (scale squared), which the cost should not outgrow.
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "platform/host_seam.h"
+#include "tests/support/headless.h"
+#include "tests/support/inprocess.h"
+#include "ui/ui.h"
+
+namespace {
+
+std::vector<uint32_t> g_screen((size_t)kScreenWidth* kScreenHeight* kMaxScale* kMaxScale);
+
+// The windows at the benchmark's scale, painted and composed.
+bool CalculatorAt(benchmark::State& state, int scale) {
+    if (!MakeCalculatorOnce()) {
+        state.SkipWithError("the calculator's windows could not be made");
+        return false;
+    }
+    ScreenSetScale(scale);
+    DrainCalculatorQueue();
+    ComposeScreen(g_screen.data());
+    return true;
+}
+
+void BM_FullRepaint(benchmark::State& state) {
+    if (!CalculatorAt(state, (int)state.range(0))) return;
+    for (auto _ : state) {
+        InvalidateRect(nullptr, nullptr, TRUE);
+        DrainCalculatorQueue();
+        benchmark::DoNotOptimize(ScreenPixels());
+    }
+}
+
+// Key 2 (Down): its command returns at once without history, so the figure
+// is the press and its cell's redraw. The release is not timed.
+void BM_StylusDownToKeyCell(benchmark::State& state) {
+    if (!CalculatorAt(state, (int)state.range(0))) return;
+    POINT p = {8 + 32 * 2 + 16, 10};
+    ClientToScreen(g_keyboard, &p);
+    for (auto _ : state) {
+        InputStylus(WM_LBUTTONDOWN, p.x, p.y);
+        DrainCalculatorQueue();
+        ScreenPixels();
+        state.PauseTiming();
+        InputStylus(WM_LBUTTONUP, p.x, p.y);
+        DrainCalculatorQueue();
+        ScreenPixels();
+        state.ResumeTiming();
+    }
+}
+
+// Spawn to the first line of output: the host runs the script's first
+// line only once the start-up paints are done and the queue is empty.
+void BM_HeadlessStartToFirstScreen(benchmark::State& state) {
+    std::string dir = HeadlessMakeDir();
+    if (dir.empty()) {
+        state.SkipWithError("no temporary folder");
+        return;
+    }
+    std::string scale = std::to_string(state.range(0));
+    for (auto _ : state) {
+        double seconds =
+            HeadlessSecondsToFirstLine(VZ_CALCULATOR_PATH, "print rect 1004\n", dir, {{"VAZUVEVO2_SCALE", scale}});
+        if (seconds < 0) {
+            state.SkipWithError("the program did not start");
+            break;
+        }
+        state.SetIterationTime(seconds);
+    }
+    HeadlessRemoveDir(dir);
+}
+
+// Keeps the median of each benchmark and scale, in microseconds.
+class SummaryReporter : public benchmark::ConsoleReporter {
+  public:
+    void ReportRuns(const std::vector<Run>& runs) override {
+        for (const Run& run : runs)
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
+                medians_[run.run_name.function_name][std::stoi(run.run_name.args)] =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e6;
+        ConsoleReporter::ReportRuns(runs);
+    }
+    const std::map<std::string, std::map<int, double>>& Medians() const { return medians_; }
+
+  private:
+    std::map<std::string, std::map<int, double>> medians_;
+};
+
+}   // namespace
+
+BENCHMARK(BM_FullRepaint)->DenseRange(1, 3)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_StylusDownToKeyCell)
+    ->DenseRange(1, 3)
+    ->Unit(benchmark::kMicrosecond)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+BENCHMARK(BM_HeadlessStartToFirstScreen)
+    ->DenseRange(1, 3)
+    ->Unit(benchmark::kMillisecond)
+    ->UseManualTime()
+    ->Iterations(10)
+    ->Repetitions(5)
+    ->ReportAggregatesOnly(true);
+
+int main(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    UseFreshFolders();
+    SummaryReporter reporter;
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    std::printf("\nmedians in microseconds; ratio to scale 1, beside the ratio of the pixel counts:\n");
+    std::printf("  %-32s %6s %12s %8s %8s\n", "benchmark", "scale", "median", "ratio", "pixels");
+    for (const auto& [name, byScale] : reporter.Medians()) {
+        auto plain = byScale.find(1);
+        for (const auto& [scale, median] : byScale)
+            std::printf("  %-32s %6d %12.1f %7.2fx %7dx\n", name.c_str(), scale, median,
+                        plain != byScale.end() && plain->second > 0 ? median / plain->second : 0.0, scale * scale);
+    }
+    benchmark::Shutdown();
+    return 0;
+}
