@@ -1,0 +1,72 @@
+// Registry files of every hostile shape, at the full size the registry
+// reads, each loaded once through the registry calls: they load, and to the
+// tree they describe. ctest gives this program a time limit, so a load that
+// has become slow again shows as a hang instead of passing unseen.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "tests/platform/core/temp_registry.h"
+#include "tests/support/hostile_hive.h"
+
+namespace {
+
+constexpr size_t kFullSize = 16u << 20;
+
+constexpr size_t kMany = static_cast<size_t>(-1);   // more than 1,000
+
+// What each shape leaves in the tree: one key of it, whether it exists and
+// how many values it has, and how many keys the tree lists.
+struct ShapeOutcome {
+    const char* shape;
+    const char16_t* key;   // below HKEY_CURRENT_USER
+    bool keyExists;
+    size_t values;
+    size_t keys;
+};
+
+const ShapeOutcome kOutcomes[] = {
+    {"plain_keys", u"Software\\Plain\\K1000", true, 1, kMany},
+    {"deep_path", u"a\\a\\a\\a\\a\\a\\a\\a", true, 0, 1},
+    {"key_deletions", u"Software\\Gone\\K0", false, 0, 0},
+    {"value_deletions", u"Software\\Values", true, 0, 1},
+    {"many_values", u"Software\\Many", true, kMany, 1},
+    {"long_lines", u"Software\\Long", true, 2, 1},
+    {"shared_prefix", u"Software\\Shared\\Shared", true, 0, kMany},
+    {nullptr, nullptr, false, 0, 0},
+};
+
+void ExpectCount(size_t got, size_t want) {
+    if (want == kMany)
+        EXPECT_GT(got, 1000u);
+    else
+        EXPECT_EQ(got, want);
+}
+
+TEST(HiveHostile, EveryShapeLoadsWholeAtFullSize) {
+    for (const HostileShape* shape = kHostileShapes; shape->name != nullptr; shape++) {
+        SCOPED_TRACE(shape->name);
+        const ShapeOutcome* outcome = kOutcomes;
+        while (outcome->shape != nullptr && std::string(outcome->shape) != shape->name) outcome++;
+        ASSERT_NE(outcome->shape, nullptr) << "no outcome listed for the shape";
+        TempRegistry reg;
+        std::string text = HostileHive(*shape, kFullSize);
+        ASSERT_LE(text.size(), kFullSize);
+        ASSERT_GT(text.size(), kFullSize - 64);
+        reg.Put(text);
+
+        // Loaded through the registry calls, as start-up does.
+        HKEY key = nullptr;
+        LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, outcome->key, 0, 0, &key);
+        EXPECT_EQ(opened == ERROR_SUCCESS, outcome->keyExists);
+        if (opened == ERROR_SUCCESS) RegCloseKey(key);
+        EXPECT_FALSE(FileExists(reg.file + ".bad"));
+
+        Hive hive = reg.Parsed();
+        ExpectCount(hive.keys.size(), outcome->keys);
+        HiveKey* listed = HiveFindKey(&hive, std::u16string(u"HKEY_CURRENT_USER\\") + outcome->key);
+        if (listed != nullptr) ExpectCount(listed->values.size(), outcome->values);
+    }
+}
+
+}   // namespace
