@@ -11,6 +11,7 @@
 
 #include "../eval/eval.h"
 #include "calcstate.h"
+#include "platform/core/registryfile.h"
 
 namespace {
 
@@ -49,8 +50,11 @@ void CalcStateReset(CalcState* state) {
 
 // The answer is formatted in decimal before the settings load, so it reads
 // "0" whatever base was stored, until the next evaluation or base change.
+// The calculator, unlike the tools that only read its settings, also clears
+// away what copies killed while saving left beside the registry file.
 void CalcStateInit(CalcState* state) {
     CalcStateReset(state);
+    RegistryRemoveStaleFiles();
     LoadSettings(state);
 }
 

@@ -78,6 +78,24 @@ TEST(UiShell, SettingsSurviveARestart) {
         << second.err;
 }
 
+// New files that copies killed while saving left beside the registry file
+// are cleared away when the calculator starts, even when it saves nothing;
+// one of a copy that still runs stays.
+TEST(UiShell, StartRemovesLeftoverNewFilesOfEndedCopies) {
+    RunDir dir;
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::string stale = dir.path + "/registry.reg.new-" + std::to_string(static_cast<long>(child)) + "-Ab12Cd";
+    std::string live = dir.path + "/registry.reg.new-" + std::to_string(static_cast<long>(getpid())) + "-Ab12Cd";
+    for (const std::string& path : {stale, live}) std::ofstream(path) << "half";
+    ProgramRun run = RunCalculator("print text 1003\n", dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(access(stale.c_str(), F_OK), 0);
+    EXPECT_EQ(access(live.c_str(), F_OK), 0);
+}
+
 TEST(UiShell, EditMenuCommands) {
     RunDir dir;
     ProgramRun run = RunCalculator(
