@@ -181,4 +181,33 @@ TEST(UiShell, SecondCopyEndsWithoutWindows) {
     EXPECT_EQ(PrintedLines(third.out), Lines{"text: 4*4"}) << third.err;
 }
 
+// SIGTERM and SIGINT close the calculator as the system's close does: the
+// editor text goes into the history and the settings are saved.
+TEST(UiShell, TerminationSignalsCloseAndSave) {
+    signal(SIGPIPE, SIG_IGN);
+    const int kSignals[] = {SIGTERM, SIGINT};
+    for (int sig : kSignals) {
+        SCOPED_TRACE(sig);
+        RunDir dir;
+        std::string fifo = dir.path + "/script";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        HeadlessProcess copy = HeadlessStart(VZ_CALCULATOR_PATH, "", dir.path, {{"VAZUVEVO2_SCRIPT", fifo}});
+        ASSERT_GT(copy.pid, 0);
+        int script = open(fifo.c_str(), O_RDWR);   // stays open: the script never ends by itself
+        ASSERT_GE(script, 0);
+        const std::string ask = "type 6*7\nkey RETURN\ntype 8*8\nprint text 1003\n";
+        ASSERT_EQ(write(script, ask.data(), ask.size()), static_cast<ssize_t>(ask.size()));
+        std::string seen;
+        bool answered = ReadUntil(copy.outFd, &seen, "text: ", 20000);
+        kill(copy.pid, answered ? sig : SIGKILL);
+        HeadlessResult rest = HeadlessWait(copy, 20);
+        close(script);
+        ASSERT_TRUE(answered) << seen;
+        EXPECT_EQ(rest.status, 0) << rest.err;
+
+        ProgramRun next = RunCalculator("key UP\nprint text 1003\nkey UP\nprint text 1003\n", dir);
+        EXPECT_EQ(PrintedLines(next.out), (Lines{"text: 8*8", "text: 6*7"})) << next.err;
+    }
+}
+
 }   // namespace
