@@ -210,4 +210,24 @@ TEST(UiShell, TerminationSignalsCloseAndSave) {
     }
 }
 
+// Another program stored a history entry holding a lone surrogate. It is
+// made valid when loaded, as the editor makes it, so Up then Enter on it
+// finds the newest entry unchanged and adds nothing: the next Up shows it
+// once, and the one after that reaches the older entry.
+TEST(UiShell, UpAndEnterOnAStoredLoneSurrogateEntryAddsNothing) {
+    RunDir dir;
+    std::ofstream(dir.path + "/registry.reg")
+        << "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\ZNT\\VazuVevo2]\r\n"
+           "\"History\"=hex(7):37,00,00,00,61,00,00,d8,62,00,00,00,00,00\r\n";
+    ProgramRun run =
+        RunCalculator("key UP\nprint text 1003\nkey RETURN\nkey UP\nprint text 1003\nkey UP\nprint text 1003\n", dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(PrintedLines(run.out), (Lines{"text: a\xEF\xBF\xBD"
+                                            "b",
+                                            "text: a\xEF\xBF\xBD"
+                                            "b",
+                                            "text: 7"}))
+        << run.err;
+}
+
 }   // namespace
