@@ -356,7 +356,7 @@ bool VerbPrint(Command& c) {
         c.Say("clipboard: " + Escaped(ClipboardPeekText()));
     } else if (what == "title") {
         HWND f = ForegroundTitleWindow();
-        c.Say("title: " + Escaped(f ? f->text : std::u16string()));
+        c.Say("title: " + Escaped(WindowText(f)));
     } else if (what == "opened") {
         c.Say("opened: " + Escaped(ShellLastRequest()));
     } else {

@@ -135,7 +135,7 @@ void Present() {
 
 void UpdateTitle() {
     HWND main = ProgramMainWindow();
-    std::u16string title = main ? main->text : std::u16string();
+    std::u16string title = WindowText(main);
     if (title == g_shownTitle) return;
     g_shownTitle = title;
     std::string utf8 = Utf8FromUtf16(title);

@@ -8,14 +8,17 @@
 // ($XDG_CACHE_HOME, or ~/.cache); else $TMPDIR/vazuvevo2-UID/ (or /tmp). Each
 // must be a real folder of the user's with no access for anyone else, so
 // another user cannot plant one to keep us from locking. When none will do,
-// the copy runs unguarded and says so on standard error. The copy that owns the class holds an exclusive flock on it
-// for the rest of its life and has its pid and title written in it. The
+// the copy runs unguarded and says so on standard error.
+//
+// The copy that owns the class holds an exclusive flock on it for the rest
+// of its life and has its pid and title written in it. The
 // check and the claim are one step: a FindWindowW that finds nobody takes
 // the lock at once, so of two copies started together exactly one gets it
 // and the other finds the first. A copy found that way is represented by a
-// handle from a reserved range that no window record can have (a kernel-half
-// address) carrying its pid; SetForegroundWindow on it signals that copy
-// (SIGUSR1), whose handler passes the request to the host's raise hook.
+// handle from a reserved range that no window handle can have (a kernel-half
+// address; the window manager's handles stay below 2^63) carrying its pid;
+// SetForegroundWindow on it signals that copy (SIGUSR1), whose handler
+// passes the request to the host's raise hook.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>

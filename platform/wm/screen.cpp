@@ -43,7 +43,7 @@ void DrawTopBar() {
     HBRUSH brush = CreateSolidBrush(kTopBarColour);
     FillRect(dc, &bar, brush);
     DeleteObject(brush);
-    if (HWND w = ForegroundTitleWindow()) {
+    if (WindowRecord* w = WindowOf(ForegroundTitleWindow())) {
         SetTextColor(dc, kTopBarText);
         SetBkMode(dc, TRANSPARENT);
         RECT text{6, 0, kScreenWidth - 6, kTopBarHeight};
@@ -63,7 +63,8 @@ void ComposeRect(const RECT& area) {
     for (int y = area.top; y < area.bottom; y++)
         std::memcpy(g_screen + y * kScreenWidth + area.left, g_desktop + y * kScreenWidth + area.left,
                     (size_t)(area.right - area.left) * 4);
-    for (HWND h : TopLevelsBottomUp()) {
+    for (HWND top : TopLevelsBottomUp()) {
+        WindowRecord* h = LiveRecord(top);
         if (!(h->style & WS_VISIBLE) || h->pixels.empty()) continue;
         RECT meet;
         if (!IntersectRect(&meet, &h->rect, &area)) continue;
@@ -115,17 +116,17 @@ bool WindowDrawArea(HWND hwnd, Surface* surface, POINT* origin, RECT* clip) {
     if (!w) return false;
     // A hidden child cannot be seen; a hidden top-level window may still
     // draw into its own pixels.
-    for (WindowRecord* a = w; !IsTopLevel(a); a = a->parent)
+    for (WindowRecord* a = w; !IsTopLevel(a); a = LiveRecord(a->parent))
         if (!(a->style & WS_VISIBLE)) return false;
-    HWND top = TopLevelOf(hwnd);
+    WindowRecord* top = LiveRecord(TopLevelOf(hwnd));
     if (top->pixels.empty()) return false;
     *surface = Surface{top->pixels.data(), top->surfaceWidth, top->surfaceHeight, top->surfaceWidth};
     POINT o = ClientOriginOnScreen(hwnd);
     *origin = POINT{o.x - top->rect.left, o.y - top->rect.top};
     RECT c{0, 0, top->surfaceWidth, top->surfaceHeight};
-    for (WindowRecord* a = w; a; a = IsTopLevel(a) ? nullptr : a->parent) {
+    for (WindowRecord* a = w; a; a = IsTopLevel(a) ? nullptr : WindowOf(a->parent)) {
         SIZE s = ClientSizeOf(a);
-        POINT ao = ClientOriginOnScreen(a);
+        POINT ao = ClientOriginOnScreen(a->handle);
         RECT ac{ao.x - top->rect.left, ao.y - top->rect.top, 0, 0};
         ac.right = ac.left + s.cx;
         ac.bottom = ac.top + s.cy;
@@ -143,7 +144,7 @@ void WindowSurfaceChanged(HWND hwnd, const RECT& surfaceRect) {
         ScreenDirty(surfaceRect);
         return;
     }
-    HWND top = TopLevelOf(hwnd);
+    WindowRecord* top = WindowOf(TopLevelOf(hwnd));
     if (!top || !(top->style & WS_VISIBLE)) return;
     RECT r = surfaceRect;
     OffsetRect(&r, top->rect.left, top->rect.top);
@@ -166,6 +167,7 @@ const uint32_t* ScreenPixels() {
 void ComposeScreen(uint32_t* out) { std::memcpy(out, ScreenPixels(), sizeof g_screen); }
 
 void WindowManagerIdle() {
+    WindowsFreeDead();
     PrepareDesktop();
     if (g_topBarDirty) DrawTopBar();
     if (g_notifyHost) {
