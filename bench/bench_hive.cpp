@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median_reporter.h"
 #include "platform/winapi.h"
 #include "tests/support/hostile_hive.h"
 
@@ -48,19 +49,6 @@ void BM_Load(benchmark::State& state, const HostileShape* shape, size_t mib) {
     }
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(mib << 20));
 }
-
-// Keeps the median of each benchmark for the table.
-class MedianReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e3;
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> medians;   // milliseconds
-};
 
 std::string Name(const HostileShape& shape, size_t mib) {
     return std::string("Load/") + shape.name + "/" + std::to_string(mib) + "MiB";
@@ -97,12 +85,14 @@ int main(int argc, char** argv) {
                 continue;
             }
             double ratio = own->second / plain->second;
+            double msPerMiB = own->second * 1e3 / static_cast<double>(*mib);
             if (shape != kHostileShapes && ratio > worst) worst = ratio;
-            std::printf("  %9.2f  %8.2fx", own->second / static_cast<double>(*mib), ratio);
+            std::printf("  %9.2f  %8.2fx", msPerMiB, ratio);
         }
         std::printf("\n");
     }
-    std::printf("largest ratio of a hostile shape to plain keys: %.2fx (linear within 3x: %s)\n", worst, worst <= 3.0 ? "yes" : "NO");
+    std::printf("largest ratio of a hostile shape to plain keys: %.2fx (linear within 3x: %s)\n", worst,
+                worst <= 3.0 ? "yes" : "NO");
     std::filesystem::remove_all(g_folder);
     return 0;
 }

@@ -58,27 +58,25 @@ void DeepPath(std::string* text, size_t bytes) {
     Put(text, end, line);
 }
 
+// Numbered lines of one kind, then as many of another, filling the budget.
+void ThenAsMany(std::string* text, size_t end, const char* first, const char* second) {
+    size_t n = Pairs(first, second, end - text->size());
+    for (size_t i = 0; i < n; i++) text->append(Numbered(first, i));
+    for (size_t i = 0; i < n; i++) text->append(Numbered(second, i));
+    Pad(text, end);
+}
+
 // Keys listed, then every one of them deleted, first to last.
 void KeyDeletions(std::string* text, size_t bytes) {
-    size_t end = text->size() + bytes;
-    const char* add = "[HKEY_CURRENT_USER\\Software\\Gone\\K%zu]\r\n";
-    const char* remove = "[-HKEY_CURRENT_USER\\Software\\Gone\\K%zu]\r\n";
-    size_t n = Pairs(add, remove, end - text->size());
-    for (size_t i = 0; i < n; i++) text->append(Numbered(add, i));
-    for (size_t i = 0; i < n; i++) text->append(Numbered(remove, i));
-    Pad(text, end);
+    ThenAsMany(text, text->size() + bytes, "[HKEY_CURRENT_USER\\Software\\Gone\\K%zu]\r\n",
+               "[-HKEY_CURRENT_USER\\Software\\Gone\\K%zu]\r\n");
 }
 
 // One key's values set, then every one of them deleted, first to last.
 void ValueDeletions(std::string* text, size_t bytes) {
     size_t end = text->size() + bytes;
     Put(text, end, "[HKEY_CURRENT_USER\\Software\\Values]\r\n");
-    const char* set = "\"v%zu\"=dword:1\r\n";
-    const char* remove = "\"v%zu\"=-\r\n";
-    size_t n = Pairs(set, remove, end - text->size());
-    for (size_t i = 0; i < n; i++) text->append(Numbered(set, i));
-    for (size_t i = 0; i < n; i++) text->append(Numbered(remove, i));
-    Pad(text, end);
+    ThenAsMany(text, end, "\"v%zu\"=dword:1\r\n", "\"v%zu\"=-\r\n");
 }
 
 // One key with a great many values, some set again under another case.
