@@ -6,7 +6,7 @@
 // steps it must stay within 2 MiB of its size there. Not part of the test
 // suite: it runs for minutes. Run it on the release build:
 //
-//   bench_soak [STEPS]
+//   bench_soak [STEPS [PROGRAM]]   (PROGRAM: another build of the calculator)
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -118,14 +118,15 @@ bool WriteAll(int fd, const std::string& text) {
 
 int main(int argc, char** argv) {
     long steps = argc > 1 ? std::atol(argv[1]) : 1000000;
+    const char* program = argc > 2 ? argv[2] : VZ_CALCULATOR_PATH;
     if (steps < kSettle + kChunk) steps = kSettle + kChunk;
     signal(SIGPIPE, SIG_IGN);
     std::string dir = HeadlessMakeDir();
     if (dir.empty()) return 1;
     std::string fifo = dir + "/script";
     if (mkfifo(fifo.c_str(), 0600) != 0) return 1;
-    HeadlessProcess copy = HeadlessStart(VZ_CALCULATOR_PATH, "", dir,
-                                         {{"VAZUVEVO2_SCRIPT", fifo}, {"VAZUVEVO2_DEVICE_DIR", dir + "/device"}});
+    HeadlessProcess copy =
+        HeadlessStart(program, "", dir, {{"VAZUVEVO2_SCRIPT", fifo}, {"VAZUVEVO2_DEVICE_DIR", dir + "/device"}});
     int script = open(fifo.c_str(), O_WRONLY | O_CLOEXEC);   // a write fails once the calculator is gone
     std::string seen;
     if (copy.pid <= 0 || script < 0 || !WriteAll(script, "print rect 1004\n") ||

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "tests/platform/core/temp_registry.h"
 #include "tests/support/hostile_hive.h"
@@ -43,30 +44,41 @@ void ExpectCount(size_t got, size_t want) {
         EXPECT_EQ(got, want);
 }
 
-TEST(HiveHostile, EveryShapeLoadsWholeAtFullSize) {
-    for (const HostileShape* shape = kHostileShapes; shape->name != nullptr; shape++) {
-        SCOPED_TRACE(shape->name);
-        const ShapeOutcome* outcome = kOutcomes;
-        while (outcome->shape != nullptr && std::string(outcome->shape) != shape->name) outcome++;
-        ASSERT_NE(outcome->shape, nullptr) << "no outcome listed for the shape";
-        TempRegistry reg;
-        std::string text = HostileHive(*shape, kFullSize);
-        ASSERT_LE(text.size(), kFullSize);
-        ASSERT_GT(text.size(), kFullSize - 64);
-        reg.Put(text);
+// One case per shape, so that each has the time limit to itself.
+class HiveHostile : public testing::TestWithParam<HostileShape> {};
 
-        // Loaded through the registry calls, as start-up does.
-        HKEY key = nullptr;
-        LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, outcome->key, 0, 0, &key);
-        EXPECT_EQ(opened == ERROR_SUCCESS, outcome->keyExists);
-        if (opened == ERROR_SUCCESS) RegCloseKey(key);
-        EXPECT_FALSE(FileExists(reg.file + ".bad"));
+TEST_P(HiveHostile, LoadsWholeAtFullSize) {
+    const HostileShape& shape = GetParam();
+    const ShapeOutcome* outcome = kOutcomes;
+    while (outcome->shape != nullptr && std::string(outcome->shape) != shape.name) outcome++;
+    ASSERT_NE(outcome->shape, nullptr) << "no outcome listed for the shape";
+    TempRegistry reg;
+    std::string text = HostileHive(shape, kFullSize);
+    ASSERT_LE(text.size(), kFullSize);
+    ASSERT_GT(text.size(), kFullSize - 64);
+    reg.Put(text);
 
-        Hive hive = reg.Parsed();
-        ExpectCount(hive.keys.size(), outcome->keys);
-        HiveKey* listed = HiveFindKey(&hive, std::u16string(u"HKEY_CURRENT_USER\\") + outcome->key);
-        if (listed != nullptr) ExpectCount(listed->values.size(), outcome->values);
-    }
+    // Loaded through the registry calls, as start-up does.
+    HKEY key = nullptr;
+    LONG opened = RegOpenKeyExW(HKEY_CURRENT_USER, outcome->key, 0, 0, &key);
+    EXPECT_EQ(opened == ERROR_SUCCESS, outcome->keyExists);
+    if (opened == ERROR_SUCCESS) RegCloseKey(key);
+    EXPECT_FALSE(FileExists(reg.file + ".bad"));
+
+    Hive hive;
+    ASSERT_TRUE(HiveParse(text.data(), text.size(), &hive, nullptr));
+    ExpectCount(hive.keys.size(), outcome->keys);
+    HiveKey* listed = HiveFindKey(&hive, std::u16string(u"HKEY_CURRENT_USER\\") + outcome->key);
+    if (listed != nullptr) ExpectCount(listed->values.size(), outcome->values);
 }
+
+std::vector<HostileShape> Shapes() {
+    std::vector<HostileShape> shapes;
+    for (const HostileShape* shape = kHostileShapes; shape->name != nullptr; shape++) shapes.push_back(*shape);
+    return shapes;
+}
+
+INSTANTIATE_TEST_SUITE_P(Shapes, HiveHostile, testing::ValuesIn(Shapes()),
+                         [](const testing::TestParamInfo<HostileShape>& info) { return std::string(info.param.name); });
 
 }   // namespace
