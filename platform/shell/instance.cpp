@@ -76,15 +76,6 @@ bool OwnPrivate(const char* path) {
            (st.st_mode & 077) == 0;
 }
 
-// The folders above path that are missing, made for the user alone.
-bool MakeParents(const std::string& path) {
-    for (size_t cut = path.find('/', 1); cut != std::string::npos; cut = path.find('/', cut + 1)) {
-        std::string part = path.substr(0, cut);
-        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
-    }
-    return true;
-}
-
 std::string CacheFolder() {
     const char* cache = std::getenv("XDG_CACHE_HOME");
     if (cache != nullptr && cache[0] == '/') return cache;
@@ -101,8 +92,10 @@ std::string LockFolder() {
     }
     std::string cache = CacheFolder();
     if (!cache.empty()) {
+        // The cache folder itself is made when missing, as the user's own.
+        if (mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) cache.clear();
         std::string path = cache + "/vazuvevo2";
-        if (MakeParents(path) && PrivateFolder(path)) return path;
+        if (!cache.empty() && PrivateFolder(path)) return path;
     }
     const char* tmp = std::getenv("TMPDIR");
     std::string base = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";

@@ -4,11 +4,15 @@
 // has become slow again shows as a hang instead of passing unseen.
 #include <gtest/gtest.h>
 
+#include <ostream>
 #include <string>
 #include <vector>
 
 #include "tests/platform/core/temp_registry.h"
 #include "tests/support/hostile_hive.h"
+
+// A shape shows as its name in the test list.
+void PrintTo(const HostileShape& shape, std::ostream* out) { *out << shape.name; }
 
 namespace {
 

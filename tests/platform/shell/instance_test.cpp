@@ -176,6 +176,7 @@ TEST_F(InstanceTest, FoldersOfAnotherUserCannotSwitchItOff) {
     std::string uid = std::to_string(static_cast<unsigned long>(getuid()));
     plant(theirs);
     plant(tmp / ("vazuvevo2-" + uid));
+    fs::create_directories(home);
     std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + theirs.string(), "XDG_CACHE_HOME=", "HOME=" + home.string(),
                                     "TMPDIR=" + tmp.string()};
 
