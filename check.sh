@@ -62,15 +62,18 @@ ctest --test-dir build-san --output-on-failure -j"$jobs" -LE nosan
 echo "== fuzz (${fuzz_seconds}s each)"
 status=0
 ran=0
-for target in build-san/fuzz/fuzz_*; do
+# The hive parser runs once more on inputs up to 1 MiB, where an input that
+# outlasts the per-input timeout is a finding.
+for run in build-san/fuzz/fuzz_* "build-san/fuzz/fuzz_hive -max_len=1048576"; do
+  target=${run%% *}; flags=${run#"$target"}
   [ -x "$target" ] || continue
   ran=$((ran + 1))
   name=$(basename "$target")
   corpus=fuzz/corpus/${name#fuzz_}
   work=$(mktemp -d)
   [ -d "$corpus" ] && cp -r "$corpus"/. "$work"/
-  echo "-- $name"
-  if ! "$target" -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
+  echo "-- $name$flags"
+  if ! "$target" $flags -max_total_time="$fuzz_seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=0 \
        "$work" >"$work.log" 2>&1; then
     tail -n 60 "$work.log"; echo "$name: FAILED"; status=1
   else

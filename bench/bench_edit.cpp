@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median_reporter.h"
 #include "platform/host_seam.h"
 #include "tests/support/drain.h"
 #include "tests/support/edit_panel.h"
@@ -137,30 +138,11 @@ void BM_EditTypeRun(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * state.range(0));
 }
 
-// Keeps the median of each benchmark, in microseconds, for the summary.
-class MedianReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs) {
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                std::string name = run.run_name.function_name + "/" + run.run_name.args;
-                medians[name] = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e6;
-            }
-        }
-        ConsoleReporter::ReportRuns(runs);
-    }
-    double Median(const std::string& name) const {
-        auto it = medians.find(name);
-        return it != medians.end() ? it->second : 0.0;
-    }
-    std::map<std::string, double> medians;
-};
-
 // The medians of the long and the short run, in microseconds divided by
 // scale, and their ratio.
 void PrintRatio(const MedianReporter& reporter, const char* what, const char* shortRun, const char* longRun,
                 double scale, const char* unit, double target) {
-    double a = reporter.Median(shortRun), b = reporter.Median(longRun);
+    double a = reporter.Median(shortRun) * 1e6, b = reporter.Median(longRun) * 1e6;
     if (a <= 0 || b <= 0) return;
     std::printf("%s: %.1f %s against %.1f %s, %.2fx (target at most %.0fx)\n", what, b / scale, unit, a / scale, unit,
                 b / a, target);
@@ -193,15 +175,8 @@ BENCHMARK(BM_EditTypeRun)
 // The repetitions of the short and the long runs are interleaved, so that
 // a change in the machine's load falls on both sides of each ratio.
 int main(int argc, char** argv) {
-    std::vector<char*> args(argv, argv + argc);
-    char interleave[] = "--benchmark_enable_random_interleaving=true";
-    args.insert(args.begin() + 1, interleave);
-    argc = static_cast<int>(args.size());
-    argv = args.data();
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     MedianReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    if (!RunInterleaved(argc, argv, &reporter)) return 1;
     std::printf("\n");
     PrintRatio(reporter, "keystroke in a 30000-character line, against a 1000-character one", "BM_EditKeystroke/1000",
                "BM_EditKeystroke/30000", 1, "us", 2);

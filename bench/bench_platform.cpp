@@ -10,6 +10,7 @@
 #include <map>
 #include <string>
 
+#include "bench/median_reporter.h"
 #include "platform/host_seam.h"
 #include "tests/support/drain.h"
 
@@ -96,25 +97,13 @@ BENCHMARK(BM_FullRepaint240x120)->Repetitions(9)->ReportAggregatesOnly(true);
 
 }   // namespace
 
-// Keeps the median of each benchmark for the summary line.
-class MedianReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians[run.run_name.function_name] =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e6;
-        ConsoleReporter::ReportRuns(runs);
-    }
-    std::map<std::string, double> medians;   // microseconds
-};
-
 int main(int argc, char** argv) {
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     MedianReporter reporter;
     benchmark::RunSpecifiedBenchmarks(&reporter);
-    double press = reporter.medians["BM_PressToScreen"], repaint = reporter.medians["BM_FullRepaint240x120"];
+    double press = reporter.medians["BM_PressToScreen"] * 1e6,
+           repaint = reporter.medians["BM_FullRepaint240x120"] * 1e6;
     if (press > 0 && repaint > 0)
         std::printf(
             "press to screen %.2f us, full 240x120 repaint %.2f us (medians); a press costs %.2f of a repaint\n", press,

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/median_reporter.h"
 #include "platform/host_seam.h"
 #include "tests/support/headless.h"
 #include "tests/support/inprocess.h"
@@ -80,22 +81,6 @@ void BM_HeadlessStartToFirstScreen(benchmark::State& state) {
     HeadlessRemoveDir(dir);
 }
 
-// Keeps the median of each benchmark and scale, in microseconds.
-class SummaryReporter : public benchmark::ConsoleReporter {
-  public:
-    void ReportRuns(const std::vector<Run>& runs) override {
-        for (const Run& run : runs)
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median")
-                medians_[run.run_name.function_name][std::stoi(run.run_name.args)] =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit) * 1e6;
-        ConsoleReporter::ReportRuns(runs);
-    }
-    const std::map<std::string, std::map<int, double>>& Medians() const { return medians_; }
-
-  private:
-    std::map<std::string, std::map<int, double>> medians_;
-};
-
 }   // namespace
 
 BENCHMARK(BM_FullRepaint)->DenseRange(1, 3)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
@@ -112,19 +97,22 @@ BENCHMARK(BM_HeadlessStartToFirstScreen)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 
+// The scales' repetitions are interleaved, so that a change in the
+// machine's load falls on every ratio alike.
 int main(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
     UseFreshFolders();
-    SummaryReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
+    MedianReporter reporter;
+    if (!RunInterleaved(argc, argv, &reporter)) return 1;
     std::printf("\nmedians in microseconds; ratio to scale 1, beside the ratio of the pixel counts:\n");
     std::printf("  %-32s %6s %12s %8s %8s\n", "benchmark", "scale", "median", "ratio", "pixels");
-    for (const auto& [name, byScale] : reporter.Medians()) {
-        auto plain = byScale.find(1);
-        for (const auto& [scale, median] : byScale)
-            std::printf("  %-32s %6d %12.1f %7.2fx %7dx\n", name.c_str(), scale, median,
-                        plain != byScale.end() && plain->second > 0 ? median / plain->second : 0.0, scale * scale);
+    for (const char* name : {"BM_FullRepaint", "BM_StylusDownToKeyCell", "BM_HeadlessStartToFirstScreen"}) {
+        double plain = reporter.Median(std::string(name) + "/1");
+        for (int scale = 1; scale <= 3; scale++) {
+            double median = reporter.Median(std::string(name) + "/" + std::to_string(scale));
+            if (median <= 0) continue;
+            std::printf("  %-32s %6d %12.1f %7.2fx %7dx\n", name, scale, median * 1e6, plain > 0 ? median / plain : 0.0,
+                        scale * scale);
+        }
     }
     benchmark::Shutdown();
     return 0;

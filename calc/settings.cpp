@@ -39,8 +39,8 @@ static void WriteDword(HKEY key, LPCWSTR name, DWORD value) {
     RegSetValueExW(key, name, 0, REG_DWORD, bytes, sizeof(bytes));
 }
 
-// The history value into the buffer; on success the end and browse positions
-// stand on the first empty string. The read fills at most half the buffer and
+// The history value into the buffer, every entry well-formed UTF-16; on
+// success the end and browse positions stand on the first empty string. The read fills at most half the buffer and
 // the rest is zero, so the walk always ends inside it.
 static void LoadHistory(CalcState* state, HKEY key) {
     WCHAR stored[kHistoryReadBytes / sizeof(WCHAR)];
@@ -53,6 +53,18 @@ static void LoadHistory(CalcState* state, HKEY key) {
     while (h[end] != 0) {
         while (h[end] != 0) end++;
         end++;
+    }
+    // Another program may have stored a lone surrogate. The editor shows it
+    // as U+FFFD, so the entry would never compare equal to what the editor
+    // gives back; it is made the same here, unit for unit.
+    WCHAR* units = state->history;
+    for (uint32_t i = 0; i < end; i++) {
+        bool high = units[i] >= 0xD800 && units[i] <= 0xDBFF;
+        bool low = units[i] >= 0xDC00 && units[i] <= 0xDFFF;
+        if (high && i + 1 < end && units[i + 1] >= 0xDC00 && units[i + 1] <= 0xDFFF)
+            i++;
+        else if (high || low)
+            units[i] = 0xFFFD;
     }
     state->historyEnd = end;
     state->historyBrowse = end;

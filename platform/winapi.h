@@ -51,8 +51,9 @@ typedef uint32_t REGSAM;
 #define FALSE 0
 #endif
 
-// Handles are pointers to records the layer owns.
-typedef struct WindowRecord* HWND;
+// Handles are pointers to records the layer owns, except window handles:
+// those are opaque values that only the window manager can resolve.
+typedef struct HWND__* HWND;
 typedef struct DrawContext* HDC;
 typedef struct GdiObject* HGDIOBJ;   // bitmaps, brushes, fonts, pens
 typedef HGDIOBJ HBITMAP;

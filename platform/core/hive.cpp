@@ -11,6 +11,8 @@
 
 #include <cstdio>
 #include <cstring>
+#include <iterator>
+#include <map>
 #include <unordered_map>
 
 namespace {
@@ -221,66 +223,73 @@ bool StartsWithNoCase(std::u16string_view s, const char* prefix) {
     return true;
 }
 
-// Lookups of the tree being read, so that large exports read in linear
-// time: each listed key by its folded path, the first spelling of every key
-// path and every path above one, and each key's values by folded name.
+// Lookups of the tree being read, so that any text reads in time linear in
+// its size (give or take a logarithm), whatever its shape. The listed keys
+// are kept sorted by folded path, so the keys below a path follow it in one
+// run, and the listed key that shares the most whole parts with a new path
+// is one of its two neighbours in that order. A key deletion marks the keys
+// of that run gone and a value deletion marks one value gone; what is gone
+// is dropped in one pass at the end.
 std::u16string Folded(std::u16string_view s) {
     std::u16string out(s);
     for (char16_t& c : out) c = Fold(c);
     return out;
 }
 
+struct KeyIndex {
+    bool alive;
+    std::unordered_map<std::u16string, size_t> values;   // folded name: index of a live value
+    std::vector<bool> valueAlive;
+};
+
+// Units at the start of two folded paths that make whole parts of both.
+size_t SharedParts(std::u16string_view a, std::u16string_view b) {
+    size_t n = 0, shared = 0;
+    while (n < a.size() && n < b.size() && a[n] == b[n]) {
+        n++;
+        bool boundaryA = n == a.size() || a[n] == u'\\';
+        bool boundaryB = n == b.size() || b[n] == u'\\';
+        if (boundaryA && boundaryB) shared = n;
+    }
+    return shared;
+}
+
 struct ParseIndex {
-    std::unordered_map<std::u16string, size_t> keys;
-    std::unordered_map<std::u16string, std::u16string> spelling;
-    std::vector<std::unordered_map<std::u16string, size_t>> values;
-
-    // Every path above a listed one is spelt; the first spelling stays.
-    void NoteSpelling(const std::u16string& path) {
-        std::u16string folded = Folded(path);
-        for (size_t n = path.size(); n != std::u16string::npos; n = path.rfind(u'\\', n - 1))
-            if (!spelling.emplace(folded.substr(0, n), path.substr(0, n)).second) break;
-    }
-
-    void Rebuild(const Hive& hive) {
-        keys.clear();
-        spelling.clear();
-        values.clear();
-        for (size_t i = 0; i < hive.keys.size(); i++) {
-            keys.emplace(Folded(hive.keys[i].path), i);
-            NoteSpelling(hive.keys[i].path);
-            values.emplace_back();
-            for (size_t j = 0; j < hive.keys[i].values.size(); j++)
-                values.back().emplace(Folded(hive.keys[i].values[j].name), j);
-        }
-    }
+    std::map<std::u16string, size_t> sorted;   // folded path of a live listed key: its index
+    std::vector<KeyIndex> keys;
 
     // The listed key's index, appending it with the spelling of the paths
     // that already exist.
     size_t AddKey(Hive* hive, const std::u16string& path) {
         std::u16string folded = Folded(path);
-        auto found = keys.find(folded);
-        if (found != keys.end()) return found->second;
+        auto next = sorted.lower_bound(folded);
+        if (next != sorted.end() && next->first == folded) return next->second;
         std::u16string spelt = path;
-        for (size_t n = path.size(); n != std::u16string::npos; n = path.rfind(u'\\', n - 1)) {
-            auto known = spelling.find(folded.substr(0, n));
-            if (known != spelling.end()) {
-                spelt.replace(0, n, known->second);
-                break;
-            }
+        size_t best = 0;
+        const HiveKey* from = nullptr;
+        if (next != sorted.end()) {
+            best = SharedParts(folded, next->first);
+            from = &hive->keys[next->second];
         }
-        hive->keys.push_back(HiveKey{spelt, {}});
-        keys.emplace(folded, hive->keys.size() - 1);
-        values.emplace_back();
-        NoteSpelling(spelt);
+        if (next != sorted.begin()) {
+            auto before = std::prev(next);
+            size_t shared = SharedParts(folded, before->first);
+            if (shared > best) best = shared, from = &hive->keys[before->second];
+        }
+        if (best > 0) spelt.replace(0, best, from->path, 0, best);
+        sorted.emplace_hint(next, std::move(folded), hive->keys.size());
+        hive->keys.push_back(HiveKey{std::move(spelt), {}});
+        keys.push_back(KeyIndex{true, {}, {}});
         return hive->keys.size() - 1;
     }
 
     void SetValue(Hive* hive, size_t key, const std::u16string& name, DWORD type, std::vector<uint8_t>* data) {
         HiveKey& k = hive->keys[key];
-        auto inserted = values[key].emplace(Folded(name), k.values.size());
+        KeyIndex& index = keys[key];
+        auto inserted = index.values.emplace(Folded(name), k.values.size());
         if (inserted.second) {
             k.values.push_back(HiveValue{name, type, std::move(*data)});
+            index.valueAlive.push_back(true);
         } else {
             HiveValue& v = k.values[inserted.first->second];
             v.type = type;
@@ -289,17 +298,50 @@ struct ParseIndex {
     }
 
     void DeleteValue(Hive* hive, size_t key, const std::u16string& name) {
-        if (values[key].count(Folded(name)) == 0) return;
-        HiveDeleteValue(&hive->keys[key], name);
-        values[key].clear();
-        for (size_t j = 0; j < hive->keys[key].values.size(); j++)
-            values[key].emplace(Folded(hive->keys[key].values[j].name), j);
+        KeyIndex& index = keys[key];
+        auto found = index.values.find(Folded(name));
+        if (found == index.values.end()) return;
+        index.valueAlive[found->second] = false;
+        hive->keys[key].values[found->second].data = std::vector<uint8_t>();
+        index.values.erase(found);
     }
 
+    // The listed keys at or below the path are gone: the path itself, and
+    // the run of paths that begin with it and a backslash.
     void DeleteKey(Hive* hive, const std::u16string& path) {
-        size_t before = hive->keys.size();
-        HiveDeleteKey(hive, path);
-        if (hive->keys.size() != before) Rebuild(*hive);
+        std::u16string folded = Folded(path);
+        auto self = sorted.find(folded);
+        if (self != sorted.end()) Forget(hive, self);
+        folded.push_back(u'\\');
+        auto last = sorted.lower_bound(folded);
+        while (last != sorted.end() && last->first.compare(0, folded.size(), folded) == 0) last = Forget(hive, last);
+    }
+
+    std::map<std::u16string, size_t>::iterator Forget(Hive* hive, std::map<std::u16string, size_t>::iterator at) {
+        KeyIndex& gone = keys[at->second];
+        gone.alive = false;
+        gone.values.clear();
+        hive->keys[at->second].values = std::vector<HiveValue>();
+        return sorted.erase(at);
+    }
+
+    // Drops the keys and values that were deleted.
+    void Compact(Hive* hive) {
+        size_t kept = 0;
+        for (size_t i = 0; i < hive->keys.size(); i++) {
+            if (!keys[i].alive) continue;
+            std::vector<HiveValue>& values = hive->keys[i].values;
+            size_t live = 0;
+            for (size_t j = 0; j < values.size(); j++)
+                if (keys[i].valueAlive[j]) {
+                    if (live != j) values[live] = std::move(values[j]);
+                    live++;
+                }
+            values.resize(live);
+            if (kept != i) hive->keys[kept] = std::move(hive->keys[i]);
+            kept++;
+        }
+        hive->keys.resize(kept);
     }
 };
 
@@ -682,6 +724,7 @@ bool HiveParse(const void* bytes, size_t size, Hive* hive, HiveParseError* error
         if (error) *error = HiveParseError{parser.lines.number, parser.what};
         return false;
     }
+    parser.index.Compact(&built);
     hive->keys.swap(built.keys);
     return true;
 }

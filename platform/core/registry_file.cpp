@@ -2,10 +2,16 @@
 // registry asks for a refresh and the file is new or has changed, and
 // written back whole on a save. The file is never written in place: a new
 // file beside it is flushed to disk and renamed over it, so a crash at any
-// moment leaves the old file or the new one, whole. A file that does not
+// moment leaves the old file or the new one, whole. When the file is a
+// symbolic link (or a chain of them) the file it finally names is the one
+// replaced, beside itself, and the links stay. The new file has a name no
+// one can foresee ("registry.reg.new-PID-XXXXXX"), made afresh and never
+// opened through a link or a planted special file. A file that does not
 // parse is moved aside (".bad", or ".bad.N" when earlier ones are there) and
 // never overwritten; one that cannot be read is left alone and not saved
-// over. Without a file the tree starts from the device's default registry.
+// over. A tree whose file form would pass the read limit is not saved: what
+// is written can always be read back. Without a file the tree starts from
+// the device's default registry.
 // In read-only mode (platform/core/registry.h) nothing on disk is touched:
 // a damaged file stays where it is and no change is saved. Each failure is
 // reported through RegistryReport (registry_store.h).
@@ -13,6 +19,7 @@
 #include <fcntl.h>
 #include <pwd.h>
 #include <signal.h>
+#include <sys/random.h>
 #include <sys/stat.h>
 #include <unistd.h>
 #include <cerrno>
@@ -21,6 +28,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/core/registry.h"
 #include "platform/core/registry_store.h"
 
 namespace {
@@ -98,6 +106,36 @@ std::string FolderOf(const std::string& path) {
     return path.substr(0, cut);
 }
 
+// The file a path finally names: each symbolic link on the way is followed
+// (a relative one from its own folder), whether or not its target exists.
+// False with errno ELOOP for a chain too long or a loop.
+bool FinalTarget(const std::string& path, std::string* target) {
+    *target = path;
+    for (int hops = 0; hops < 40; hops++) {
+        char buffer[4096];
+        ssize_t n = readlink(target->c_str(), buffer, sizeof buffer);
+        if (n < 0 && errno != EINVAL && errno != ENOENT && errno != ENOTDIR) return false;
+        if (n < 0) {
+            // Not a link: this is the file. Its folder is named plainly when it exists.
+            char* folder = realpath(FolderOf(*target).c_str(), nullptr);
+            if (folder != nullptr) {
+                size_t cut = target->rfind('/');
+                *target = std::string(folder) + (cut == std::string::npos ? "/" + *target : target->substr(cut));
+                std::free(folder);
+            }
+            return true;
+        }
+        if (static_cast<size_t>(n) >= sizeof buffer) {
+            errno = ENAMETOOLONG;
+            return false;
+        }
+        std::string next(buffer, static_cast<size_t>(n));
+        *target = next[0] == '/' ? next : FolderOf(*target) + "/" + next;
+    }
+    errno = ELOOP;
+    return false;
+}
+
 // A registry file is a few kilobytes; one far larger was not written by us
 // and is not read into memory.
 constexpr off_t kMaxFileBytes = 16 << 20;
@@ -136,7 +174,8 @@ bool RenameNoReplace(const std::string& from, const std::string& to) {
 // names before are taken, so a file moved aside earlier is never replaced.
 bool MoveAside(const std::string& file, std::string* aside) {
     for (int n = 0; n < 100; n++) {
-        *aside = file + ".bad" + (n == 0 ? std::string() : "." + std::to_string(n));
+        aside->assign(file).append(".bad");
+        if (n > 0) aside->append(".").append(std::to_string(n));
         if (RenameNoReplace(file, *aside)) return true;
         if (errno != EEXIST) return false;
     }
@@ -183,14 +222,14 @@ void Load(const std::string& file, Hive* hive) {
         r.stamp = StampOf(st);
         return;
     }
-    std::string aside;
+    std::string aside, target;
     if (RegistryReadOnly()) {
         RegistryReport(
             "%s: the registry file %s is damaged (line %d: %s); left it as it is and started from the "
             "default registry\n",
             kTag, file.c_str(), error.line, error.what);
         r.canSave = false;
-    } else if (MoveAside(file, &aside)) {
+    } else if (FinalTarget(file, &target) && MoveAside(target, &aside)) {
         RegistryReport(
             "%s: the registry file %s is damaged (line %d: %s); moved it to %s and started from "
             "the default registry\n",
@@ -225,22 +264,51 @@ bool WriteAll(int fd, const std::string& text) {
     return true;
 }
 
-// New files that writers killed halfway left behind: those whose process
-// is gone. A live writer's file is never touched.
-void RemoveStaleNewFiles(const std::string& folder, const std::string& file) {
+// The pid in the name of one of our new files: "FILE.new-PID-XXXXXX", or
+// "FILE.new-PID" as older copies named them; 0 for any other name.
+long NewFilePid(const char* name, const std::string& prefix) {
+    if (std::strncmp(name, prefix.c_str(), prefix.size()) != 0) return 0;
+    char* end = nullptr;
+    long pid = std::strtol(name + prefix.size(), &end, 10);
+    if (end == name + prefix.size() || pid <= 0) return 0;
+    if (*end == 0) return pid;
+    if (*end != '-' || std::strlen(end + 1) != 6) return 0;
+    return pid;
+}
+
+// New files that writers killed halfway left behind beside file: those
+// whose process is gone. A live writer's file is never touched.
+void RemoveStaleNewFiles(const std::string& file) {
     if (RegistryReadOnly()) return;
+    std::string folder = FolderOf(file);
     std::string prefix = file.substr(file.rfind('/') + 1) + ".new-";
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) return;
     while (struct dirent* entry = readdir(dir)) {
-        if (std::strncmp(entry->d_name, prefix.c_str(), prefix.size()) != 0) continue;
-        char* end = nullptr;
-        long pid = std::strtol(entry->d_name + prefix.size(), &end, 10);
-        if (*end != 0 || pid <= 0 || pid == (long)getpid()) continue;
-        if (kill((pid_t)pid, 0) == 0 || errno != ESRCH) continue;
+        long pid = NewFilePid(entry->d_name, prefix);
+        if (pid == 0 || pid == static_cast<long>(getpid())) continue;
+        if (kill(static_cast<pid_t>(pid), 0) == 0 || errno != ESRCH) continue;
         unlinkat(dirfd(dir), entry->d_name, 0);
     }
     closedir(dir);
+}
+
+// A new file of ours beside target, made afresh under a name no one can
+// foresee. Never through a link, and never waiting on a planted FIFO: a name
+// that exists is passed over for another.
+int CreateNewFile(const std::string& target, std::string* fresh) {
+    static const char kLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; attempt++) {
+        unsigned char random[6];
+        if (getrandom(random, sizeof random, 0) != static_cast<ssize_t>(sizeof random)) return -1;
+        std::string suffix;
+        for (unsigned char r : random) suffix.push_back(kLetters[r % (sizeof kLetters - 1)]);
+        *fresh = target + ".new-" + std::to_string(static_cast<long>(getpid())) + "-" + suffix;
+        int fd = open(fresh->c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC, 0600);
+        if (fd >= 0 || errno != EEXIST) return fd;
+    }
+    errno = EEXIST;
+    return -1;
 }
 
 }   // namespace
@@ -263,24 +331,35 @@ bool RegistryStoreSave(const Hive& hive) {
     FileStore& r = g_store;
     if (!r.canSave || RegistryReadOnly()) return false;
     std::string text = HiveFormat(hive);
-    std::string folder = FolderOf(r.file);
-    std::string fresh = r.file + ".new-" + std::to_string((long)getpid());
-    const char* step = "create its folder";
+    if (text.size() > static_cast<size_t>(kMaxFileBytes)) {
+        RegistryReport(
+            "%s: did not save the registry file %s: it would be %zu bytes, more than the %ld that can be read back; "
+            "the file keeps what it had\n",
+            kTag, r.file.c_str(), text.size(), static_cast<long>(kMaxFileBytes));
+        return false;
+    }
+    std::string target, fresh;
+    const char* step = "follow its links";
     int fd = -1;
-    bool ok = MakeFolders(folder);
+    bool ok = FinalTarget(r.file, &target);
+    std::string folder = FolderOf(target);
+    if (ok) {
+        step = "create its folder";
+        ok = MakeFolders(folder);
+    }
     if (ok) {
         step = "write";
-        fd = open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+        fd = CreateNewFile(target, &fresh);
         ok = fd >= 0 && fchmod(fd, 0600) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
     }
     if (fd >= 0 && close(fd) != 0) ok = false;
     if (ok) {
         step = "replace";
-        ok = rename(fresh.c_str(), r.file.c_str()) == 0;
+        ok = rename(fresh.c_str(), target.c_str()) == 0;
     }
     if (!ok) {
         int error = errno;
-        unlink(fresh.c_str());
+        if (fd >= 0) unlink(fresh.c_str());
         RegistryReport("%s: could not save the registry file %s (%s: %s)\n", kTag, r.file.c_str(), step,
                        std::strerror(error));
         return false;
@@ -291,6 +370,11 @@ bool RegistryStoreSave(const Hive& hive) {
         close(dir);
     }
     r.stamp = StampOfPath(r.file);
-    RemoveStaleNewFiles(folder, r.file);
+    RemoveStaleNewFiles(target);
     return true;
+}
+
+void RegistryRemoveStaleFiles() {
+    std::string file = RegistryFilePath(), target;
+    if (!file.empty() && FinalTarget(file, &target)) RemoveStaleNewFiles(target);
 }

@@ -11,6 +11,8 @@
 // inside a modal dialog's loop too. Timers never fire here, so the pictures
 // do not depend on the clock. At the end of the script the program is asked
 // to close; if it is still waiting for input after that, it is told to quit.
+// SIGINT and SIGTERM end the script there and then, the same way (as they
+// close the desktop host's window), so the program shuts down and saves.
 //
 // Output lines go to standard output, flushed one by one. A bad command
 // prints "script: line N: REASON" on standard error and ends the process
@@ -22,8 +24,12 @@
 // taps the item the next time the queue is empty. "print message" prints
 // the text of the message box that is open ("message: none" without one);
 // at the end of the script a box still open is dismissed.
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -35,7 +41,13 @@
 
 namespace {
 
-FILE* g_script;
+// The script is read straight from its descriptor, so a wait for the next
+// line can notice a signal: it waits a tenth of a second at a time.
+int g_scriptFd = -1;
+char g_scriptBuffer[4096];
+size_t g_scriptHave;
+size_t g_scriptAt;
+volatile sig_atomic_t g_signalled;
 int g_lineNumber;
 bool g_closeSent;
 std::u16string g_pendingMenuItem;   // the second half of a "menu" command
@@ -54,18 +66,37 @@ struct Command {
     void Say(const std::string& line) { *printed += line + "\n"; }
 };
 
+// The next byte of the script; false at its end, on a read error, or when a
+// signal asks the program to close.
+bool NextScriptByte(char* c) {
+    if (g_signalled) return false;
+    while (g_scriptAt == g_scriptHave) {
+        if (g_signalled || g_scriptFd < 0) return false;
+        pollfd p{g_scriptFd, POLLIN, 0};
+        if (poll(&p, 1, 100) <= 0) continue;
+        ssize_t got = read(g_scriptFd, g_scriptBuffer, sizeof g_scriptBuffer);
+        if (got < 0 && (errno == EINTR || errno == EAGAIN)) continue;
+        if (got <= 0) return false;
+        g_scriptHave = static_cast<size_t>(got);
+        g_scriptAt = 0;
+    }
+    *c = g_scriptBuffer[g_scriptAt++];
+    return true;
+}
+
 bool ReadLine(std::string* line) {
     line->clear();
-    if (!g_script) return false;
-    int c;
+    char c;
     bool any = false;
-    while ((c = std::fgetc(g_script)) != EOF) {
+    while (NextScriptByte(&c)) {
         any = true;
         if (c == '\n') return true;
-        line->push_back((char)c);
+        line->push_back(c);
     }
-    return any;
+    return any && !g_signalled;
 }
+
+void OnSignal(int) { g_signalled = 1; }
 
 std::string Escaped(const std::u16string& text) {
     std::u16string out;
@@ -440,14 +471,19 @@ bool HeadlessHostStart() {
     ScreenSetScale(scale ? scale : 1);
     const char* path = std::getenv("VAZUVEVO2_SCRIPT");
     if (path && *path) {
-        g_script = std::fopen(path, "rb");
-        if (!g_script) {
+        g_scriptFd = open(path, O_RDONLY | O_CLOEXEC);
+        if (g_scriptFd < 0) {
             std::fprintf(stderr, "script: cannot read %s\n", path);
             return false;
         }
     } else {
-        g_script = stdin;
+        g_scriptFd = STDIN_FILENO;
     }
+    struct sigaction sa {};
+    sa.sa_handler = OnSignal;
+    sigemptyset(&sa.sa_mask);
+    sigaction(SIGINT, &sa, nullptr);
+    sigaction(SIGTERM, &sa, nullptr);
     g_host = &kHeadlessHost;
     return true;
 }

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/registry.h"
 #include "platform/host_seam.h"
 
 struct ModuleRecord {
@@ -58,6 +59,9 @@ int main(int argc, char** argv) {
         return status;
     }
     PlatformInit();
+    // The program, unlike the tools that only read its settings, clears away
+    // what copies killed while saving left beside the registry file.
+    RegistryRemoveStaleFiles();
     static ModuleRecord module;
     static WCHAR commandLine[1];
     int status = WinMain(&module, nullptr, commandLine, SW_SHOWNORMAL);

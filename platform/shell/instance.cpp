@@ -2,16 +2,23 @@
 // the program, and SetForegroundWindow on what it finds.
 //
 // Windows of this process are found through the window manager. Other copies
-// are found through a lock file per class name in the user's runtime folder
-// ($XDG_RUNTIME_DIR/vazuvevo2/, else /tmp/vazuvevo2-UID/, mode 0700 and owned
-// by the user). The copy that owns the class holds an exclusive flock on it
-// for the rest of its life and has its pid and title written in it. The
+// are found through a lock file per class name in a folder only the user
+// can write: $XDG_RUNTIME_DIR/vazuvevo2/ when that runtime folder is the
+// user's own and private; else vazuvevo2/ in the user's cache folder
+// ($XDG_CACHE_HOME, or ~/.cache); else $TMPDIR/vazuvevo2-UID/ (or /tmp). Each
+// must be a real folder of the user's with no access for anyone else, so
+// another user cannot plant one to keep us from locking. When none will do,
+// the copy runs unguarded and says so on standard error.
+//
+// The copy that owns the class holds an exclusive flock on it for the rest
+// of its life and has its pid and title written in it. The
 // check and the claim are one step: a FindWindowW that finds nobody takes
 // the lock at once, so of two copies started together exactly one gets it
 // and the other finds the first. A copy found that way is represented by a
-// handle from a reserved range that no window record can have (a kernel-half
-// address) carrying its pid; SetForegroundWindow on it signals that copy
-// (SIGUSR1), whose handler passes the request to the host's raise hook.
+// handle from a reserved range that no window handle can have (a kernel-half
+// address; the window manager's handles stay below 2^63) carrying its pid;
+// SetForegroundWindow on it signals that copy (SIGUSR1), whose handler
+// passes the request to the host's raise hook.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -61,14 +68,43 @@ bool PrivateFolder(const std::string& path) {
     return true;
 }
 
+// A folder of the user's own that nobody else can enter: the runtime folder
+// must be that already, we never change it.
+bool OwnPrivate(const char* path) {
+    struct stat st;
+    return path != nullptr && path[0] == '/' && lstat(path, &st) == 0 && S_ISDIR(st.st_mode) && st.st_uid == getuid() &&
+           (st.st_mode & 077) == 0;
+}
+
+std::string CacheFolder() {
+    const char* cache = std::getenv("XDG_CACHE_HOME");
+    if (cache != nullptr && cache[0] == '/') return cache;
+    const char* home = std::getenv("HOME");
+    if (home != nullptr && home[0] == '/') return std::string(home) + "/.cache";
+    return std::string();
+}
+
 std::string LockFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && runtime[0] == '/') {
+    if (OwnPrivate(runtime)) {
         std::string path = std::string(runtime) + "/vazuvevo2";
         if (PrivateFolder(path)) return path;
     }
-    std::string path = "/tmp/vazuvevo2-" + std::to_string((unsigned long)getuid());
+    std::string cache = CacheFolder();
+    if (!cache.empty()) {
+        // The cache folder itself is made when missing, as the user's own.
+        if (mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) cache.clear();
+        std::string path = cache + "/vazuvevo2";
+        if (!cache.empty() && PrivateFolder(path)) return path;
+    }
+    const char* tmp = std::getenv("TMPDIR");
+    std::string base = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
+    std::string path = base + "/vazuvevo2-" + std::to_string(static_cast<unsigned long>(getuid()));
     if (PrivateFolder(path)) return path;
+    std::fprintf(stderr,
+                 "vazuvevo2: no private folder for the single-instance lock (runtime, cache and %s are not "
+                 "usable); running without the check for another copy\n",
+                 path.c_str());
     return std::string();
 }
 

@@ -103,7 +103,8 @@ bool TakeInput(HWND filter, UINT first, UINT last, bool remove, MSG* msg) {
         if (e.message == WM_LBUTTONDOWN) {
             // A tap on a window of another top-level window brings that one forward.
             HWND top = TopLevelOf(m.hwnd);
-            if (top && top != GetForegroundWindow() && !(top->exStyle & WS_EX_TOPMOST)) WindowBringToFront(top);
+            if (top && top != GetForegroundWindow() && !(LiveRecord(top)->exStyle & WS_EX_TOPMOST))
+                WindowBringToFront(top);
             if (!WindowOf(m.hwnd)) continue;
         }
         if (e.message == WM_KEYDOWN) {

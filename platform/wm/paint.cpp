@@ -26,7 +26,7 @@ void UnionInto(WindowRecord* w, const RECT& r) {
 
 // Pre-order search, parents before children.
 HWND FindPending(HWND hwnd, HWND filter) {
-    WindowRecord* w = hwnd;
+    WindowRecord* w = LiveRecord(hwnd);
     if (!(w->style & WS_VISIBLE) || w->destroying) return nullptr;
     if ((w->hasUpdate || w->frameDirty) && (!filter || IsAncestorOrSelf(filter, hwnd))) return hwnd;
     for (HWND c : w->children)
@@ -46,14 +46,15 @@ void InvalidateWindowArea(HWND hwnd, const RECT* clientRect, bool erase) {
     if (BorderWidth(w) && !clientRect) w->frameDirty = true;
     UnionInto(w, r);
     if (erase) w->erase = true;
-    for (HWND c : w->children) {
+    for (HWND child : w->children) {
+        WindowRecord* c = LiveRecord(child);
         if (!(c->style & WS_VISIBLE)) continue;
         RECT meet;
         if (!IntersectRect(&meet, &c->rect, &r)) continue;
         int b = BorderWidth(c);
         OffsetRect(&meet, -c->rect.left - b, -c->rect.top - b);
         c->frameDirty = c->frameDirty || b != 0;
-        InvalidateWindowArea(c, &meet, true);
+        InvalidateWindowArea(child, &meet, true);
     }
 }
 
@@ -61,10 +62,11 @@ bool NextPaintMessage(HWND filter, MSG* msg) {
     for (HWND top : TopLevelsBottomUp()) {
         HWND h = FindPending(top, filter);
         if (!h) continue;
-        if (!h->hasUpdate) {
+        WindowRecord* w = LiveRecord(h);
+        if (!w->hasUpdate) {
             // Only the border is out of date.
-            DrawWindowFrame(h);
-            h->frameDirty = false;
+            DrawWindowFrame(w);
+            w->frameDirty = false;
             return NextPaintMessage(filter, msg);
         }
         *msg = MSG{};
@@ -152,9 +154,10 @@ BOOL UpdateWindow(HWND hwnd) {
         if (!WindowOf(hwnd) || !VisibleChain(hwnd)) break;
         HWND pending = FindPending(hwnd, nullptr);
         if (!pending) break;
-        if (!pending->hasUpdate) {
-            DrawWindowFrame(pending);
-            pending->frameDirty = false;
+        WindowRecord* p = LiveRecord(pending);
+        if (!p->hasUpdate) {
+            DrawWindowFrame(p);
+            p->frameDirty = false;
             continue;
         }
         uint32_t before = PaintCount(pending);
@@ -165,20 +168,20 @@ BOOL UpdateWindow(HWND hwnd) {
 }
 
 void DrawWindowFrame(WindowRecord* w) {
-    if (!BorderWidth(w) || !VisibleChain(w)) return;
-    HWND top = TopLevelOf(w);
+    if (!BorderWidth(w) || !VisibleChain(w->handle)) return;
+    WindowRecord* top = WindowOf(TopLevelOf(w->handle));
     if (!top || top->pixels.empty()) return;
     // The window rect on the top-level window's pixels, clipped by the
     // client areas of the ancestors.
     RECT r;
-    GetWindowRect(w, &r);
+    GetWindowRect(w->handle, &r);
     OffsetRect(&r, -top->rect.left, -top->rect.top);
     RECT clip{0, 0, top->surfaceWidth, top->surfaceHeight};
     if (!IsTopLevel(w)) {
-        for (WindowRecord* a = w->parent; a; a = IsTopLevel(a) ? nullptr : a->parent) {
+        for (WindowRecord* a = WindowOf(w->parent); a; a = IsTopLevel(a) ? nullptr : WindowOf(a->parent)) {
             RECT ac;
-            GetClientRect(a, &ac);
-            POINT o = ClientOriginOnScreen(a);
+            GetClientRect(a->handle, &ac);
+            POINT o = ClientOriginOnScreen(a->handle);
             OffsetRect(&ac, o.x - top->rect.left, o.y - top->rect.top);
             IntersectRect(&clip, &clip, &ac);
         }
@@ -203,7 +206,7 @@ void DrawWindowFrame(WindowRecord* w) {
     RECT changed;
     if (IntersectRect(&changed, &r, &clip)) {
         RECT physical{changed.left * s, changed.top * s, changed.right * s, changed.bottom * s};
-        WindowSurfaceChanged(top, physical);
+        WindowSurfaceChanged(top->handle, physical);
     }
 }
 

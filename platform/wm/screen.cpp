@@ -55,7 +55,7 @@ void DrawTopBar() {
     HBRUSH brush = CreateSolidBrush(kTopBarColour);
     FillRect(dc, &bar, brush);
     DeleteObject(brush);
-    if (HWND w = ForegroundTitleWindow()) {
+    if (WindowRecord* w = WindowOf(ForegroundTitleWindow())) {
         SetTextColor(dc, kTopBarText);
         SetBkMode(dc, TRANSPARENT);
         RECT text{6, 0, kScreenWidth - 6, kTopBarHeight};
@@ -82,7 +82,7 @@ void ComposeRect(const RECT& area) {
         size_t first = 0;
         bool covered = false;
         for (size_t i = 0; i < windows.size(); i++) {
-            HWND h = windows[i];
+            WindowRecord* h = LiveRecord(windows[i]);
             if (!(h->style & WS_VISIBLE) || h->pixels.empty()) continue;
             if (h->rect.top <= row && row < h->rect.bottom && h->rect.left <= area.left &&
                 area.right <= h->rect.right) {
@@ -96,7 +96,7 @@ void ComposeRect(const RECT& area) {
                             g_desktop.data() + (size_t)y * stride + area.left * s,
                             (size_t)(area.right - area.left) * s * 4);
         for (size_t i = first; i < windows.size(); i++) {
-            HWND h = windows[i];
+            WindowRecord* h = LiveRecord(windows[i]);
             if (!(h->style & WS_VISIBLE) || h->pixels.empty()) continue;
             assert(h->surfaceScale == s);
             RECT meet, line{area.left, row, area.right, row + 1};
@@ -159,7 +159,7 @@ void ScreenSetScale(int scale) {
     g_dirty = RECT{};
     PrepareDesktop();
     for (HWND h : TopLevelsBottomUp()) {
-        SurfaceResize(h);
+        SurfaceResize(LiveRecord(h));
         InvalidateWindowArea(h, nullptr, true);
     }
     RECT all{0, 0, kScreenWidth, kScreenHeight};
@@ -186,18 +186,18 @@ bool WindowDrawArea(HWND hwnd, Surface* surface, POINT* origin, RECT* clip) {
     if (!w) return false;
     // A hidden child cannot be seen; a hidden top-level window may still
     // draw into its own pixels.
-    for (WindowRecord* a = w; !IsTopLevel(a); a = a->parent)
+    for (WindowRecord* a = w; !IsTopLevel(a); a = LiveRecord(a->parent))
         if (!(a->style & WS_VISIBLE)) return false;
-    HWND top = TopLevelOf(hwnd);
+    WindowRecord* top = LiveRecord(TopLevelOf(hwnd));
     if (top->pixels.empty() || top->surfaceScale != Scale()) return false;
     const int s = Scale();
     *surface = Surface{top->pixels.data(), top->surfaceWidth * s, top->surfaceHeight * s, top->surfaceWidth * s};
     POINT o = ClientOriginOnScreen(hwnd);
     *origin = POINT{o.x - top->rect.left, o.y - top->rect.top};
     RECT c{0, 0, top->surfaceWidth, top->surfaceHeight};
-    for (WindowRecord* a = w; a; a = IsTopLevel(a) ? nullptr : a->parent) {
+    for (WindowRecord* a = w; a; a = IsTopLevel(a) ? nullptr : WindowOf(a->parent)) {
         SIZE s = ClientSizeOf(a);
-        POINT ao = ClientOriginOnScreen(a);
+        POINT ao = ClientOriginOnScreen(a->handle);
         RECT ac{ao.x - top->rect.left, ao.y - top->rect.top, 0, 0};
         ac.right = ac.left + s.cx;
         ac.bottom = ac.top + s.cy;
@@ -215,7 +215,7 @@ void WindowSurfaceChanged(HWND hwnd, const RECT& surfaceRect) {
         ScreenDirty(UnitsOf(surfaceRect));
         return;
     }
-    HWND top = TopLevelOf(hwnd);
+    WindowRecord* top = WindowOf(TopLevelOf(hwnd));
     if (!top || !(top->style & WS_VISIBLE)) return;
     RECT r = UnitsOf(surfaceRect);
     OffsetRect(&r, top->rect.left, top->rect.top);
@@ -241,6 +241,7 @@ void ComposeScreen(uint32_t* out) {
 }
 
 void WindowManagerIdle() {
+    WindowsFreeDead();
     PrepareDesktop();
     if (g_topBarDirty) DrawTopBar();
     if (g_notifyHost) {

@@ -8,6 +8,7 @@
 // sent once, before its children's; a window that is being destroyed is left
 // to finish when DestroyWindow is called on it again.
 #include <algorithm>
+#include <cassert>
 #include <cstring>
 #include <memory>
 
@@ -16,10 +17,48 @@
 namespace {
 
 std::vector<std::unique_ptr<WindowClass>> g_classes;
-// Every record ever made. Never torn down, not even at exit: what window
+
+// The handle table. A slot holds a record and the generation its handle
+// carries. The table is never torn down, not even at exit: what window
 // procedures keep through a live window (in its extra bytes) stays
 // reachable while the process ends.
-std::vector<std::unique_ptr<WindowRecord>>& g_records = *new std::vector<std::unique_ptr<WindowRecord>>;
+struct Slot {
+    WindowRecord* record;   // null while the slot is free
+    uint32_t generation;
+};
+constexpr uint32_t kLastGeneration = 0x7FFFFFFF;   // keeps handles below 2^63
+constexpr uint32_t kMaxSlots = 0x7FFFFFFF;
+std::vector<Slot>& g_slots = *new std::vector<Slot>;
+std::vector<uint32_t> g_freeSlots;   // slots ready for a new window
+std::vector<uint32_t> g_deadSlots;   // destroyed windows whose records wait to be freed
+size_t g_recordCount;
+
+uint32_t SlotOf(HWND hwnd) {
+    return static_cast<uint32_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(hwnd)) & 0xFFFFFFFFu) >> 1);
+}
+
+HWND HandleOf(uint32_t slot, uint32_t generation) {
+    return reinterpret_cast<HWND>(
+        static_cast<uintptr_t>(static_cast<uint64_t>(generation) << 32 | static_cast<uint64_t>(slot) << 1));
+}
+
+// A new record in a free slot, or in a new one; null when slots run out.
+WindowRecord* NewRecord() {
+    uint32_t slot;
+    if (!g_freeSlots.empty()) {
+        slot = g_freeSlots.back();
+        g_freeSlots.pop_back();
+    } else {
+        if (g_slots.size() >= kMaxSlots) return nullptr;
+        slot = static_cast<uint32_t>(g_slots.size());
+        g_slots.push_back(Slot{nullptr, 1});
+    }
+    WindowRecord* w = new WindowRecord();
+    g_slots[slot].record = w;
+    w->handle = HandleOf(slot, g_slots[slot].generation);
+    g_recordCount++;
+    return w;
+}
 std::vector<HWND> g_windows;     // live, creation order
 std::vector<HWND> g_topLevels;   // live top-level, bottom to top
 uint64_t g_serial;
@@ -29,6 +68,9 @@ HWND g_foreground;
 
 constexpr int kMaxWindowSide = 2048;
 constexpr int kMaxCoordinate = 32767;   // window positions stay within 16 bits, as on the device
+
+// The handle when its window lives, else null.
+HWND IfLive(HWND hwnd) { return WindowOf(hwnd) ? hwnd : nullptr; }
 
 bool SameClassName(const std::u16string& a, LPCWSTR b) {
     size_t n = 0;
@@ -57,12 +99,12 @@ void Erase(std::vector<HWND>& list, HWND hwnd) { list.erase(std::remove(list.beg
 // lies above the normal one).
 void PlaceOnTop(HWND hwnd) {
     Erase(g_topLevels, hwnd);
-    if (hwnd->exStyle & WS_EX_TOPMOST) {
+    if (LiveRecord(hwnd)->exStyle & WS_EX_TOPMOST) {
         g_topLevels.push_back(hwnd);
         return;
     }
-    auto at =
-        std::find_if(g_topLevels.begin(), g_topLevels.end(), [](HWND h) { return (h->exStyle & WS_EX_TOPMOST) != 0; });
+    auto at = std::find_if(g_topLevels.begin(), g_topLevels.end(),
+                           [](HWND h) { return (LiveRecord(h)->exStyle & WS_EX_TOPMOST) != 0; });
     g_topLevels.insert(at, hwnd);
 }
 
@@ -89,7 +131,7 @@ void Activate(HWND top) {
     if (WindowOf(old)) SendMessageW(old, WM_ACTIVATE, WA_INACTIVE, (LPARAM)top);
     if (g_foreground != top || !WindowOf(top)) return;
     // Give back the focus the window had when it was last active.
-    HWND remembered = top->lastFocus;
+    HWND remembered = LiveRecord(top)->lastFocus;
     if (!IsAncestorOrSelf(top, g_focus) && WindowOf(remembered) && IsAncestorOrSelf(top, remembered))
         SetFocus(remembered);
     if (g_foreground == top && WindowOf(top)) SendMessageW(top, WM_ACTIVATE, WA_ACTIVE, (LPARAM)old);
@@ -98,7 +140,7 @@ void Activate(HWND top) {
 void RaiseOwned(HWND owner) {
     std::vector<HWND> owned;
     for (HWND h : g_topLevels)
-        if (h->parent == owner) owned.push_back(h);
+        if (LiveRecord(h)->parent == owner) owned.push_back(h);
     for (HWND h : owned) {
         PlaceOnTop(h);
         RaiseOwned(h);
@@ -139,12 +181,12 @@ void Finish(HWND hwnd) {
     w->alive = false;
     if (IsTopLevel(w)) {
         Erase(g_topLevels, hwnd);
-    } else if (w->parent) {
-        Erase(w->parent->children, hwnd);
+    } else if (WindowRecord* parent = WindowOf(w->parent)) {
+        Erase(parent->children, hwnd);
     }
     Erase(g_windows, hwnd);
     for (HWND h : g_topLevels)
-        if (h->lastFocus == hwnd) h->lastFocus = nullptr;
+        if (LiveRecord(h)->lastFocus == hwnd) LiveRecord(h)->lastFocus = nullptr;
     if (g_focus == hwnd) g_focus = nullptr;
     if (g_capture == hwnd) g_capture = nullptr;
     TimersForgetWindow(hwnd);
@@ -153,6 +195,7 @@ void Finish(HWND hwnd) {
     w->children.clear();
     w->pixels.clear();
     w->pixels.shrink_to_fit();
+    g_deadSlots.push_back(SlotOf(hwnd));
 }
 
 }   // namespace
@@ -160,23 +203,46 @@ void Finish(HWND hwnd) {
 // ---------------------------------------------------------------- lookups shared with the other files
 
 WindowRecord* WindowOf(HWND hwnd) {
-    if (!hwnd) return nullptr;
-    // Handles are record addresses; a foreign value is never dereferenced.
-    for (auto it = g_windows.rbegin(); it != g_windows.rend(); ++it)
-        if (*it == hwnd) return hwnd;
-    return nullptr;
+    uint64_t value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(hwnd));
+    if ((value & 1) != 0) return nullptr;
+    uint64_t slot = (value & 0xFFFFFFFFu) >> 1, generation = value >> 32;
+    if (slot >= g_slots.size() || g_slots[slot].generation != generation) return nullptr;
+    WindowRecord* w = g_slots[slot].record;
+    return w != nullptr && w->alive ? w : nullptr;
+}
+
+WindowRecord* LiveRecord(HWND hwnd) {
+    WindowRecord* w = WindowOf(hwnd);
+    assert(w != nullptr);
+    return w;
+}
+
+size_t WindowRecordCount() { return g_recordCount; }
+
+void WindowsFreeDead() {
+    for (uint32_t slot : g_deadSlots) {
+        Slot& s = g_slots[slot];
+        delete s.record;
+        s.record = nullptr;
+        g_recordCount--;
+        if (s.generation < kLastGeneration) {
+            s.generation++;
+            g_freeSlots.push_back(slot);
+        }
+    }
+    g_deadSlots.clear();
 }
 
 HWND TopLevelOf(HWND hwnd) {
     WindowRecord* w = WindowOf(hwnd);
-    while (w && !IsTopLevel(w)) w = w->parent;
-    return w;
+    while (w && !IsTopLevel(w)) w = WindowOf(w->parent);
+    return w ? w->handle : nullptr;
 }
 
 bool IsAncestorOrSelf(HWND ancestor, HWND hwnd) {
     if (!ancestor) return false;
-    for (WindowRecord* w = WindowOf(hwnd); w; w = IsTopLevel(w) ? nullptr : w->parent)
-        if (w == ancestor) return true;
+    for (WindowRecord* w = WindowOf(hwnd); w; w = IsTopLevel(w) ? nullptr : WindowOf(w->parent))
+        if (w->handle == ancestor) return true;
     return false;
 }
 
@@ -191,7 +257,7 @@ SIZE ClientSizeOf(const WindowRecord* w) {
 
 POINT ClientOriginOnScreen(HWND hwnd) {
     POINT p{0, 0};
-    for (WindowRecord* w = WindowOf(hwnd); w; w = IsTopLevel(w) ? nullptr : w->parent) {
+    for (WindowRecord* w = WindowOf(hwnd); w; w = IsTopLevel(w) ? nullptr : WindowOf(w->parent)) {
         p.x += w->rect.left + BorderWidth(w);
         p.y += w->rect.top + BorderWidth(w);
     }
@@ -201,7 +267,7 @@ POINT ClientOriginOnScreen(HWND hwnd) {
 bool VisibleChain(HWND hwnd) {
     WindowRecord* w = WindowOf(hwnd);
     if (!w) return false;
-    for (; w; w = IsTopLevel(w) ? nullptr : w->parent)
+    for (; w; w = IsTopLevel(w) ? nullptr : WindowOf(w->parent))
         if (!(w->style & WS_VISIBLE)) return false;
     return true;
 }
@@ -209,7 +275,7 @@ bool VisibleChain(HWND hwnd) {
 bool EnabledChain(HWND hwnd) {
     WindowRecord* w = WindowOf(hwnd);
     if (!w) return false;
-    for (; w; w = IsTopLevel(w) ? nullptr : w->parent)
+    for (; w; w = IsTopLevel(w) ? nullptr : WindowOf(w->parent))
         if (w->style & WS_DISABLED) return false;
     return true;
 }
@@ -219,17 +285,17 @@ const std::vector<HWND>& WindowsInCreationOrder() { return g_windows; }
 
 HWND ProgramMainWindow() {
     for (HWND h : g_windows)
-        if (IsTopLevel(h) && !h->destroying) return h;
+        if (IsTopLevel(LiveRecord(h)) && !LiveRecord(h)->destroying) return h;
     return nullptr;
 }
 
 HWND ChildByControlId(int id) {
     for (HWND h : g_windows)
-        if (!IsTopLevel(h) && h->id == id) return h;
+        if (!IsTopLevel(LiveRecord(h)) && LiveRecord(h)->id == id) return h;
     return nullptr;
 }
 
-HWND ForegroundTitleWindow() { return WindowOf(g_foreground); }
+HWND ForegroundTitleWindow() { return IfLive(g_foreground); }
 
 std::u16string WindowTitleText(HWND hwnd) {
     const WindowRecord* w = WindowOf(hwnd);
@@ -238,11 +304,12 @@ std::u16string WindowTitleText(HWND hwnd) {
 
 HWND WindowFindTopLevel(LPCWSTR className, LPCWSTR title) {
     for (HWND h : g_windows) {
-        if (!IsTopLevel(h) || h->destroying) continue;
-        if (className && !(IS_INTRESOURCE(className) ? h->cls->atom == (UINT)(UINT_PTR)className
-                                                     : SameClassName(h->cls->name, className)))
+        WindowRecord* w = LiveRecord(h);
+        if (!IsTopLevel(w) || w->destroying) continue;
+        if (className && !(IS_INTRESOURCE(className) ? w->cls->atom == (UINT)(UINT_PTR)className
+                                                     : SameClassName(w->cls->name, className)))
             continue;
-        if (title && h->text != title) continue;
+        if (title && w->text != title) continue;
         return h;
     }
     return nullptr;
@@ -287,7 +354,7 @@ BOOL UnregisterClassW(LPCWSTR className, HINSTANCE instance) {
     WindowClass* c = FindClass(className);
     if (!c) return FALSE;
     for (HWND h : g_windows)
-        if (h->cls == c) return FALSE;
+        if (LiveRecord(h)->cls == c) return FALSE;
     c->registered = false;
     return TRUE;
 }
@@ -301,7 +368,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
     WindowRecord* parentRecord = WindowOf(parent);
     if ((style & WS_CHILD) && !parentRecord) return nullptr;
     if (parent && !parentRecord) return nullptr;
-    if (!(style & WS_CHILD) && parentRecord) parentRecord = TopLevelOf(parent);   // the owner
+    if (!(style & WS_CHILD) && parentRecord) parentRecord = WindowOf(TopLevelOf(parent));   // the owner
 
     if (!(style & WS_CHILD)) {
         if (x == CW_USEDEFAULT) {
@@ -321,11 +388,12 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
     x = std::clamp(x, -kMaxCoordinate, kMaxCoordinate);
     y = std::clamp(y, -kMaxCoordinate, kMaxCoordinate);
 
-    auto record = std::make_unique<WindowRecord>();
-    WindowRecord* w = record.get();
+    WindowRecord* w = NewRecord();
+    if (!w) return nullptr;
+    HWND hwnd = w->handle;
     w->cls = cls;
     w->proc = cls->wc.lpfnWndProc;
-    w->parent = parentRecord;
+    w->parent = parentRecord ? parentRecord->handle : nullptr;
     if (title && !IS_INTRESOURCE(title)) w->text = title;
     w->style = style;
     w->exStyle = exStyle;
@@ -334,12 +402,11 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
     w->extra.assign((size_t)cls->wc.cbWndExtra, 0);
     w->serial = ++g_serial;
     w->alive = true;
-    g_records.push_back(std::move(record));
-    g_windows.push_back(w);
+    g_windows.push_back(hwnd);
     if (style & WS_CHILD) {
-        parentRecord->children.push_back(w);
+        parentRecord->children.push_back(hwnd);
     } else {
-        PlaceOnTop(w);
+        PlaceOnTop(hwnd);
         SurfaceResize(w);
     }
 
@@ -347,7 +414,7 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
     cs.lpCreateParams = param;
     cs.hInstance = instance;
     cs.hMenu = menuOrId;
-    cs.hwndParent = parentRecord;
+    cs.hwndParent = w->parent;
     cs.cx = width;
     cs.cy = height;
     cs.x = x;
@@ -356,28 +423,28 @@ HWND CreateWindowExW(DWORD exStyle, LPCWSTR className, LPCWSTR title, DWORD styl
     cs.lpszName = title;
     cs.lpszClass = className;
     cs.dwExStyle = exStyle;
-    if (!SendMessageW(w, WM_NCCREATE, 0, (LPARAM)&cs)) {
+    if (!SendMessageW(hwnd, WM_NCCREATE, 0, (LPARAM)&cs)) {
         w->destroyNotified = true;
-        DestroyWindow(w);
+        DestroyWindow(hwnd);
         return nullptr;
     }
-    if (!WindowOf(w)) return nullptr;
-    if (SendMessageW(w, WM_CREATE, 0, (LPARAM)&cs) == -1) {
-        DestroyWindow(w);
+    if (!WindowOf(hwnd)) return nullptr;
+    if (SendMessageW(hwnd, WM_CREATE, 0, (LPARAM)&cs) == -1) {
+        DestroyWindow(hwnd);
         return nullptr;
     }
-    if (!WindowOf(w)) return nullptr;
+    if (!WindowOf(hwnd)) return nullptr;
     SIZE client = ClientSizeOf(w);
-    SendMessageW(w, WM_SIZE, 0, MAKELPARAM(client.cx, client.cy));
-    if (!WindowOf(w)) return nullptr;
+    SendMessageW(hwnd, WM_SIZE, 0, MAKELPARAM(client.cx, client.cy));
+    if (!WindowOf(hwnd)) return nullptr;
     if (w->style & WS_VISIBLE) {
-        InvalidateWindowArea(w, nullptr, true);
+        InvalidateWindowArea(hwnd, nullptr, true);
         if (IsTopLevel(w)) {
             ScreenDirtyAll();
-            if (Activatable(w)) Activate(w);
+            if (Activatable(hwnd)) Activate(hwnd);
         }
     }
-    return WindowOf(w) ? w : nullptr;
+    return WindowOf(hwnd) ? hwnd : nullptr;
 }
 
 BOOL DestroyWindow(HWND hwnd) {
@@ -390,7 +457,7 @@ BOOL DestroyWindow(HWND hwnd) {
     if (IsTopLevel(w)) {
         std::vector<HWND> owned;
         for (HWND h : g_topLevels)
-            if (h->parent == hwnd) owned.push_back(h);
+            if (LiveRecord(h)->parent == hwnd) owned.push_back(h);
         for (HWND h : owned) DestroyWindow(h);
     }
     bool wasForeground = IsAncestorOrSelf(hwnd, g_foreground) || g_foreground == hwnd;
@@ -532,14 +599,14 @@ UINT GetDlgItemTextW(HWND dialog, int id, LPWSTR buffer, int capacity) {
 
 HWND GetParent(HWND hwnd) {
     WindowRecord* w = WindowOf(hwnd);
-    return w ? WindowOf(w->parent) : nullptr;
+    return w && WindowOf(w->parent) ? w->parent : nullptr;
 }
 
 HWND GetDlgItem(HWND dialog, int id) {
     WindowRecord* w = WindowOf(dialog);
     if (!w) return nullptr;
     for (HWND c : w->children)
-        if (c->id == id) return c;
+        if (LiveRecord(c)->id == id) return c;
     return nullptr;
 }
 
@@ -673,15 +740,17 @@ BOOL ScreenToClient(HWND hwnd, POINT* point) {
 HWND WindowFromPoint(POINT screenPoint) {
     for (auto it = g_topLevels.rbegin(); it != g_topLevels.rend(); ++it) {
         HWND h = *it;
-        if (!(h->style & WS_VISIBLE) || h->destroying || !PtInRect(&h->rect, screenPoint)) continue;
+        WindowRecord* top = LiveRecord(h);
+        if (!(top->style & WS_VISIBLE) || top->destroying || !PtInRect(&top->rect, screenPoint)) continue;
         for (;;) {
             POINT o = ClientOriginOnScreen(h);
             POINT local{screenPoint.x - o.x, screenPoint.y - o.y};
             HWND inner = nullptr;
-            for (auto c = h->children.rbegin(); c != h->children.rend(); ++c) {
-                WindowRecord* cw = *c;
+            const std::vector<HWND>& children = LiveRecord(h)->children;
+            for (auto c = children.rbegin(); c != children.rend(); ++c) {
+                WindowRecord* cw = LiveRecord(*c);
                 if ((cw->style & WS_VISIBLE) && !(cw->style & WS_DISABLED) && PtInRect(&cw->rect, local)) {
-                    inner = cw;
+                    inner = *c;
                     break;
                 }
             }
@@ -700,7 +769,7 @@ HWND SetFocus(HWND hwnd) {
     if (hwnd == old) return old;
     HWND top = TopLevelOf(hwnd);
     // A disabled window (a modal dialog's owner) cannot take the focus.
-    if (top && (top->style & WS_DISABLED)) return nullptr;
+    if (top && (LiveRecord(top)->style & WS_DISABLED)) return nullptr;
     if (top && Activatable(top) && g_foreground != top) {
         Activate(top);
         old = g_focus;
@@ -711,16 +780,16 @@ HWND SetFocus(HWND hwnd) {
     if (hwnd && !WindowOf(hwnd)) return old;
     g_focus = hwnd;
     if (hwnd) {
-        if (WindowOf(top)) top->lastFocus = hwnd;
+        if (WindowRecord* t = WindowOf(top)) t->lastFocus = hwnd;
         SendMessageW(hwnd, WM_SETFOCUS, (WPARAM)old, 0);
     }
     return old;
 }
 
-HWND GetFocus() { return WindowOf(g_focus); }
+HWND GetFocus() { return IfLive(g_focus); }
 
 HWND SetCapture(HWND hwnd) {
-    HWND old = WindowOf(g_capture);
+    HWND old = IfLive(g_capture);
     if (!WindowOf(hwnd)) return old;
     g_capture = hwnd;
     if (old && old != hwnd) SendMessageW(old, WM_CAPTURECHANGED, 0, (LPARAM)hwnd);
@@ -728,12 +797,12 @@ HWND SetCapture(HWND hwnd) {
 }
 
 BOOL ReleaseCapture() {
-    HWND old = WindowOf(g_capture);
+    HWND old = IfLive(g_capture);
     g_capture = nullptr;
     if (old) SendMessageW(old, WM_CAPTURECHANGED, 0, 0);
     return TRUE;
 }
 
-HWND GetCapture() { return WindowOf(g_capture); }
+HWND GetCapture() { return IfLive(g_capture); }
 
-HWND GetForegroundWindow() { return WindowOf(g_foreground); }
+HWND GetForegroundWindow() { return IfLive(g_foreground); }

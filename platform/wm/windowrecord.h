@@ -4,10 +4,16 @@
 // the composed device screen), message.cpp (the queue and input routing) and
 // timer.cpp.
 //
-// A handle is a pointer to a WindowRecord. Records are never freed while the
-// process runs: a destroyed window's record stays, marked dead, so a stale
-// handle is recognised and refused instead of followed, and its address is
-// never given to another window.
+// A handle is an opaque value, never an address: a slot number and the
+// slot's generation, (generation << 32) | (slot << 1). Bit 0 stays clear (the
+// shell passes handle | 1 and strips it again), and the value stays below
+// 2^63, out of the range that stands for another copy's window (a
+// kernel-half address, see platform/shell/instance.cpp). Only WindowOf turns
+// a handle into its record, and only for a live window: a stale handle is
+// refused. A destroyed window's record is freed the next time the message
+// loop waits for input (so nothing up the stack still holds it), and its
+// slot comes back with the next generation; a slot whose generations run
+// out is never used again, so no handle ever names two windows.
 #pragma once
 
 #include <cstdint>
@@ -24,6 +30,7 @@ struct WindowClass {
 };
 
 struct WindowRecord {
+    HWND handle;   // the window's own handle
     WindowClass* cls;
     WNDPROC proc;
     HWND parent;                  // WS_CHILD: the parent; a top-level window: its owner or null
@@ -58,7 +65,10 @@ struct WindowRecord {
 };
 
 // window.cpp
-WindowRecord* WindowOf(HWND hwnd);   // live windows only
+WindowRecord* WindowOf(HWND hwnd);      // live windows only
+WindowRecord* LiveRecord(HWND hwnd);    // a window known to live (from a live set)
+size_t WindowRecordCount();             // records that exist, dead ones not yet freed included
+void WindowsFreeDead();                 // frees the records of destroyed windows
 inline bool IsTopLevel(const WindowRecord* w) { return (w->style & WS_CHILD) == 0; }
 HWND TopLevelOf(HWND hwnd);
 bool IsAncestorOrSelf(HWND ancestor, HWND hwnd);
@@ -85,7 +95,7 @@ void SurfaceResize(WindowRecord* w);
 void ScreenDirty(const RECT& screenRect);
 void ScreenDirtyAll();
 void TopBarDirty();
-void WindowManagerIdle();   // before the host waits for input
+void WindowManagerIdle();   // before the host waits for input; frees dead windows' records
 
 // timer.cpp
 void TimersForgetWindow(HWND hwnd);

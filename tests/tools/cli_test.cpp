@@ -456,4 +456,19 @@ TEST_F(CliTest, RegistryIsNotTouchedWithoutTheOption) {
     EXPECT_NE(access(registry.c_str(), F_OK), 0);   // no key: nothing created
 }
 
+// Only the calculator clears away what killed saves left: the tool, which
+// never writes, leaves the folder as it is.
+TEST_F(CliTest, RegistryReadingLeavesLeftoverNewFilesAlone) {
+    WriteFile(registry, kStoredSettings);
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::string leftover = registry + ".new-" + std::to_string(static_cast<long>(child)) + "-Ab12Cd";
+    WriteFile(leftover, "half");
+    Outcome loaded = Start({"--registry", "a"});
+    EXPECT_EQ(loaded.out, "#2\n");
+    EXPECT_EQ(ReadFile(leftover), "half");
+}
+
 }   // namespace

@@ -9,6 +9,7 @@
 
 #include "eval/eval.h"
 #include "platform/host_seam.h"
+#include "platform/wm/windowrecord.h"
 #include "tests/support/step_host.h"
 #include "ui/ui.h"
 
@@ -91,6 +92,37 @@ TEST_F(UiInProcess, CtrlAOnTheMainWindowOpensTheAboutBox) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(aboutTitle, u"About dolm2");
     EXPECT_EQ(SavedHistory(), u"2+2");
+}
+
+// Long use gives memory back: the records of the About box's windows are
+// freed once it has closed, so with the box open for the 10,000th time as
+// many window records exist as with it open for the 10th.
+TEST_F(UiInProcess, WindowRecordsStayAsManyAfterTenThousandAboutBoxes) {
+    static size_t atTenth, atLast;
+    static std::u16string lastTitle;
+    constexpr int kOpens = 10000;
+    std::vector<std::function<void()>> steps;
+    for (int open = 1; open <= kOpens; open++) {
+        steps.push_back([] {
+            SetFocus(g_mainWindow);
+            Ctrl('A');
+        });
+        steps.push_back([open] {
+            // Inside the About box's own loop.
+            if (open == 10) atTenth = WindowRecordCount();
+            if (open == kOpens) {
+                atLast = WindowRecordCount();
+                WCHAR title[64] = {};
+                GetWindowTextW(GetForegroundWindow(), title, 64);
+                lastTitle = title;
+            }
+            SendMessageW(GetForegroundWindow(), WM_COMMAND, IDOK, 0);
+        });
+    }
+    EXPECT_EQ(Run(std::move(steps)), 0);
+    EXPECT_EQ(lastTitle, u"About dolm2");
+    EXPECT_GT(atTenth, 0u);
+    EXPECT_EQ(atLast, atTenth);
 }
 
 // The panel's own "Exit" command destroys it, which takes the main window

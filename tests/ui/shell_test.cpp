@@ -81,6 +81,24 @@ TEST(UiShell, SettingsSurviveARestart) {
         << second.err;
 }
 
+// New files that copies killed while saving left beside the registry file
+// are cleared away when the calculator starts, even when it saves nothing;
+// one of a copy that still runs stays.
+TEST(UiShell, StartRemovesLeftoverNewFilesOfEndedCopies) {
+    RunDir dir;
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    std::string stale = dir.path + "/registry.reg.new-" + std::to_string(static_cast<long>(child)) + "-Ab12Cd";
+    std::string live = dir.path + "/registry.reg.new-" + std::to_string(static_cast<long>(getpid())) + "-Ab12Cd";
+    for (const std::string& path : {stale, live}) std::ofstream(path) << "half";
+    ProgramRun run = RunCalculator("print text 1003\n", dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(access(stale.c_str(), F_OK), 0);
+    EXPECT_EQ(access(live.c_str(), F_OK), 0);
+}
+
 TEST(UiShell, HelpOpensTheManualAndTheHomePage) {
     RunDir dir;
     ProgramRun run = RunCalculator("menu Help/Manual\nprint opened\nmenu Help/Web\nprint opened\n", dir);
@@ -242,6 +260,55 @@ TEST(UiShell, SecondCopyEndsWithoutWindows) {
     // Its settings were saved by its own shut-down.
     ProgramRun third = RunCalculator("key UP\nprint text 1003\n", dir);
     EXPECT_EQ(PrintedLines(third.out), Lines{"text: 4*4"}) << third.err;
+}
+
+// SIGTERM and SIGINT close the calculator as the system's close does: the
+// editor text goes into the history and the settings are saved.
+TEST(UiShell, TerminationSignalsCloseAndSave) {
+    signal(SIGPIPE, SIG_IGN);
+    const int kSignals[] = {SIGTERM, SIGINT};
+    for (int sig : kSignals) {
+        SCOPED_TRACE(sig);
+        RunDir dir;
+        std::string fifo = dir.path + "/script";
+        ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+        HeadlessProcess copy = HeadlessStart(VZ_CALCULATOR_PATH, "", dir.path, {{"VAZUVEVO2_SCRIPT", fifo}});
+        ASSERT_GT(copy.pid, 0);
+        int script = open(fifo.c_str(), O_RDWR);   // stays open: the script never ends by itself
+        ASSERT_GE(script, 0);
+        const std::string ask = "type 6*7\nkey RETURN\ntype 8*8\nprint text 1003\n";
+        ASSERT_EQ(write(script, ask.data(), ask.size()), static_cast<ssize_t>(ask.size()));
+        std::string seen;
+        bool answered = ReadUntil(copy.outFd, &seen, "text: ", 20000);
+        kill(copy.pid, answered ? sig : SIGKILL);
+        HeadlessResult rest = HeadlessWait(copy, 20);
+        close(script);
+        ASSERT_TRUE(answered) << seen;
+        EXPECT_EQ(rest.status, 0) << rest.err;
+
+        ProgramRun next = RunCalculator("key UP\nprint text 1003\nkey UP\nprint text 1003\n", dir);
+        EXPECT_EQ(PrintedLines(next.out), (Lines{"text: 8*8", "text: 6*7"})) << next.err;
+    }
+}
+
+// Another program stored a history entry holding a lone surrogate. It is
+// made valid when loaded, as the editor makes it, so Up then Enter on it
+// finds the newest entry unchanged and adds nothing: the next Up shows it
+// once, and the one after that reaches the older entry.
+TEST(UiShell, UpAndEnterOnAStoredLoneSurrogateEntryAddsNothing) {
+    RunDir dir;
+    std::ofstream(dir.path + "/registry.reg")
+        << "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\ZNT\\VazuVevo2]\r\n"
+           "\"History\"=hex(7):37,00,00,00,61,00,00,d8,62,00,00,00,00,00\r\n";
+    ProgramRun run =
+        RunCalculator("key UP\nprint text 1003\nkey RETURN\nkey UP\nprint text 1003\nkey UP\nprint text 1003\n", dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(PrintedLines(run.out), (Lines{"text: a\xEF\xBF\xBD"
+                                            "b",
+                                            "text: a\xEF\xBF\xBD"
+                                            "b",
+                                            "text: 7"}))
+        << run.err;
 }
 
 }   // namespace

@@ -10,10 +10,12 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <map>
 #include <random>
 #include <string>
 
 #include "platform/core/hive.h"
+#include "platform/core/registry.h"
 #include "platform/winapi.h"
 #include "tests/platform/core/temp_registry.h"
 
@@ -473,6 +475,252 @@ TEST(Registry, AKillDuringSavesNeverLeavesADamagedFile) {
     for (const auto& e : std::filesystem::directory_iterator(reg.dir + "/config"))
         left.push_back(e.path().filename().string());
     EXPECT_EQ(left, std::vector<std::string>{"registry.reg"});
+}
+
+}   // namespace
+
+namespace {
+
+std::string FolderOfPath(const std::string& path) { return path.substr(0, path.rfind('/')); }
+
+bool IsLink(const std::string& path) {
+    struct stat st;
+    return lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+// The names in a folder, sorted.
+std::vector<std::string> NamesIn(const std::string& folder) {
+    std::vector<std::string> names;
+    for (const auto& e : std::filesystem::directory_iterator(folder)) names.push_back(e.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+struct LinkCase {
+    const char* name;
+    // Links from the registry file (in config/) to the file in real/, made
+    // in the temporary folder dir; the target's path.
+    std::string (*make)(const std::string& dir, const std::string& file);
+    bool targetExists;
+};
+
+const LinkCase kLinkCases[] = {
+    {"Relative",
+     [](const std::string& dir, const std::string& file) {
+         symlink("../real/registry.reg", file.c_str());
+         return dir + "/real/registry.reg";
+     },
+     true},
+    {"Absolute",
+     [](const std::string& dir, const std::string& file) {
+         symlink((dir + "/real/registry.reg").c_str(), file.c_str());
+         return dir + "/real/registry.reg";
+     },
+     true},
+    {"Chain",
+     [](const std::string& dir, const std::string& file) {
+         symlink("hop", file.c_str());
+         symlink((dir + "/real/hop2").c_str(), (dir + "/config/hop").c_str());
+         symlink("deeper/registry.reg", (dir + "/real/hop2").c_str());
+         std::filesystem::create_directories(dir + "/real/deeper");
+         return dir + "/real/deeper/registry.reg";
+     },
+     true},
+    {"Dangling",
+     [](const std::string& dir, const std::string& file) {
+         symlink("../real/not-yet.reg", file.c_str());
+         return dir + "/real/not-yet.reg";
+     },
+     false},
+    {nullptr, nullptr, false},
+};
+
+const char kLinkedText[] =
+    "Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\\Software\\ZNT\\VazuVevo2]\r\n"
+    "\"DRG\"=dword:00000002\r\n\r\n[HKEY_CURRENT_USER\\Software\\Other]\r\n\"Kept\"=dword:00000007\r\n";
+
+// A save through links writes the file they finally name, beside it; every
+// link stays a link, and no new file is left anywhere.
+TEST(Registry, ASaveThroughLinksWritesTheFinalTargetAndKeepsTheLinks) {
+    for (const LinkCase* c = kLinkCases; c->name != nullptr; c++) {
+        SCOPED_TRACE(c->name);
+        TempRegistry reg;
+        std::filesystem::create_directories(reg.dir + "/config");
+        std::filesystem::create_directories(reg.dir + "/real");
+        std::string target = c->make(reg.dir, reg.file);
+        if (c->targetExists) WriteFileBytes(target, kLinkedText);
+        std::vector<std::string> configBefore = NamesIn(reg.dir + "/config");
+
+        HKEY key = nullptr;
+        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, kCalcKey, 0, nullptr, 0, 0, nullptr, &key, nullptr),
+                  ERROR_SUCCESS);
+        DWORD drg = 0, size = 4;
+        EXPECT_EQ(RegQueryValueExW(key, u"DRG", nullptr, nullptr, reinterpret_cast<BYTE*>(&drg), &size) == 0,
+                  c->targetExists);
+        if (c->targetExists) {
+            EXPECT_EQ(drg, 2u);
+        }
+        SetDword(key, u"BASE", 3);
+        RegCloseKey(key);
+
+        EXPECT_TRUE(IsLink(reg.file));
+        EXPECT_EQ(NamesIn(reg.dir + "/config"), configBefore);
+        ASSERT_TRUE(FileExists(target));
+        EXPECT_FALSE(IsLink(target));
+        Hive hive;
+        std::string bytes = ReadFileBytes(target);
+        ASSERT_TRUE(HiveParse(bytes.data(), bytes.size(), &hive, nullptr));
+        std::string base;
+        ASSERT_TRUE(StoredValue(hive, u"BASE", &base));
+        EXPECT_EQ(base, std::string("\3\0\0\0", 4));
+        if (c->targetExists) {
+            EXPECT_NE(HiveFindKey(&hive, u"HKEY_CURRENT_USER\\Software\\Other"), nullptr);
+        }
+        for (const std::string& name : NamesIn(FolderOfPath(target)))
+            EXPECT_EQ(name.find(".new-"), std::string::npos) << name;
+        EXPECT_EQ(reg.Bytes(), bytes);   // read through the link, the same file
+    }
+}
+
+// A damaged file behind a link is moved aside where it lies; the link stays,
+// and the next save through it makes a fresh file there.
+TEST(Registry, ADamagedFileBehindALinkIsMovedAsideAtItsTarget) {
+    TempRegistry reg;
+    std::filesystem::create_directories(reg.dir + "/config");
+    std::filesystem::create_directories(reg.dir + "/real");
+    std::string target = reg.dir + "/real/registry.reg";
+    ASSERT_EQ(symlink("../real/registry.reg", reg.file.c_str()), 0);
+    std::string damaged = "Windows Registry Editor Version 5.00\r\n[HKEY_CURRENT_USER\\Software\\ZNT\\VazuVevo2\r\n";
+    WriteFileBytes(target, damaged);
+    testing::internal::CaptureStderr();
+    HKEY key = OpenCalcKey();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(target + ".bad"), std::string::npos) << said;
+    EXPECT_TRUE(IsLink(reg.file));
+    EXPECT_EQ(ReadFileBytes(target + ".bad"), damaged);
+    EXPECT_EQ(NamesIn(reg.dir + "/config"), std::vector<std::string>{"registry.reg"});
+    SetDword(key, u"DRG", 0);
+    RegCloseKey(key);
+    EXPECT_TRUE(IsLink(reg.file));
+    EXPECT_EQ(ReadFileBytes(target + ".bad"), damaged);
+    Hive hive = reg.Parsed();
+    std::string drg;
+    EXPECT_TRUE(StoredValue(hive, u"DRG", &drg));
+}
+
+// FIFOs planted at every name an older copy would have used, and at the new
+// file names of other pids: the save neither waits on them nor removes them.
+TEST(Registry, PlantedFifosAtNewFileNamesNeverHoldUpASave) {
+    TempRegistry reg;
+    reg.Put(kLinkedText);
+    std::string said = reg.dir + "/said";
+    std::string planted = reg.file + ".new-1-AAAAAA";
+    ASSERT_EQ(mkfifo(planted.c_str(), 0600), 0);
+    int status = SaveDrgInChild(said, [&] {
+        alarm(20);
+        std::string own = reg.file + ".new-" + std::to_string(static_cast<long>(getpid()));
+        return mkfifo(own.c_str(), 0600) == 0;
+    });
+    ASSERT_TRUE(WIFEXITED(status)) << "signal " << (WIFSIGNALED(status) ? WTERMSIG(status) : 0);
+    ASSERT_EQ(WEXITSTATUS(status), 0);
+    EXPECT_EQ(ReadFileBytes(said), "");
+    std::string drg;
+    ASSERT_TRUE(StoredValue(reg.Parsed(), u"DRG", &drg));
+    EXPECT_EQ(drg, std::string(4, '\0'));
+    // pid 1 lives: its name is not ours to remove.
+    struct stat st;
+    ASSERT_EQ(lstat(planted.c_str(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// The pid of a process that has ended.
+pid_t DeadPid() {
+    pid_t child = fork();
+    if (child == 0) _exit(0);
+    int status = 0;
+    waitpid(child, &status, 0);
+    return child;
+}
+
+TEST(Registry, StaleNewFilesOfEndedCopiesAreRemovedAtStart) {
+    TempRegistry reg;
+    reg.Put(kLinkedText);
+    std::string dead = std::to_string(static_cast<long>(DeadPid()));
+    std::string folder = reg.dir + "/config";
+    const std::string stale[] = {"registry.reg.new-" + dead + "-Xy3abc", "registry.reg.new-" + dead};
+    const std::string kept[] = {"registry.reg.new-1-Xy3abc", "registry.reg.new-" + dead + "-toolong7",
+                                "registry.reg.bad", "other.reg.new-" + dead + "-Xy3abc", "registry.reg"};
+    for (const std::string& name : stale) WriteFileBytes(folder + "/" + name, "half");
+    for (const std::string& name : kept)
+        if (name != "registry.reg") WriteFileBytes(folder + "/" + name, "keep");
+    RegistryRemoveStaleFiles();
+    std::vector<std::string> want(std::begin(kept), std::end(kept));
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(NamesIn(folder), want);
+    EXPECT_EQ(reg.Bytes(), kLinkedText);
+}
+
+// What is saved can be read back: a tree whose file form fits the read limit
+// exactly is saved and loads again; one byte more and the save is refused,
+// with one line saying so, and the file keeps what it had.
+TEST(Registry, ASaveAtTheReadLimitRoundTripsAndOnePastItIsRefused) {
+    const size_t limit = 16u << 20;
+    TempRegistry reg;
+    reg.Put(kLinkedText);
+    // The size of the file form with a "Blob" of n bytes, remembered.
+    Hive base = reg.Parsed();
+    std::map<size_t, size_t> sizes;
+    auto formed = [&](size_t n) {
+        auto known = sizes.find(n);
+        if (known != sizes.end()) return known->second;
+        Hive hive = base;
+        std::vector<uint8_t> blob(n, 0x5a);
+        HiveSetValue(HiveFindKey(&hive, kCalcKeyPath), u"Blob", REG_BINARY, blob.data(), blob.size());
+        return sizes[n] = HiveFormat(hive).size();
+    };
+    // The largest n whose file form fits: the size grows almost linearly
+    // with n, so a few secant steps come close and single steps finish.
+    size_t n = limit / 4;
+    for (int step = 0; step < 6 && !(formed(n) <= limit && formed(n + 1) > limit); step++) {
+        double slope = (static_cast<double>(formed(n + 4096)) - static_cast<double>(formed(n))) / 4096.0;
+        n = static_cast<size_t>(static_cast<double>(n) +
+                                (static_cast<double>(limit) - static_cast<double>(formed(n))) / slope);
+    }
+    while (formed(n) > limit) n--;
+    while (formed(n + 1) <= limit) n++;
+    ASSERT_LE(formed(n), limit);
+    ASSERT_GT(formed(n + 1), limit);
+    for (size_t size : {n, n + 1}) {
+        SCOPED_TRACE(size);
+        std::string before = reg.Bytes();
+        std::vector<BYTE> blob(size, 0x5a);
+        testing::internal::CaptureStderr();
+        HKEY key = OpenCalcKey();
+        RegSetValueExW(key, u"Blob", 0, REG_BINARY, blob.data(), static_cast<DWORD>(blob.size()));
+        RegCloseKey(key);
+        std::string said = testing::internal::GetCapturedStderr();
+        if (size == n) {
+            EXPECT_EQ(said, "");
+            EXPECT_EQ(reg.Bytes().size(), formed(n));
+        } else {
+            EXPECT_NE(said.find("did not save"), std::string::npos) << said;
+            EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            EXPECT_EQ(reg.Bytes(), before);
+        }
+        // A fresh load (another file, then this one again) reads it whole.
+        setenv("VAZUVEVO2_REGISTRY", (reg.dir + "/elsewhere.reg").c_str(), 1);
+        HKEY other = nullptr;
+        RegOpenKeyExW(HKEY_CURRENT_USER, u"Software", 0, 0, &other);
+        RegCloseKey(other);
+        setenv("VAZUVEVO2_REGISTRY", reg.file.c_str(), 1);
+        testing::internal::CaptureStderr();
+        key = OpenCalcKey();
+        DWORD stored = 0;
+        EXPECT_EQ(RegQueryValueExW(key, u"Blob", nullptr, nullptr, nullptr, &stored), ERROR_SUCCESS);
+        EXPECT_EQ(stored, n);
+        RegCloseKey(key);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
+    }
 }
 
 }   // namespace

@@ -6,6 +6,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
@@ -38,15 +39,19 @@ class InstanceTest : public ::testing::Test {
     }
 
     // Start a probe that waits for the gate (a pipe) to close before it runs.
-    Probe Start(int holdMs, int raises, int gate = -1, int gateWrite = -1) {
+    // env replaces XDG_RUNTIME_DIR and more ("NAME=" unsets NAME); with it,
+    // the probe's standard error joins its output.
+    Probe Start(int holdMs, int raises, int gate = -1, int gateWrite = -1, std::vector<std::string> env = {}) {
         Probe p;
         int out[2];
         if (pipe(out) != 0) return p;
         std::string hold = std::to_string(holdMs), count = std::to_string(raises);
-        std::string env = "XDG_RUNTIME_DIR=" + runtime.string();
+        bool ownEnv = !env.empty();
+        if (!ownEnv) env.push_back("XDG_RUNTIME_DIR=" + runtime.string());
         p.pid = fork();
         if (p.pid == 0) {
             dup2(out[1], 1);
+            if (ownEnv) dup2(out[1], 2);
             close(out[0]);
             close(out[1]);
             if (gate >= 0) {
@@ -55,7 +60,12 @@ class InstanceTest : public ::testing::Test {
                 while (read(gate, &c, 1) > 0) {
                 }
             }
-            putenv(env.data());
+            for (std::string& e : env) {
+                if (e.back() == '=')
+                    unsetenv(e.substr(0, e.size() - 1).c_str());
+                else
+                    putenv(e.data());
+            }
             execl(VZ_INSTANCE_PROBE, VZ_INSTANCE_PROBE, hold.c_str(), count.c_str(), (char*)nullptr);
             _exit(127);
         }
@@ -86,12 +96,12 @@ class InstanceTest : public ::testing::Test {
     }
 
     // Start n copies at once; their outputs.
-    std::vector<std::string> RunTogether(int n) {
+    std::vector<std::string> RunTogether(int n, const std::vector<std::string>& env = {}) {
         int gate[2];
         EXPECT_EQ(pipe(gate), 0);
         std::vector<Probe> probes;
         for (int i = 0; i < n; i++) {
-            probes.push_back(Start(5000, n - 1, gate[0], gate[1]));
+            probes.push_back(Start(n > 1 ? 5000 : 0, n - 1, gate[0], gate[1], env));
         }
         close(gate[0]);
         close(gate[1]);   // all go
@@ -147,6 +157,55 @@ TEST_F(InstanceTest, LockFileLeftByADeadCopyIsNoObstacle) {
     Probe p = Start(0, 0);
     Finish(p);
     EXPECT_EQ(p.output, "first\nraised 0\n");
+}
+
+// Folders that another user planted where the lock folder would be: a
+// runtime folder that is not ours, and the fallback under TMPDIR. The lock
+// goes to the user's own cache folder instead, and single instance holds;
+// with the cache folder taken too, a private TMPDIR fallback serves; only
+// when every one is taken does the copy run unguarded, and it says so.
+TEST_F(InstanceTest, FoldersOfAnotherUserCannotSwitchItOff) {
+    if (geteuid() != 0) GTEST_SKIP() << "planting another user's folders needs root";
+    const uid_t nobody = 65534;
+    auto plant = [&](const fs::path& path) {
+        fs::create_directories(path);
+        chmod(path.c_str(), 0777);
+        ASSERT_EQ(chown(path.c_str(), nobody, nobody), 0);
+    };
+    fs::path theirs = runtime / "theirs", tmp = runtime / "tmp", home = runtime / "home";
+    std::string uid = std::to_string(static_cast<unsigned long>(getuid()));
+    plant(theirs);
+    plant(tmp / ("vazuvevo2-" + uid));
+    fs::create_directories(home);
+    std::vector<std::string> env = {"XDG_RUNTIME_DIR=" + theirs.string(), "XDG_CACHE_HOME=", "HOME=" + home.string(),
+                                    "TMPDIR=" + tmp.string()};
+
+    std::vector<std::string> outputs = RunTogether(2, env);
+    std::sort(outputs.begin(), outputs.end());
+    EXPECT_EQ(outputs, (std::vector<std::string>{"first\nraised 1\n", "second OK\n"}));
+    struct stat st;
+    ASSERT_EQ(lstat((home / ".cache" / "vazuvevo2").c_str(), &st), 0);
+    EXPECT_EQ(st.st_uid, getuid());
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+    EXPECT_TRUE(fs::is_empty(tmp / ("vazuvevo2-" + uid)));
+
+    // The cache folder taken as well: a TMPDIR of our own still serves.
+    fs::remove_all(home / ".cache");
+    plant(home / ".cache" / "vazuvevo2");
+    fs::path ownTmp = runtime / "own-tmp";
+    fs::create_directories(ownTmp);
+    env.back() = "TMPDIR=" + ownTmp.string();
+    outputs = RunTogether(2, env);
+    std::sort(outputs.begin(), outputs.end());
+    EXPECT_EQ(outputs, (std::vector<std::string>{"first\nraised 1\n", "second OK\n"}));
+    EXPECT_TRUE(fs::exists(ownTmp / ("vazuvevo2-" + uid) / "VzProbeClass.lock"));
+
+    // Every folder taken: unguarded, with one line saying so.
+    env.back() = "TMPDIR=" + tmp.string();
+    outputs = RunTogether(1, env);
+    ASSERT_EQ(outputs.size(), 1u);
+    EXPECT_NE(outputs[0].find("running without the check for another copy"), std::string::npos) << outputs[0];
+    EXPECT_NE(outputs[0].find("first\n"), std::string::npos) << outputs[0];
 }
 
 }   // namespace

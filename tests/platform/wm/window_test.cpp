@@ -177,6 +177,49 @@ TEST_F(WindowTest, OwnedWindowsGoWithTheirOwner) {
     EXPECT_LT(log.find("Q:destroy"), log.find("O:destroy")) << log;
 }
 
+// A destroyed window's handle stays refused after its record is freed and
+// its slot is taken by new windows: no call resolves it to another window.
+// Handles are opaque: bit 0 clear, below the range of another copy's window.
+TEST_F(WindowTest, AStaleHandleIsRefusedNeverResolvedToANewWindow) {
+    HWND gone = Make("G", WS_VISIBLE, 0, 26, 100, 100);
+    ASSERT_NE(gone, nullptr);
+    SetWindowTextW(gone, u"old");
+    DestroyWindow(gone);
+    std::vector<HWND> fresh;
+    for (int i = 0; i < 50; i++) {
+        DrainMessages();   // the message loop waits: dead records are freed
+        HWND h = Make("N", WS_VISIBLE, 0, 26, 100, 100);
+        SetWindowTextW(h, u"new");
+        fresh.push_back(h);
+        if (i % 2 == 0) DestroyWindow(h);
+    }
+    for (HWND h : fresh) {
+        EXPECT_NE(h, gone);
+        uint64_t value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(h));
+        EXPECT_EQ(value & 1, 0u);
+        EXPECT_LT(value, 0x8000000000000000ull);
+    }
+    EXPECT_FALSE(IsWindow(gone));
+    EXPECT_FALSE(SetWindowTextW(gone, u"x"));
+    WCHAR text[8] = {u'?'};
+    EXPECT_EQ(GetWindowTextW(gone, text, 8), 0);
+    EXPECT_EQ(GetWindowLongPtrW(gone, GWL_STYLE), 0);
+    EXPECT_FALSE(ShowWindow(gone, SW_HIDE));
+    EXPECT_FALSE(MoveWindow(gone, 0, 0, 5, 5, TRUE));
+    EXPECT_EQ(SendMessageW(gone, WM_GETTEXTLENGTH, 0, 0), 0);
+    EXPECT_FALSE(PostMessageW(gone, WM_CLOSE, 0, 0));
+    EXPECT_EQ(SetFocus(gone), nullptr);
+    EXPECT_FALSE(DestroyWindow(gone));
+    EXPECT_EQ(Make("C", WS_CHILD | WS_VISIBLE, 0, 0, 5, 5, gone), nullptr);   // no parent
+    // The live ones are untouched, and the shell's handle | 1 still reaches one.
+    HWND live = fresh.back();
+    ASSERT_TRUE(IsWindow(live));
+    EXPECT_EQ(GetWindowTextW(live, text, 8), 3);
+    EXPECT_EQ(std::u16string(text), u"new");
+    EXPECT_TRUE(SetForegroundWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(live) | 1)));
+    EXPECT_FALSE(IsWindow(reinterpret_cast<HWND>(reinterpret_cast<uintptr_t>(live) | 1)));
+}
+
 TEST_F(WindowTest, DefaultCloseDestroys) {
     HWND h = Make("W", WS_VISIBLE, 0, 26, 10, 10);
     SendMessageW(h, WM_CLOSE, 0, 0);
