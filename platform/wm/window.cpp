@@ -26,20 +26,25 @@ struct Slot {
     WindowRecord* record;   // null while the slot is free
     uint32_t generation;
 };
-constexpr uint32_t kLastGeneration = 0x7FFFFFFF;   // keeps handles below 2^63
-constexpr uint32_t kMaxSlots = 0x7FFFFFFF;
+// A handle is the generation in its high half and the slot, shifted past
+// the low bit, in its low half: 32 and 32 bits on a 64-bit target, 16 and 16
+// on a 32-bit one (WebAssembly). The generation stops one bit short of the
+// top, which keeps handles below the reserved upper half.
+constexpr unsigned kHandleBits = sizeof(uintptr_t) * 8;
+constexpr unsigned kSlotBits = kHandleBits / 2;
+constexpr uintptr_t kSlotMask = (uintptr_t{1} << kSlotBits) - 1;
+constexpr uint32_t kLastGeneration = (uint32_t{1} << (kHandleBits - kSlotBits - 1)) - 1;
+constexpr uint32_t kMaxSlots = (uint32_t{1} << (kSlotBits - 1)) - 1;
 std::vector<Slot>& g_slots = *new std::vector<Slot>;
 std::vector<uint32_t> g_freeSlots;   // slots ready for a new window
 std::vector<uint32_t> g_deadSlots;   // destroyed windows whose records wait to be freed
 size_t g_recordCount;
 
-uint32_t SlotOf(HWND hwnd) {
-    return static_cast<uint32_t>((static_cast<uint64_t>(reinterpret_cast<uintptr_t>(hwnd)) & 0xFFFFFFFFu) >> 1);
-}
+uint32_t SlotOf(HWND hwnd) { return static_cast<uint32_t>((reinterpret_cast<uintptr_t>(hwnd) & kSlotMask) >> 1); }
 
 HWND HandleOf(uint32_t slot, uint32_t generation) {
-    return reinterpret_cast<HWND>(
-        static_cast<uintptr_t>(static_cast<uint64_t>(generation) << 32 | static_cast<uint64_t>(slot) << 1));
+    assert(slot <= kMaxSlots && generation <= kLastGeneration);
+    return reinterpret_cast<HWND>(static_cast<uintptr_t>(generation) << kSlotBits | static_cast<uintptr_t>(slot) << 1);
 }
 
 // A new record in a free slot, or in a new one; null when slots run out.
@@ -203,9 +208,9 @@ void Finish(HWND hwnd) {
 // ---------------------------------------------------------------- lookups shared with the other files
 
 WindowRecord* WindowOf(HWND hwnd) {
-    uint64_t value = static_cast<uint64_t>(reinterpret_cast<uintptr_t>(hwnd));
+    uintptr_t value = reinterpret_cast<uintptr_t>(hwnd);
     if ((value & 1) != 0) return nullptr;
-    uint64_t slot = (value & 0xFFFFFFFFu) >> 1, generation = value >> 32;
+    uintptr_t slot = (value & kSlotMask) >> 1, generation = value >> kSlotBits;
     if (slot >= g_slots.size() || g_slots[slot].generation != generation) return nullptr;
     WindowRecord* w = g_slots[slot].record;
     return w != nullptr && w->alive ? w : nullptr;
