@@ -65,10 +65,10 @@ struct WindowRecord {
 };
 
 // window.cpp
-WindowRecord* WindowOf(HWND hwnd);      // live windows only
-WindowRecord* LiveRecord(HWND hwnd);    // a window known to live (from a live set)
-size_t WindowRecordCount();             // records that exist, dead ones not yet freed included
-void WindowsFreeDead();                 // frees the records of destroyed windows
+WindowRecord* WindowOf(HWND hwnd);     // live windows only
+WindowRecord* LiveRecord(HWND hwnd);   // a window known to live (from a live set)
+size_t WindowRecordCount();            // records that exist, dead ones not yet freed included
+void WindowsFreeDead();                // frees the records of destroyed windows
 inline bool IsTopLevel(const WindowRecord* w) { return (w->style & WS_CHILD) == 0; }
 HWND TopLevelOf(HWND hwnd);
 bool IsAncestorOrSelf(HWND ancestor, HWND hwnd);
