@@ -65,20 +65,13 @@
 
   // ---------------------------------------------------------------- the screen
 
-  let image = null, scratch = null, scratchContext = null;
+  let image = null;
   window.vzFirstFrameMs = 0;
   window.vzFrames = 0;
 
+  // The program draws at the page's scale: its picture is the canvas's size.
   function Present(pixels, width, height) {
-    if (!image || image.width !== width || image.height !== height) {
-      image = new ImageData(width, height);
-      if (width !== canvas.width) {
-        scratch = document.createElement("canvas");
-        scratch.width = width;
-        scratch.height = height;
-        scratchContext = scratch.getContext("2d", { alpha: false });
-      }
-    }
+    if (!image || image.width !== width || image.height !== height) image = new ImageData(width, height);
     // 0x00RRGGBB words to RGBA bytes.
     const words = Module.HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height);
     const out = image.data;
@@ -89,13 +82,7 @@
       out[j + 2] = p & 255;
       out[j + 3] = 255;
     }
-    if (width === canvas.width) {
-      context.putImageData(image, 0, 0);
-    } else {
-      scratchContext.putImageData(image, 0, 0);
-      context.imageSmoothingEnabled = false;
-      context.drawImage(scratch, 0, 0, canvas.width, canvas.height);
-    }
+    context.putImageData(image, 0, 0);
     window.vzFrames++;
     window.vzPresentAt = performance.now();
     if (!window.vzFirstFrameMs) window.vzFirstFrameMs = window.vzPresentAt;

@@ -12,17 +12,6 @@ const d = require("./driver.js");
 
 const kCaseFiles = ["editor.cases", "shell.cases", "pictures.cases"];
 
-// A native picture shown at a whole scale: each pixel a scale x scale block.
-function Scaled(picture, scale) {
-  if (scale === 1) return picture;
-  const width = picture.width * scale, height = picture.height * scale;
-  const pixels = new Array(width * height);
-  for (let y = 0; y < height; y++)
-    for (let x = 0; x < width; x++)
-      pixels[y * width + x] = picture.pixels[Math.floor(y / scale) * picture.width + Math.floor(x / scale)];
-  return { width, height, pixels };
-}
-
 const env = d.UseBrowser(test);
 
 for (const scale of [1, 2]) {
@@ -43,9 +32,8 @@ for (const scale of [1, 2]) {
             for (const name of Object.keys(native.shots)) {
               const pagePicture = run.shots[name];
               assert.ok(pagePicture, "no shot " + name);
-              const nativePicture =
-                native.shots[name].width === pagePicture.width ? native.shots[name] : Scaled(native.shots[name], scale);
-              assert.strictEqual(d.FirstDifference(pagePicture, nativePicture), null, `shot ${name}`);
+              // Both draw at the scale's physical resolution: the same size, the same pixels.
+              assert.strictEqual(d.FirstDifference(pagePicture, native.shots[name]), null, `shot ${name}`);
             }
           } finally {
             await context.close();
