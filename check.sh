@@ -18,24 +18,35 @@ vz_need_packages "${VZ_BUILD_PACKAGES[@]}" "${VZ_TEST_PACKAGES[@]}"
 jobs=$(nproc)
 fuzz_seconds=${VZ_FUZZ_SECONDS:-30}
 
-echo "== format"
+# Each stage says its name; the summary at the end gives how long each took.
+stages=()
+stage_name=
+stage_start=$SECONDS
+stage() {
+  [ -n "$stage_name" ] && stages+=("$(printf '%5ds  %s' $((SECONDS - stage_start)) "$stage_name")")
+  stage_name=$1
+  stage_start=$SECONDS
+  [ -n "$1" ] && echo "== $1"
+}
+
+stage "format"
 git ls-files -z '*.cpp' '*.h' | xargs -0 clang-format --dry-run --Werror
 
-echo "== build"
+stage "build"
 cmake -S . -B build-check -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_TESTS=ON -DVZ_BENCH=ON \
       -DVZ_FUZZ=OFF -DVZ_SANITIZE=OFF -DVZ_WERROR=ON >/dev/null
 cmake --build build-check -j"$jobs"
-echo "== tests"
+stage "tests"
 ctest --test-dir build-check --output-on-failure -j"$jobs"
 
-echo "== build without GoogleTest"
+stage "build without GoogleTest"
 configured=$(cmake -S . -B build-nogtest -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_TESTS=ON -DVZ_BENCH=OFF \
                    -DVZ_FUZZ=OFF -DVZ_SANITIZE=OFF -DVZ_WERROR=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON)
 grep -q "GoogleTest not found: the tests are off" <<<"$configured" || {
   echo "the configure without GoogleTest did not say that the tests are off" >&2; exit 1; }
 cmake --build build-nogtest -j"$jobs" --target vazuvevo2 vazuvevo2-eval
 
-echo "== packaging"
+stage "packaging"
 deb=$(./package.sh | tail -n 1)
 echo "-- lintian $deb"
 lintian --fail-on error --display-info "$deb"
@@ -47,7 +58,7 @@ for page in res/vazuvevo2.1 tools/vazuvevo2-eval.1; do
   if [ -n "$said" ]; then echo "$said"; echo "$page: groff warnings"; exit 1; fi
 done
 
-echo "== sanitizer build"
+stage "sanitizer build"
 # The build itself runs sanitized tools (the keyboard bitmap generator), so
 # the sanitizer options apply from here on.
 export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1:strict_string_checks=1
@@ -56,10 +67,10 @@ export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 cmake -S . -B build-san -G Ninja -DCMAKE_C_COMPILER=clang -DCMAKE_CXX_COMPILER=clang++ \
       -DCMAKE_BUILD_TYPE=Debug -DVZ_TESTS=ON -DVZ_SANITIZE=ON -DVZ_FUZZ=ON -DVZ_BENCH=OFF -DVZ_WERROR=ON >/dev/null
 cmake --build build-san -j"$jobs"
-echo "== tests under sanitizers"
+stage "tests under sanitizers"
 ctest --test-dir build-san --output-on-failure -j"$jobs" -LE nosan
 
-echo "== fuzz (${fuzz_seconds}s each)"
+stage "fuzz (${fuzz_seconds}s each)"
 status=0
 ran=0
 # The hive parser runs once more on inputs up to 1 MiB, where an input that
@@ -83,6 +94,9 @@ for run in build-san/fuzz/fuzz_* "build-san/fuzz/fuzz_hive -max_len=1048576"; do
 done
 [ $ran -gt 0 ] || { echo "fuzz: no target was built" >&2; status=1; }
 [ $status -eq 0 ] && echo "fuzz: all $ran targets ran clean"
-echo "== web page in headless chromium"
+stage "web page in headless chromium"
 tests/web/run.sh || status=1
+stage ""
+echo "== stage times"
+printf '%s\n' "${stages[@]}"
 exit $status
