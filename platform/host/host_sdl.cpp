@@ -54,6 +54,7 @@ int g_scale = 1;
 POINT g_offset;              // the picture's top-left corner in the window
 bool g_needPresent = true;   // the screen changed
 bool g_needWhole = true;     // the window lost its contents (margins included)
+bool g_iconPending = true;   // the window's icon waits for its first frame
 
 constexpr Uint32 kMarginColour = 0x303030;
 constexpr int kIconId = 101;
@@ -152,6 +153,8 @@ void OnText(const char* utf8) {
     }
 }
 
+void SetWindowIconFromResource();
+
 // The composed screen as an SDL surface (valid until the next compose).
 SDL_Surface* PictureSurface() {
     const int w = kScreenWidth * g_scale, h = kScreenHeight * g_scale;
@@ -178,6 +181,12 @@ void Present() {
         SDL_Rect to = {g_offset.x, g_offset.y, picture->w, picture->h};
         SDL_BlitSurface(picture, nullptr, window, &to);
         SDL_UpdateWindowSurface(g_window);
+        // The icon's pictures are decoded and sent to the desktop only once
+        // the first frame is on its way: the frame is what the user waits for.
+        if (g_iconPending) {
+            g_iconPending = false;
+            SetWindowIconFromResource();
+        }
     } else if (any) {
         const int s = g_scale;
         area = {changed.left * s, changed.top * s, (changed.right - changed.left) * s,
@@ -468,7 +477,6 @@ int SdlHostStart() {
         return 1;
     }
     SDL_SetWindowMinimumSize(g_window, kScreenWidth, kScreenHeight);
-    SetWindowIconFromResource();
     int width = 0, height = 0;
     SDL_GetWindowSize(g_window, &width, &height);
     Layout(width, height);
