@@ -78,9 +78,14 @@ int64_t ClaimedWidth(const BITMAPRESOURCE& r) {
 }
 
 // A resource picture at the current scale: its size is the first
-// picture's, its pixels come from the size closest to scale x that.
+// picture's, its pixels come from the size closest to scale x that. Above
+// scale 1 the first picture gives only the size: enlarging it would be
+// wasted on pixels that the chosen size replaces.
 GdiObject* LoadPicture(const BITMAPRESOURCE* data) {
-    GdiObject* bitmap = LoadBmpBytes(data->bytes, data->size);
+    DibPicture first;
+    if (!DecodeBmp(data->bytes, data->size, &first)) return nullptr;
+    GdiObject* bitmap = GdiScale() == 1 ? GdiAdoptBitmap(first.width, first.height, &first.pixels)
+                                        : GdiNewBitmap(first.width, first.height);
     if (!bitmap) return nullptr;
     bitmap->picture = data;
     if (bitmap->scale != 1) GdiReloadPicture(bitmap);

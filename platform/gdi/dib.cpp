@@ -9,6 +9,7 @@
 // a read or an allocation out of bounds.
 #include "platform/gdi/dib.h"
 
+#include <algorithm>
 #include <cassert>
 
 namespace {
@@ -243,12 +244,22 @@ bool DibDecode(const uint8_t* bytes, size_t size, DibPicture* out) {
                b.size);
         uint32_t* dest = pixels.data() + static_cast<size_t>(y) * l.width;
         if (bits <= 8) {
+            // A byte at a time: its pixels, highest bits first.
             const uint32_t indexMask = (1u << bits) - 1;
-            for (int x = 0; x < l.width; x++) {
-                size_t bit = static_cast<size_t>(x) * bits;
-                uint32_t index = (row[bit / 8] >> (8 - bits - bit % 8)) & indexMask;
-                highestIndex = index > highestIndex ? index : highestIndex;
-                dest[x] = palette[index];
+            const int perByte = 8 / bits;
+            for (int x = 0; x < l.width; x += perByte) {
+                const uint32_t byte = row[x / perByte];
+                const int n = std::min(perByte, l.width - x);
+                if (bits == 1 && n == 8) {   // two colours, eight whole pixels
+                    for (int k = 0; k < 8; k++) dest[x + k] = palette[(byte >> (7 - k)) & 1];
+                    highestIndex |= byte != 0;
+                    continue;
+                }
+                for (int k = 0; k < n; k++) {
+                    uint32_t index = (byte >> (8 - bits * (k + 1))) & indexMask;
+                    highestIndex = index > highestIndex ? index : highestIndex;
+                    dest[x + k] = palette[index];
+                }
             }
         } else {
             for (int x = 0; x < l.width; x++) {

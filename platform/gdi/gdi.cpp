@@ -25,6 +25,7 @@
 // window's log of drawn texts (GdiDrawnTexts).
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 #include <unordered_map>
 #include <unordered_set>
 
@@ -141,9 +142,15 @@ void FreeContext(DrawContext* dc) {
     delete dc;
 }
 
+// The first row is filled pixel by pixel; the others copy it, as the
+// library's copy moves wide blocks at a time.
 void FillSurface(const DrawTarget& t, const RECT& r, uint32_t pixel) {
-    for (int y = r.top; y < r.bottom; y++)
-        std::fill_n(t.pixels + (size_t)y * t.stride + r.left, r.right - r.left, pixel);
+    if (r.top >= r.bottom || r.left >= r.right) return;
+    uint32_t* first = t.pixels + (size_t)r.top * t.stride + r.left;
+    const size_t width = static_cast<size_t>(r.right - r.left);
+    std::fill_n(first, width, pixel);
+    for (int y = r.top + 1; y < r.bottom; y++)
+        std::memcpy(t.pixels + (size_t)y * t.stride + r.left, first, width * sizeof *first);
 }
 
 void InvertSurface(const DrawTarget& t, const RECT& r) {

@@ -44,7 +44,10 @@ void* OpenModule(std::string* tried) {
     };
     for (const std::string& path : candidates) {
         if (path.empty() || access(path.c_str(), R_OK) != 0) continue;
-        if (void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL)) return handle;
+        // SDL's libraries are bound lazily, as they would be linked to a
+        // program: binding all of their functions at once costs the start
+        // millions of instructions. The module itself is linked -z now.
+        if (void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL)) return handle;
         *tried = dlerror();
         return nullptr;
     }

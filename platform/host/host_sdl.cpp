@@ -33,11 +33,14 @@
 // program is asked to close.
 #include <SDL.h>
 #include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "platform/core/hosttext.h"
@@ -51,6 +54,7 @@ int g_scale = 1;
 POINT g_offset;              // the picture's top-left corner in the window
 bool g_needPresent = true;   // the screen changed
 bool g_needWhole = true;     // the window lost its contents (margins included)
+bool g_iconPending = true;   // the window's icon waits for its first frame
 
 constexpr Uint32 kMarginColour = 0x303030;
 constexpr int kIconId = 101;
@@ -149,6 +153,8 @@ void OnText(const char* utf8) {
     }
 }
 
+void SetWindowIconFromResource();
+
 // The composed screen as an SDL surface (valid until the next compose).
 SDL_Surface* PictureSurface() {
     const int w = kScreenWidth * g_scale, h = kScreenHeight * g_scale;
@@ -175,6 +181,12 @@ void Present() {
         SDL_Rect to = {g_offset.x, g_offset.y, picture->w, picture->h};
         SDL_BlitSurface(picture, nullptr, window, &to);
         SDL_UpdateWindowSurface(g_window);
+        // The icon's pictures are decoded and sent to the desktop only once
+        // the first frame is on its way: the frame is what the user waits for.
+        if (g_iconPending) {
+            g_iconPending = false;
+            SetWindowIconFromResource();
+        }
     } else if (any) {
         const int s = g_scale;
         area = {changed.left * s, changed.top * s, (changed.right - changed.left) * s,
@@ -398,6 +410,28 @@ bool InvisibleDriver(const char* driver) {
                       std::strcmp(driver, "evdev") == 0);
 }
 
+// SDL opens the session bus at its start. When none is named (neither
+// $DBUS_SESSION_BUS_ADDRESS nor a socket at $XDG_RUNTIME_DIR/bus), libdbus
+// forks and tries to exec dbus-launch along the whole $PATH to start one.
+// Where no dbus-launch is installed that can only fail, so the bus is named
+// as one that cannot be reached, just while SDL starts: the start skips
+// the fork and the execs, and SDL goes on without the bus as it would have.
+bool SessionBusAutolaunchFails() {
+    if (const char* named = std::getenv("DBUS_SESSION_BUS_ADDRESS"); named) return false;
+    struct stat st;
+    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    if (runtime && *runtime && stat((std::string(runtime) + "/bus").c_str(), &st) == 0) return false;
+    if (access("/usr/bin/dbus-launch", X_OK) == 0) return false;
+    const char* path = std::getenv("PATH");
+    for (const char* at = path ? path : ""; *at;) {
+        const char* end = std::strchr(at, ':');
+        size_t length = end ? static_cast<size_t>(end - at) : std::strlen(at);
+        if (length && access((std::string(at, length) + "/dbus-launch").c_str(), X_OK) == 0) return false;
+        at += length + (end ? 1 : 0);
+    }
+    return true;
+}
+
 int CannotOpenDisplay() {
     std::fprintf(stderr, "vazuvevo2: cannot open display\n");
     return 1;
@@ -420,7 +454,11 @@ int SdlHostStart() {
     // The window surface is SDL's own framebuffer, never a renderer's texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "vazuvevo2");
-    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    bool busNamed = SessionBusAutolaunchFails();
+    if (busNamed) setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vazuvevo2-no-session-bus", 1);
+    int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
+    if (busNamed) unsetenv("DBUS_SESSION_BUS_ADDRESS");
+    if (started != 0) {
         int status = CannotOpenDisplay();
         std::fprintf(stderr, "sdl: %s\n", SDL_GetError());
         return status;
@@ -439,7 +477,6 @@ int SdlHostStart() {
         return 1;
     }
     SDL_SetWindowMinimumSize(g_window, kScreenWidth, kScreenHeight);
-    SetWindowIconFromResource();
     int width = 0, height = 0;
     SDL_GetWindowSize(g_window, &width, &height);
     Layout(width, height);

@@ -43,7 +43,7 @@ HeadlessProcess HeadlessStart(const std::string& binary, const std::string& scri
         file << script;
     }
     int out[2], err[2];
-    if (pipe(out) != 0 || pipe(err) != 0) return HeadlessProcess{-1, -1, -1};
+    if (pipe(out) != 0 || pipe(err) != 0) return HeadlessProcess{-1, -1, -1, scriptPath};
     pid_t pid = fork();
     if (pid == 0) {
         dup2(out[1], 1);
@@ -74,7 +74,7 @@ HeadlessProcess HeadlessStart(const std::string& binary, const std::string& scri
     }
     close(out[1]);
     close(err[1]);
-    return HeadlessProcess{pid, out[0], err[0]};
+    return HeadlessProcess{pid, out[0], err[0], scriptPath};
 }
 
 HeadlessResult HeadlessWait(HeadlessProcess process, int timeoutSeconds) {
@@ -111,6 +111,7 @@ HeadlessResult HeadlessWait(HeadlessProcess process, int timeoutSeconds) {
     while (waitpid(process.pid, &status, 0) < 0 && errno == EINTR) {
     }
     result.status = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+    if (!process.script.empty()) unlink(process.script.c_str());
     return result;
 }
 

@@ -33,6 +33,7 @@ struct HeadlessProcess {
     pid_t pid;
     int outFd;
     int errFd;
+    std::string script;   // the script's file, removed once the process has ended
 };
 
 // Starts binary with VAZUVEVO2_HOST=headless, VAZUVEVO2_SCRIPT=dir/script-N
@@ -42,7 +43,9 @@ struct HeadlessProcess {
 HeadlessProcess HeadlessStart(const std::string& binary, const std::string& script, const std::string& dir,
                               const HeadlessEnv& env = {});
 // Collects the output and waits; a process still running after
-// timeoutSeconds is killed (status 128 + SIGKILL).
+// timeoutSeconds is killed (status 128 + SIGKILL). The script's file goes:
+// left beside the registry file, thousands of them (a benchmark's runs)
+// would slow every start that looks through that folder.
 HeadlessResult HeadlessWait(HeadlessProcess process, int timeoutSeconds = 60);
 
 // Start and wait in one, in dir, or in a fresh folder removed afterwards

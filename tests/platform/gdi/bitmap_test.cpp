@@ -229,4 +229,42 @@ TEST_F(TempDir, SavePngReadsBack) {
     EXPECT_FALSE(SavePng((dir / "no-such-folder" / "x.png").c_str(), pixels.data(), 240, 320));
 }
 
+// Pictures of up to 256 colours are written as palette indexes, others as
+// RGB; both read back as the same pixels (the top byte is not a colour).
+TEST_F(TempDir, SavePngPaletteReadsBackTheSamePixels) {
+    struct Case {
+        const char* name;
+        uint32_t colours;   // distinct colours, each in runs and scattered
+        bool palette;
+    };
+    const Case kCases[] = {
+        {"one colour", 1, true},     {"two colours", 2, true},      {"256 colours", 256, true},
+        {"257 colours", 257, false}, {"4096 colours", 4096, false}, {nullptr, 0, false},
+    };
+    for (const Case* c = kCases; c->name; c++) {
+        SCOPED_TRACE(c->name);
+        const int width = 37, height = 29;
+        std::vector<uint32_t> pixels(width * height);
+        for (size_t i = 0; i < pixels.size(); i++) {
+            uint32_t k = static_cast<uint32_t>((i / 3) * 7919 % c->colours);   // each colour at least once
+            pixels[i] = ((k * 2654435761u) & 0x00FFFFFFu) | (i % 5 == 0 ? 0xFF000000u : 0);
+        }
+        for (uint32_t k = 0; k < c->colours && k * 3 < pixels.size(); k++)
+            pixels[k * 3] = (k * 2654435761u) & 0x00FFFFFFu;
+        std::string path = (dir / "colours.png").string();
+        ASSERT_TRUE(SavePng(path.c_str(), pixels.data(), width, height));
+        png_image image = {};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
+        EXPECT_EQ((image.format & PNG_FORMAT_FLAG_COLORMAP) != 0, c->palette);
+        image.format = PNG_FORMAT_RGB;
+        std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
+        for (size_t i = 0; i < pixels.size(); i++)
+            ASSERT_EQ((uint32_t)rgb[i * 3] << 16 | (uint32_t)rgb[i * 3 + 1] << 8 | rgb[i * 3 + 2],
+                      pixels[i] & 0x00FFFFFFu)
+                << i;
+    }
+}
+
 }   // namespace
