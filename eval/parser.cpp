@@ -140,8 +140,8 @@ double Stop(int32_t code) {
 bool PushValue(Parse* parse, double value, double* variable) {
     if (parse->valueTop >= kStackSize - 1) return false;
     ValueEntry* entry = &g_evalScratch.values[++parse->valueTop];
-    entry->value = value;
-    entry->variable = variable;
+    SetValue(entry, value);
+    if (variable) entry->source = variable;
     assert(StacksHold(*parse));
     return true;
 }
@@ -237,7 +237,7 @@ int32_t GetEvalError() { return g_evalError; }
 double EvaluateExpression(const char* text) {
     SetEvalError(kEvalOk);
     Parse parse = {0, 0, true};
-    g_evalScratch.values[0] = {0.0, nullptr};
+    SetValue(&g_evalScratch.values[0], 0.0);
     g_evalScratch.operators[0] = {0, kOpBottom, 0};
 
     // One lookup of the character decides: a blank to skip, the end, or the
