@@ -170,9 +170,18 @@ void ReduceDownTo(Parse* parse, uint16_t precedence) {
 }
 
 // A name: a variable, a function call or a constant; the error code, or 0.
+// A one-character name, the commonest, is a variable or unknown whatever it
+// is, and is decided here without copying it or looking it up.
 int32_t ReadName(Parse* parse, const char** pos) {
-    *pos = ScanName(*pos, g_evalScratch.identifier);
-    uint16_t id = LookupSymbol(g_evalScratch.identifier);
+    const char* at = *pos;
+    uint16_t id;
+    if ((ClassOf(at[1]) & kClassIdent) == 0) {
+        id = static_cast<uint16_t>(static_cast<unsigned char>(at[0]) & 31);   // as LookupSymbol gives it
+        *pos = at + 1;
+    } else {
+        *pos = ScanName(at, g_evalScratch.identifier);
+        id = LookupSymbol(g_evalScratch.identifier);
+    }
     if (id == kSymbolUnknown) return kEvalUnknownSymbol;
     if (id < kSymbolFirstFunction) {
         if (!PushValue(parse, 0.0, VariableSlot(id - 1))) return kEvalTooComplex;
