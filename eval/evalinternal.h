@@ -95,9 +95,12 @@ const char* ScanName(const char* text, char* identifier);
 
 // ---------------------------------------------------------------- stacks
 
+// An operand: its value, and the slot it is read from, which is a slot of
+// the VariableStore for a variable and the entry's own value otherwise, so
+// reading an operand is one load whatever it is.
 struct ValueEntry {
     double value;
-    double* variable;   // a slot of the VariableStore, or null
+    double* source;
 };
 
 struct OperatorEntry {
@@ -124,11 +127,18 @@ struct EvaluatorScratch {
 // are the bottom entries.
 extern EvaluatorScratch g_evalScratch;
 
-// The entry's current value: a variable's slot is read now. The source is
-// chosen without a branch, since operands are variables or not at random.
+// Sets the entry to a value that is no variable.
+inline void SetValue(ValueEntry* entry, double value) {
+    entry->value = value;
+    entry->source = &entry->value;
+}
+
+// The variable slot the entry refers to, or null.
+inline double* VariableOf(const ValueEntry* entry) { return entry->source == &entry->value ? nullptr : entry->source; }
+
+// The entry's current value: a variable's slot is read now.
 inline double ValueOf(ValueEntry* entry) {
-    const double* source = entry->variable ? entry->variable : &entry->value;
-    entry->value = *source;
+    entry->value = *entry->source;
     return entry->value;
 }
 

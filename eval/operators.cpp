@@ -40,8 +40,7 @@ double ShiftRight(double left, double right) {
 
 // A unary result replaces the top entry.
 ValueEntry* SetUnary(ValueEntry* top, double result) {
-    top->value = result;
-    top->variable = nullptr;
+    SetValue(top, result);
     return top;
 }
 
@@ -67,7 +66,7 @@ ValueEntry* ApplyOperator(const OperatorEntry* op, ValueEntry* top) {
     ValueEntry* bottom = g_evalScratch.values;
     double right = ValueOf(top);
     ValueEntry* leftEntry = top == bottom ? bottom : top - 1;
-    double* leftVariable = top == bottom ? nullptr : leftEntry->variable;
+    double* leftVariable = top == bottom ? nullptr : VariableOf(leftEntry);
     double left = top == bottom ? 0.0 : ValueOf(leftEntry);
 
     double result;
@@ -108,8 +107,8 @@ ValueEntry* ApplyOperator(const OperatorEntry* op, ValueEntry* top) {
     case kOpLarger: result = left <= right ? right : left; break;
     case kOpSmaller: result = left >= right ? right : left; break;
     case kOpStoreRight:
-        if (top->variable) {
-            *top->variable = left;
+        if (double* variable = VariableOf(top)) {
+            *variable = left;
             result = left;
         } else {
             SetEvalError(kEvalStoreRight);
@@ -130,7 +129,6 @@ ValueEntry* ApplyOperator(const OperatorEntry* op, ValueEntry* top) {
         result = left;
         break;
     }
-    leftEntry->value = result;
-    leftEntry->variable = nullptr;
+    SetValue(leftEntry, result);
     return leftEntry;
 }

@@ -140,8 +140,8 @@ double Stop(int32_t code) {
 bool PushValue(Parse* parse, double value, double* variable) {
     if (parse->valueTop >= kStackSize - 1) return false;
     ValueEntry* entry = &g_evalScratch.values[++parse->valueTop];
-    entry->value = value;
-    entry->variable = variable;
+    SetValue(entry, value);
+    if (variable) entry->source = variable;
     assert(StacksHold(*parse));
     return true;
 }
@@ -170,9 +170,18 @@ void ReduceDownTo(Parse* parse, uint16_t precedence) {
 }
 
 // A name: a variable, a function call or a constant; the error code, or 0.
+// A one-character name, the commonest, is a variable or unknown whatever it
+// is, and is decided here without copying it or looking it up.
 int32_t ReadName(Parse* parse, const char** pos) {
-    *pos = ScanName(*pos, g_evalScratch.identifier);
-    uint16_t id = LookupSymbol(g_evalScratch.identifier);
+    const char* at = *pos;
+    uint16_t id;
+    if ((ClassOf(at[1]) & kClassIdent) == 0) {
+        id = static_cast<uint16_t>(static_cast<unsigned char>(at[0]) & 31);   // as LookupSymbol gives it
+        *pos = at + 1;
+    } else {
+        *pos = ScanName(at, g_evalScratch.identifier);
+        id = LookupSymbol(g_evalScratch.identifier);
+    }
     if (id == kSymbolUnknown) return kEvalUnknownSymbol;
     if (id < kSymbolFirstFunction) {
         if (!PushValue(parse, 0.0, VariableSlot(id - 1))) return kEvalTooComplex;
@@ -237,7 +246,7 @@ int32_t GetEvalError() { return g_evalError; }
 double EvaluateExpression(const char* text) {
     SetEvalError(kEvalOk);
     Parse parse = {0, 0, true};
-    g_evalScratch.values[0] = {0.0, nullptr};
+    SetValue(&g_evalScratch.values[0], 0.0);
     g_evalScratch.operators[0] = {0, kOpBottom, 0};
 
     // One lookup of the character decides: a blank to skip, the end, or the
