@@ -24,8 +24,10 @@ struct RunDir {
 
 // Runs the calculator headless with the script, its registry, runtime and
 // configuration folders under dir. The script's "@key N" lines become taps on
-// the centre of key N of the on-screen keyboard ("@down N" holds it down), "@editor" a tap inside the
-// editor's first line at its right end, "@ok" a tap on the top bar's ok.
+// the centre of key N of the on-screen keyboard ("@down N", "@move N" and
+// "@up N" the stylus there), "@kb VERB X Y" VERB at pixel (X, Y) of the
+// keyboard window, "@editor" a tap inside the editor's first line at its
+// right end, "@ok" a tap on the top bar's ok.
 ProgramRun RunCalculator(const std::string& script, const RunDir& dir);
 // The same with the screen at that scale (VAZUVEVO2_SCALE); the script
 // keeps device coordinates, its shots have scale x scale pixels per unit.
