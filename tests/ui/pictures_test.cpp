@@ -33,14 +33,9 @@ void ExpectKeyboard(const std::string& png, int layer, const std::vector<int>& i
 // Runs the case of tests/ui/cases/keyboard_pictures.cases by that name, its
 // shots written into dir; the browser tests take the same shots of the page.
 void RunPictureCase(const std::string& name, const RunDir& dir) {
-    for (const ScriptFileCase& c : ReadScriptCases(VZ_SOURCE_DIR "/tests/ui/cases/keyboard_pictures.cases")) {
-        if (c.name != name) continue;
-        ProgramRun run = RunCalculator(WithShotsIn(c.script, dir), dir);
-        EXPECT_EQ(run.status, 0) << run.err;
-        EXPECT_EQ(run.out, "") << run.err;
-        return;
-    }
-    ADD_FAILURE() << "no case " << name;
+    ProgramRun run = RunNamedCase("keyboard_pictures.cases", name, dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "") << run.err;
 }
 
 TEST(KeyboardPicture, ShowsTheBuiltInBitmapAndInvertsAHeldKey) {

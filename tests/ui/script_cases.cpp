@@ -143,3 +143,12 @@ std::string WithShotsIn(const std::string& script, const RunDir& dir) {
     }
     return out;
 }
+
+ProgramRun RunNamedCase(const std::string& file, const std::string& name, const RunDir& dir) {
+    for (const ScriptFileCase& c : ReadScriptCases(std::string(VZ_SOURCE_DIR "/tests/ui/cases/") + file)) {
+        if (c.name == name) return RunCalculator(WithShotsIn(c.script, dir), dir);
+    }
+    ProgramRun none;
+    none.err = "no case " + name + " in " + file;
+    return none;
+}

@@ -56,3 +56,7 @@ std::vector<ScriptFileCase> ReadScriptCases(const std::string& file);
 
 // The script with each "shot NAME" writing NAME.png into dir.
 std::string WithShotsIn(const std::string& script, const RunDir& dir);
+
+// Runs the case of that name of tests/ui/cases/FILE in dir, its shots
+// written there as NAME.png; status -1 when there is no such case.
+ProgramRun RunNamedCase(const std::string& file, const std::string& name, const RunDir& dir);
