@@ -79,10 +79,6 @@ std::string Keys(const std::string& legends) {
     return script;
 }
 
-std::string Stylus(const std::string& verb, const std::string& legend) {
-    return verb + " " + KeyCentre(KeyIndex(0, legend)) + "\n";
-}
-
 HeadlessResult RunCalculator(const std::string& script, const std::string& dir, const HeadlessEnv& env) {
     return RunHeadless(VZ_CALCULATOR_PATH, script, dir, env);
 }

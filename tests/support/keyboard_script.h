@@ -26,8 +26,6 @@ std::string KeyCentre(int index);
 
 // Script lines: "tap" on each key named in the space-separated legends.
 std::string Keys(const std::string& legends);
-// One stylus verb ("down", "up", "move") on the centre of a key of layer 0.
-std::string Stylus(const std::string& verb, const std::string& legend);
 
 // Runs the calculator with the script, in dir (a fresh folder when empty).
 HeadlessResult RunCalculator(const std::string& script, const std::string& dir = "", const HeadlessEnv& env = {});

@@ -1,6 +1,8 @@
 // The answer strip as drawn: its flat one-pixel sunken border, the answer
 // aligned to the right edge, and the mode label drawn over the left end of
-// an answer too long for the strip. Checked on the pixels of screenshots.
+// an answer too long for the strip. Checked on the pixels of screenshots
+// of the cases of tests/ui/cases/display_pictures.cases, which the browser
+// tests take of the page too.
 #include <gtest/gtest.h>
 
 #include "tests/support/png_read.h"
@@ -21,12 +23,12 @@ bool AnyDark(const Picture& p, int left, int top, int right, int bottom) {
     return false;
 }
 
-Picture Shot(const std::string& script, const RunDir& dir, const std::string& name) {
-    std::string file = dir.path + "/" + name + ".png";
-    ProgramRun run = RunCalculator(script + "shot " + file + "\n", dir);
+// Runs the named case of tests/ui/cases/FILE in dir and reads its shot.
+Picture Shot(const char* file, const std::string& name, const RunDir& dir, const std::string& shot) {
+    ProgramRun run = RunNamedCase(file, name, dir);
     EXPECT_EQ(run.status, 0) << run.err;
     Picture picture;
-    EXPECT_TRUE(ReadPng(file, &picture)) << file << run.err;
+    EXPECT_TRUE(ReadPng(dir.path + "/" + shot + ".png", &picture)) << shot << run.err;
     return picture;
 }
 
@@ -35,7 +37,7 @@ TEST(UiDisplayPicture, FlatSunkenBorderIsOneDarkPixelAllAround) {
     ScreenRect r = ControlRect(1002);
     ASSERT_GT(r.right - r.left, 20);
     ASSERT_GT(r.bottom - r.top, 6);
-    Picture p = Shot("", dir, "start");
+    Picture p = Shot("pictures.cases", "StartScreen", dir, "start");
     ASSERT_EQ(p.width, 240);
     uint32_t line = p.At(r.left, r.top);
     EXPECT_TRUE(IsDark(line)) << std::hex << line;
@@ -64,9 +66,8 @@ TEST(UiDisplayPicture, FlatSunkenBorderIsOneDarkPixelAllAround) {
 TEST(UiDisplayPicture, LabelIsDrawnOverTheLeftEndOfALongAnswer) {
     RunDir dir;
     ScreenRect r = ControlRect(1002);
-    const std::string toBinary = "@key 28\n@key 28\n";   // D -> H -> B
-    Picture longAnswer = Shot(toBinary + "type 4294967295\nkey RETURN\nprint display 1002\n", dir, "long");
-    Picture shortAnswer = Shot(toBinary + "type 1\nkey RETURN\n", dir, "short");
+    Picture longAnswer = Shot("display_pictures.cases", "LongAnswerInBaseB", dir, "long");
+    Picture shortAnswer = Shot("display_pictures.cases", "ShortAnswerInBaseB", dir, "short");
 
     const int textLeft = r.left + 4, textRight = r.right - 4;
     const int top = r.top + 1, bottom = r.bottom - 1;
@@ -95,23 +96,19 @@ TEST(UiDisplayPicture, LabelIsDrawnOverTheLeftEndOfALongAnswer) {
 TEST(UiDisplayPicture, CharactersOutsideTheFacesSetDrawAsTheMissingGlyphBox) {
     RunDir dir;
     struct Typed {
-        const char* utf8;
+        const char* name;   // the case of display_pictures.cases that types it
         bool box;
     };
     const Typed kTyped[] = {
-        {"\xD0\x96", true},        // U+0416 Cyrillic Zhe
-        {"\xE2\x82\xAC", true},    // U+20AC euro sign
-        {"\xE2\x85\xAB", true},    // U+216B roman numeral twelve
-        {"\xCE\xB1", false},       // U+03B1 Greek alpha
-        {"\xE2\x86\x92", false},   // U+2192 arrow
-        {"\xE2\x88\x91", false},   // U+2211 n-ary sum
-        {"\xE2\x95\xAC", false},   // U+256C code page 437's box drawing
-        {nullptr, false},
+        {"GlyphCyrillicZhe", true}, {"GlyphEuroSign", true}, {"GlyphRomanNumeralTwelve", true},
+        {"GlyphGreekAlpha", false}, {"GlyphArrow", false},   {"GlyphNarySum", false},
+        {"GlyphBoxDrawing", false}, {nullptr, false},
     };
-    Picture none = Shot("type \xF3\xB0\x80\x80\n", dir, "none");   // U+F0000, in no face
-    for (const Typed* t = kTyped; t->utf8; t++) {
-        Picture p = Shot(std::string("type ") + t->utf8 + "\n", dir, "typed");
-        EXPECT_EQ(p.pixels == none.pixels, t->box) << t->utf8;
+    Picture none = Shot("display_pictures.cases", "GlyphNoFaceHasIt", dir, "typed");   // U+F0000, in no face
+    ASSERT_FALSE(none.pixels.empty());
+    for (const Typed* t = kTyped; t->name; t++) {
+        Picture p = Shot("display_pictures.cases", t->name, dir, "typed");
+        EXPECT_EQ(p.pixels == none.pixels, t->box) << t->name;
     }
 }
 

@@ -1,6 +1,7 @@
 // The editor and the answer display as a user meets them, read back through
 // the headless host's print verbs: the cases of tests/ui/cases/editor.cases
-// and shell.cases, and the screens of pictures.cases, whose shots the browser tests compare
+// and shell.cases, and the screens of pictures.cases and display_pictures.cases
+// (whose pixels display_picture_test.cpp checks), whose shots the browser tests compare
 // with the page's pixel for pixel.
 #include <gtest/gtest.h>
 
@@ -33,6 +34,8 @@ INSTANTIATE_TEST_SUITE_P(Ui, EditorScript, testing::ValuesIn(CasesOf("editor.cas
 INSTANTIATE_TEST_SUITE_P(Shell, EditorScript, testing::ValuesIn(CasesOf("shell.cases")),
                          [](const testing::TestParamInfo<ScriptFileCase>& info) { return info.param.name; });
 INSTANTIATE_TEST_SUITE_P(Pictures, EditorScript, testing::ValuesIn(CasesOf("pictures.cases")),
+                         [](const testing::TestParamInfo<ScriptFileCase>& info) { return info.param.name; });
+INSTANTIATE_TEST_SUITE_P(DisplayPictures, EditorScript, testing::ValuesIn(CasesOf("display_pictures.cases")),
                          [](const testing::TestParamInfo<ScriptFileCase>& info) { return info.param.name; });
 
 }   // namespace

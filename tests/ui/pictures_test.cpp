@@ -1,7 +1,9 @@
 // What the keyboard shows, read back from screenshots of the headless host:
 // the built-in bitmap pixel for pixel, a held key inverted (and only that
 // cell), 2ndF inverted over the second layer, and a "Keyimage" bitmap in
-// place of the built-in one.
+// place of the built-in one. The first three run the cases of
+// tests/ui/cases/keyboard_pictures.cases; the "Keyimage" ones write a bitmap
+// and a registry first, which a script cannot, and stay whole here.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -9,6 +11,7 @@
 #include <functional>
 
 #include "tests/support/keyboard_script.h"
+#include "tests/ui/script_cases.h"
 
 namespace {
 
@@ -27,41 +30,37 @@ void ExpectKeyboard(const std::string& png, int layer, const std::vector<int>& i
     EXPECT_EQ(CountMismatches(shot, layer, inverted, &where), 0) << what << ", first at" << where;
 }
 
+// Runs the case of tests/ui/cases/keyboard_pictures.cases by that name, its
+// shots written into dir; the browser tests take the same shots of the page.
+void RunPictureCase(const std::string& name, const RunDir& dir) {
+    ProgramRun run = RunNamedCase("keyboard_pictures.cases", name, dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "") << run.err;
+}
+
 TEST(KeyboardPicture, ShowsTheBuiltInBitmapAndInvertsAHeldKey) {
-    Folder dir;
-    std::string script = "shot " + (dir / "start.png") + "\n" + Stylus("down", "7") + "shot " + (dir / "held.png") +
-                         "\n" + Stylus("move", "F") + "shot " + (dir / "moved.png") + "\n" + Stylus("up", "F") +
-                         "shot " + (dir / "released.png") + "\n";
-    HeadlessResult run = RunCalculator(script, dir.path);
-    ASSERT_EQ(run.status, 0) << run.err;
-    ExpectKeyboard(dir / "start.png", 0, {}, "at start");
-    ExpectKeyboard(dir / "held.png", 0, {KeyIndex(0, "7")}, "7 held");
-    ExpectKeyboard(dir / "moved.png", 0, {KeyIndex(0, "7")}, "7 held, stylus over F");
-    ExpectKeyboard(dir / "released.png", 0, {}, "7 released");
+    RunDir dir;
+    RunPictureCase("HeldKeyIsInvertedUntilReleased", dir);
+    ExpectKeyboard(dir.path + "/start.png", 0, {}, "at start");
+    ExpectKeyboard(dir.path + "/held.png", 0, {KeyIndex(0, "7")}, "7 held");
+    ExpectKeyboard(dir.path + "/moved.png", 0, {KeyIndex(0, "7")}, "7 held, stylus over F");
+    ExpectKeyboard(dir.path + "/released.png", 0, {}, "7 released");
 }
 
 TEST(KeyboardPicture, SecondFunctionShowsLayer1InvertedUntilTheNextKeyIsReleased) {
-    Folder dir;
-    std::string script = Keys("2ndF") + "shot " + (dir / "on.png") + "\n" + Stylus("down", "7") + "shot " +
-                         (dir / "held.png") + "\n" + Stylus("up", "7") + "shot " + (dir / "off.png") + "\n" +
-                         Keys("2ndF 2ndF") + "shot " + (dir / "twice.png") + "\n";
-    HeadlessResult run = RunCalculator(script, dir.path);
-    ASSERT_EQ(run.status, 0) << run.err;
-    ExpectKeyboard(dir / "on.png", 1, {0}, "2ndF on");
-    ExpectKeyboard(dir / "held.png", 1, {0, KeyIndex(1, "sin")}, "sin held");
-    ExpectKeyboard(dir / "off.png", 0, {}, "after sin");
-    ExpectKeyboard(dir / "twice.png", 0, {}, "2ndF tapped twice");
+    RunDir dir;
+    RunPictureCase("SecondFunctionShowsLayer1InvertedUntilTheNextKeyIsReleased", dir);
+    ExpectKeyboard(dir.path + "/on.png", 1, {0}, "2ndF on");
+    ExpectKeyboard(dir.path + "/held.png", 1, {0, KeyIndex(1, "sin")}, "sin held");
+    ExpectKeyboard(dir.path + "/off.png", 0, {}, "after sin");
+    ExpectKeyboard(dir.path + "/twice.png", 0, {}, "2ndF tapped twice");
 }
 
-// A tap outside the keys draws nothing and keeps 2ndF on.
 TEST(KeyboardPicture, TapOutsideTheKeysChangesNothing) {
-    Folder dir;
-    std::string script = "down " + At(3, 50) + "\nshot " + (dir / "a.png") + "\nup " + At(3, 50) + "\n" + Keys("2ndF") +
-                         "tap " + At(235, 5) + "\ntap " + At(120, 121) + "\nshot " + (dir / "b.png") + "\n";
-    HeadlessResult run = RunCalculator(script, dir.path);
-    ASSERT_EQ(run.status, 0) << run.err;
-    ExpectKeyboard(dir / "a.png", 0, {}, "stylus left of the keys");
-    ExpectKeyboard(dir / "b.png", 1, {0}, "2ndF on after taps outside");
+    RunDir dir;
+    RunPictureCase("TapOutsideTheKeysChangesNothing", dir);
+    ExpectKeyboard(dir.path + "/a.png", 0, {}, "stylus left of the keys");
+    ExpectKeyboard(dir.path + "/b.png", 1, {0}, "2ndF on after taps outside");
 }
 
 // 24 bits per pixel, bottom-up; colour(x, y) gives 0x00RRGGBB.

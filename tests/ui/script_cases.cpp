@@ -56,6 +56,15 @@ static std::string KeyPoint(int index) {
     return std::to_string(x) + " " + std::to_string(y);
 }
 
+// "VERB X Y" at pixel (X, Y) of the keyboard window, on the screen.
+static std::string KeyboardPoint(const std::string& args) {
+    char verb[16] = "";
+    int x = 0, y = 0;
+    if (std::sscanf(args.c_str(), "%15s %d %d", verb, &x, &y) != 3) return "nosuchverb " + args;   // fails loudly
+    ScreenRect keyboard = ControlRect(1004);
+    return std::string(verb) + " " + std::to_string(keyboard.left + x) + " " + std::to_string(keyboard.top + y);
+}
+
 static std::string Expand(const std::string& script) {
     std::istringstream in(script);
     std::string line, out;
@@ -64,6 +73,12 @@ static std::string Expand(const std::string& script) {
             line = "tap " + KeyPoint(std::atoi(line.c_str() + 5));
         } else if (line.rfind("@down ", 0) == 0) {
             line = "down " + KeyPoint(std::atoi(line.c_str() + 6));
+        } else if (line.rfind("@move ", 0) == 0) {
+            line = "move " + KeyPoint(std::atoi(line.c_str() + 6));
+        } else if (line.rfind("@up ", 0) == 0) {
+            line = "up " + KeyPoint(std::atoi(line.c_str() + 4));
+        } else if (line.rfind("@kb ", 0) == 0) {
+            line = KeyboardPoint(line.substr(4));
         } else if (line == "@editor") {
             ScreenRect e = ControlRect(1003);
             line = "tap " + std::to_string(e.right - 20) + " " + std::to_string(e.top + 6);
@@ -127,4 +142,13 @@ std::string WithShotsIn(const std::string& script, const RunDir& dir) {
         out += line + "\n";
     }
     return out;
+}
+
+ProgramRun RunNamedCase(const std::string& file, const std::string& name, const RunDir& dir) {
+    for (const ScriptFileCase& c : ReadScriptCases(std::string(VZ_SOURCE_DIR "/tests/ui/cases/") + file)) {
+        if (c.name == name) return RunCalculator(WithShotsIn(c.script, dir), dir);
+    }
+    ProgramRun none;
+    none.err = "no case " + name + " in " + file;
+    return none;
 }

@@ -24,8 +24,10 @@ struct RunDir {
 
 // Runs the calculator headless with the script, its registry, runtime and
 // configuration folders under dir. The script's "@key N" lines become taps on
-// the centre of key N of the on-screen keyboard ("@down N" holds it down), "@editor" a tap inside the
-// editor's first line at its right end, "@ok" a tap on the top bar's ok.
+// the centre of key N of the on-screen keyboard ("@down N", "@move N" and
+// "@up N" the stylus there), "@kb VERB X Y" VERB at pixel (X, Y) of the
+// keyboard window, "@editor" a tap inside the editor's first line at its
+// right end, "@ok" a tap on the top bar's ok.
 ProgramRun RunCalculator(const std::string& script, const RunDir& dir);
 // The same with the screen at that scale (VAZUVEVO2_SCALE); the script
 // keeps device coordinates, its shots have scale x scale pixels per unit.
@@ -54,3 +56,7 @@ std::vector<ScriptFileCase> ReadScriptCases(const std::string& file);
 
 // The script with each "shot NAME" writing NAME.png into dir.
 std::string WithShotsIn(const std::string& script, const RunDir& dir);
+
+// Runs the case of that name of tests/ui/cases/FILE in dir, its shots
+// written there as NAME.png; status -1 when there is no such case.
+ProgramRun RunNamedCase(const std::string& file, const std::string& name, const RunDir& dir);

@@ -10,7 +10,8 @@ const assert = require("node:assert");
 const path = require("node:path");
 const d = require("./driver.js");
 
-const kCaseFiles = ["editor.cases", "shell.cases", "pictures.cases"];
+const kCaseFiles = ["editor.cases", "shell.cases", "pictures.cases", "keys.cases", "keyboard_pictures.cases",
+                    "display_pictures.cases"];
 
 const env = d.UseBrowser(test);
 

@@ -105,8 +105,9 @@ async function CanvasPixels(page) {
 
 // The script cases' pseudo-lines, as the native test expands them: "@key N"
 // a tap on key N's centre (cells of 32 x 20 pixels from x = 8 of the
-// keyboard, rect 1004), "@editor" a tap in the editor's first line at its
-// right end (rect 1003), "@ok" the top bar's ok.
+// keyboard, rect 1004), "@down N", "@move N" and "@up N" the stylus there,
+// "@kb VERB X Y" VERB at pixel (X, Y) of the keyboard, "@editor" a tap in
+// the editor's first line at its right end (rect 1003), "@ok" the top bar's ok.
 function KeyCentre(keyboard, index) {
   return [keyboard[0] + 8 + 32 * (index % 7) + 16, keyboard[1] + 20 * Math.floor(index / 7) + 10];
 }
@@ -116,6 +117,13 @@ function ExpandLine(line, keyboard, editor) {
     const [x, y] = KeyCentre(keyboard, parseInt(line.slice(5), 10));
     return `tap ${x} ${y}`;
   }
+  const stylus = /^@(down|move|up) (\d+)$/.exec(line);
+  if (stylus) {
+    const [x, y] = KeyCentre(keyboard, parseInt(stylus[2], 10));
+    return `${stylus[1]} ${x} ${y}`;
+  }
+  const at = /^@kb (\S+) (-?\d+) (-?\d+)$/.exec(line);
+  if (at) return `${at[1]} ${keyboard[0] + parseInt(at[2], 10)} ${keyboard[1] + parseInt(at[3], 10)}`;
   if (line === "@editor") return `tap ${editor[2] - 20} ${editor[1] + 6}`;
   if (line === "@ok") return "tap 222 13";
   return line;
