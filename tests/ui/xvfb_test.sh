@@ -62,9 +62,9 @@ headless() {   # headless SCALE SCRIPT: the calculator in the headless host, own
 # Where the keyboard is, and the device units of the centres of the keys.
 # (Each run is over before the next starts: a copy still running would make
 # the next one step aside.)
-rects=$(headless 1 $'print rect 1004\nprint rect 1002\n')
-read -r _ kx ky _ _ _ dx0 dy0 dx1 dy1 <<<"$(echo $rects)"
-[ -n "$dy1" ] || fail "no keyboard or display rectangle: $rects"
+rects=$(headless 1 $'print rect 1004\nprint rect 1002\nprint rect 1003\n')
+read -r _ kx ky _ _ _ dx0 dy0 dx1 dy1 _ ex0 ey0 ex1 ey1 <<<"$(echo $rects)"
+[ -n "$ey1" ] || fail "no keyboard, display or editor rectangle: $rects"
 centre() {   # centre INDEX: "X Y" in device units
   echo $((kx + 8 + 32 * ($1 % 7) + 16)) $((ky + 20 * ($1 / 7) + 10))
 }
@@ -167,25 +167,45 @@ colour_at() { "$im_convert" "$1" -format "%[hex:u.p{$2,$3}]" info:; }
 
 # resize_and_tap_four W H: the window resized to W x H at (0, 0), then a
 # click on the visible centre of "4" (key 17), found from the scale that
-# fits and the centred picture.
+# fits and the centred picture. A loaded machine may take a while to redraw
+# or to deliver the click, so both are waited for (ten seconds at most).
 resize_and_tap_four() {
   xdotool windowmove "$wid" 0 0 windowsize "$wid" "$1" "$2"
-  sleep 0.8
-  eval "$(xdotool getwindowgeometry --shell "$wid")"
-  [ "$WIDTH" -eq "$1" ] && [ "$HEIGHT" -eq "$2" ] || fail "the window is ${WIDTH}x${HEIGHT}, not $1x$2"
-  local s=$((WIDTH / 240 < HEIGHT / 320 ? WIDTH / 240 : HEIGHT / 320))
+  local s=$(($1 / 240 < $2 / 320 ? $1 / 240 : $2 / 320))
   [ "$s" -le 4 ] || s=4
-  local ox=$(((WIDTH - 240 * s) / 2)) oy=$(((HEIGHT - 320 * s) / 2))
-  "$im_import" -window "$wid" "$dir/resized.png"
-  # Plain margins; the top bar begins at the picture's corner and the
-  # keyboard's top-left frame line lies where the scale puts it.
-  [ "$(colour_at "$dir/resized.png" 0 0)" = 303030 ] || fail "no plain margin at $1x$2"
-  [ "$(colour_at "$dir/resized.png" "$ox" "$oy")" = 000080 ] || fail "the picture does not start at $ox,$oy at $1x$2"
-  [ "$(colour_at "$dir/resized.png" $((ox + s * (kx + 8))) $((oy + s * ky)))" = 000000 ] ||
-    fail "the keyboard is not at scale $s at $1x$2"
+  local ox=$((($1 - 240 * s) / 2)) oy=$((($2 - 320 * s) / 2)) why=
+  for _ in $(seq 50); do
+    sleep 0.2
+    eval "$(xdotool getwindowgeometry --shell "$wid")"
+    if [ "$WIDTH" -ne "$1" ] || [ "$HEIGHT" -ne "$2" ]; then why="the window is ${WIDTH}x${HEIGHT}, not $1x$2"; continue; fi
+    "$im_import" -window "$wid" "$dir/resized.png"
+    # Plain margins; the top bar begins at the picture's corner and the
+    # keyboard's top-left frame line lies where the scale puts it.
+    if [ "$(colour_at "$dir/resized.png" 0 0)" != 303030 ]; then why="no plain margin at $1x$2"; continue; fi
+    if [ "$(colour_at "$dir/resized.png" "$ox" "$oy")" != 000080 ]; then
+      why="the picture does not start at $ox,$oy at $1x$2"; continue
+    fi
+    if [ "$(colour_at "$dir/resized.png" $((ox + s * (kx + 8))) $((oy + s * ky)))" != 000000 ]; then
+      why="the keyboard is not at scale $s at $1x$2"; continue
+    fi
+    why=
+    break
+  done
+  [ -z "$why" ] || fail "$why"
+  local editor="$((s * (ex1 - ex0)))x$((s * (ey1 - ey0)))+$((ox + s * ex0))+$((oy + s * ey0))"
+  "$im_convert" "$dir/resized.png" -crop "$editor" +repage "$dir/editor-before.png"
   read -r x y <<<"$(centre 17)"
   xdotool mousemove --window "$wid" $((ox + s * x + s / 2)) $((oy + s * y + s / 2)) click 1
-  sleep 0.3
+  for _ in $(seq 50); do
+    sleep 0.2
+    "$im_import" -window "$wid" "$dir/clicked.png"
+    "$im_convert" "$dir/clicked.png" -crop "$editor" +repage "$dir/editor-after.png"
+    # More than the blinking caret (one unit by a 14-unit line) can change.
+    local changed
+    changed=$("$im_compare" -metric AE "$dir/editor-before.png" "$dir/editor-after.png" null: 2>&1 || true)
+    [ "${changed%%.*}" -gt $((20 * s * s)) ] 2>/dev/null && return
+  done
+  fail "the click on 4 at $1x$2 changed nothing in the editor"
 }
 
 for start in 2 3; do
