@@ -23,10 +23,10 @@ stages=()
 stage_name=
 stage_start=$SECONDS
 stage() {
-  [ -n "$stage_name" ] && stages+=("$(printf '%5ds  %s' $((SECONDS - stage_start)) "$stage_name")")
+  if [ -n "$stage_name" ]; then stages+=("$(printf '%5ds  %s' $((SECONDS - stage_start)) "$stage_name")"); fi
   stage_name=$1
   stage_start=$SECONDS
-  [ -n "$1" ] && echo "== $1"
+  if [ -n "$1" ]; then echo "== $1"; fi
 }
 
 stage "format"
