@@ -1,9 +1,8 @@
 // The on-screen keyboard's speed: from a stylus-down on a key to its cell
 // drawn inverted and the screen composed (an ordinary key redraws its own
 // 32 x 20 cell, 2ndF the whole keyboard), in-process with the windows that
-// InitInstance makes; and the start of the program, in the headless host,
-// to its first complete frame (the host runs the script's first line only
-// once the start-up paints are done and the queue is empty).
+// InitInstance makes. The program's start to its first frame is measured
+// by bench_scale, at each scale.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -13,7 +12,6 @@
 
 #include "platform/host_seam.h"
 #include "tests/support/drain.h"
-#include "tests/support/headless.h"
 #include "tests/support/inprocess.h"
 #include "ui/ui.h"
 
@@ -61,25 +59,6 @@ void BM_StylusDownToCellDrawn_DigitTyped(benchmark::State& state) {
 // 2ndF: every press switches the layer and redraws the whole keyboard.
 void BM_StylusDownToKeyboardDrawn_SecondFunction(benchmark::State& state) { PressTimed(state, 0); }
 
-// Spawn to the first line of output, over several runs: the median is
-// reported as the time of the repetition.
-void BM_StartToFirstFrame_Headless(benchmark::State& state) {
-    std::string dir = HeadlessMakeDir();
-    if (dir.empty()) {
-        state.SkipWithError("no temporary folder");
-        return;
-    }
-    for (auto _ : state) {
-        double seconds = HeadlessSecondsToFirstLine(VZ_CALCULATOR_PATH, "print rect 1004\n", dir);
-        if (seconds < 0) {
-            state.SkipWithError("the program did not start");
-            break;
-        }
-        state.SetIterationTime(seconds);
-    }
-    HeadlessRemoveDir(dir);
-}
-
 }   // namespace
 
 BENCHMARK(BM_StylusDownToCellDrawn_OrdinaryKey)
@@ -92,12 +71,6 @@ BENCHMARK(BM_StylusDownToCellDrawn_DigitTyped)
     ->ReportAggregatesOnly(true);
 BENCHMARK(BM_StylusDownToKeyboardDrawn_SecondFunction)
     ->Unit(benchmark::kMicrosecond)
-    ->Repetitions(5)
-    ->ReportAggregatesOnly(true);
-BENCHMARK(BM_StartToFirstFrame_Headless)
-    ->Unit(benchmark::kMillisecond)
-    ->UseManualTime()
-    ->Iterations(5)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
 

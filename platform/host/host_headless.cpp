@@ -37,6 +37,7 @@
 #include <vector>
 
 #include "platform/core/hosttext.h"
+#include "platform/host/close_signals.h"
 #include "platform/host_seam.h"
 
 namespace {
@@ -479,11 +480,7 @@ bool HeadlessHostStart() {
     } else {
         g_scriptFd = STDIN_FILENO;
     }
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    CatchCloseSignals(OnSignal);
     g_host = &kHeadlessHost;
     return true;
 }

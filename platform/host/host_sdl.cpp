@@ -44,6 +44,7 @@
 #include <vector>
 
 #include "platform/core/hosttext.h"
+#include "platform/host/close_signals.h"
 #include "platform/host/opener.h"
 #include "platform/host_seam.h"
 
@@ -481,11 +482,7 @@ int SdlHostStart() {
     SDL_GetWindowSize(g_window, &width, &height);
     Layout(width, height);
     SDL_StartTextInput();
-    struct sigaction sa {};
-    sa.sa_handler = OnSignal;
-    sigemptyset(&sa.sa_mask);
-    sigaction(SIGINT, &sa, nullptr);
-    sigaction(SIGTERM, &sa, nullptr);
+    CatchCloseSignals(OnSignal);
     g_host = &kSdlHost;
     return 0;
 }
