@@ -3,12 +3,12 @@
 // ExtTextOutW, GetTextExtentPoint32W, GetTextMetricsW).
 //
 // The face ("DejaVu Sans") is found once, at the path Debian installs it
-// to or else with fontconfig (in a browser: the page's own copy, at its one
-// place), and loaded once with FreeType; each pixel size a font object
-// names (SYSTEM_FONT's 11, the smaller dialog fonts) gets its own FreeType
-// size of that face, its own metrics and its own cache of glyphs. Each
-// character's grey-level glyph is
-// rendered once per size and kept; drawing blends it between the text colour
+// to or else with fontconfig, loaded only for that (in a browser: the
+// page's own copy, at its one place), and loaded once with FreeType; each
+// pixel size a font object names (SYSTEM_FONT's 11, the smaller dialog
+// fonts) gets its own FreeType size of that face, its own metrics and its
+// own cache of glyphs. Each character's grey-level glyph is rendered once
+// per size and kept; drawing blends it between the text colour
 // and what lies beneath, which in OPAQUE mode is the background colour
 // filled over the text's cell first.
 // Any UTF-16 is accepted: a pair of surrogates is one character, a lone
@@ -27,6 +27,7 @@
 #include <unordered_map>
 
 #ifndef __EMSCRIPTEN__
+#include <dlfcn.h>
 #include <fontconfig/fontconfig.h>
 #endif
 #include <ft2build.h>
@@ -81,21 +82,59 @@ std::string MatchFontFile(int* index) {
 // start the reading of fontconfig's whole configuration.
 constexpr const char* kKnownFontPath = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 
+// fontconfig is asked only when the face is not at its known path, so it is
+// loaded only then: a start that finds the face there maps neither
+// fontconfig nor the expat it brings. Once loaded it stays loaded, as its
+// own state does.
+constexpr const char* kFontconfigLibrary = "libfontconfig.so.1";
+
+struct Fontconfig {
+    decltype(&FcInit) init;
+    decltype(&FcNameParse) nameParse;
+    decltype(&FcConfigSubstitute) configSubstitute;
+    decltype(&FcDefaultSubstitute) defaultSubstitute;
+    decltype(&FcFontMatch) fontMatch;
+    decltype(&FcPatternDestroy) patternDestroy;
+    decltype(&FcPatternGetString) patternGetString;
+    decltype(&FcPatternGetInteger) patternGetInteger;
+};
+
+template <typename Call>
+bool Bind(void* library, const char* name, Call* call) {
+    void* symbol = dlsym(library, name);
+    *call = reinterpret_cast<Call>(symbol);
+    return symbol != nullptr;
+}
+
+// False when the library or one of its calls is missing.
+bool LoadFontconfig(Fontconfig* fc) {
+    void* library = dlopen(kFontconfigLibrary, RTLD_NOW | RTLD_LOCAL);
+    if (!library) return false;
+    return Bind(library, "FcInit", &fc->init) && Bind(library, "FcNameParse", &fc->nameParse) &&
+           Bind(library, "FcConfigSubstitute", &fc->configSubstitute) &&
+           Bind(library, "FcDefaultSubstitute", &fc->defaultSubstitute) &&
+           Bind(library, "FcFontMatch", &fc->fontMatch) && Bind(library, "FcPatternDestroy", &fc->patternDestroy) &&
+           Bind(library, "FcPatternGetString", &fc->patternGetString) &&
+           Bind(library, "FcPatternGetInteger", &fc->patternGetInteger);
+}
+
 std::string MatchFontFile(int* index) {
     std::string path;
-    if (!FcInit()) return path;
-    FcPattern* pattern = FcNameParse((const FcChar8*)"DejaVu Sans");
+    Fontconfig fc = {};
+    if (!LoadFontconfig(&fc) || !fc.init()) return path;
+    FcPattern* pattern = fc.nameParse(reinterpret_cast<const FcChar8*>("DejaVu Sans"));
     if (!pattern) return path;
-    FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-    FcDefaultSubstitute(pattern);
+    fc.configSubstitute(nullptr, pattern, FcMatchPattern);
+    fc.defaultSubstitute(pattern);
     FcResult result;
-    FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-    FcPatternDestroy(pattern);
+    FcPattern* match = fc.fontMatch(nullptr, pattern, &result);
+    fc.patternDestroy(pattern);
     if (!match) return path;
     FcChar8* file = nullptr;
-    if (FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file) path = (const char*)file;
-    if (FcPatternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
-    FcPatternDestroy(match);
+    if (fc.patternGetString(match, FC_FILE, 0, &file) == FcResultMatch && file)
+        path = reinterpret_cast<const char*>(file);
+    if (fc.patternGetInteger(match, FC_INDEX, 0, index) != FcResultMatch) *index = 0;
+    fc.patternDestroy(match);
     return path;
 }
 #endif

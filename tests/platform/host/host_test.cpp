@@ -1,7 +1,7 @@
 // The headless host driving the demo program (demo_main.cpp): every script
 // verb, the routing of stylus and keys, WM_CHAR from TranslateMessage, the
 // accelerators, the top bar's title, a modal loop, the screenshot, the face
-// found without fontconfig, and the script errors.
+// found without fontconfig and through it, and the script errors.
 #include <gtest/gtest.h>
 #include <png.h>
 
@@ -9,6 +9,8 @@
 
 #include <cctype>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -325,6 +327,43 @@ TEST(HeadlessHost, FindsTheFaceWithoutFontconfig) {
     ASSERT_TRUE(ReadPng(usual, &a));
     ASSERT_TRUE(ReadPng(bare, &b));
     EXPECT_EQ(a.pixels, b.pixels);
+    HeadlessRemoveDir(dir);
+}
+
+// Where the face is not at its usual path, fontconfig (loaded only then)
+// finds it: here a copy in a folder of the test's own configuration, while
+// the usual file is made to seem missing. The screen is drawn as it always
+// is; with a configuration naming no fonts there is no face at all, so
+// the text is gone, which shows that the usual file was indeed out of sight.
+TEST(HeadlessHost, FindsTheFaceThroughFontconfigWhenItsFileIsMissing) {
+    const std::string usualFace = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
+    std::string dir = HeadlessMakeDir();
+    ASSERT_FALSE(dir.empty());
+    std::error_code failed;
+    std::filesystem::create_directory(dir + "/fonts");
+    ASSERT_TRUE(std::filesystem::copy_file(usualFace, dir + "/fonts/DejaVuSans.ttf", failed)) << failed.message();
+    std::ofstream(dir + "/fonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig><dir>" << dir
+                                       << "/fonts</dir><cachedir>" << dir << "/cache</cachedir></fontconfig>\n";
+    std::ofstream(dir + "/nofonts.conf") << "<?xml version=\"1.0\"?>\n<fontconfig><cachedir>" << dir
+                                         << "/cache</cachedir></fontconfig>\n";
+    const std::string usual = dir + "/usual.png", found = dir + "/found.png", none = dir + "/none.png";
+    HeadlessResult r = RunHeadless(VZ_DEMO_BIN, "shot " + usual + "\n", dir);
+    ASSERT_EQ(r.status, 0) << r.err;
+    const HeadlessEnv hidden = {{"LD_PRELOAD", VZ_HIDE_FILE_LIB}, {"VZ_HIDE_FILE", usualFace}};
+    HeadlessEnv withCopy = hidden, withNone = hidden;
+    withCopy.push_back({"FONTCONFIG_FILE", dir + "/fonts.conf"});
+    withNone.push_back({"FONTCONFIG_FILE", dir + "/nofonts.conf"});
+    HeadlessResult s = RunHeadless(VZ_DEMO_BIN, "shot " + found + "\n", dir, withCopy);
+    ASSERT_EQ(s.status, 0) << s.err;
+    EXPECT_EQ(s.err, "");
+    HeadlessResult t = RunHeadless(VZ_DEMO_BIN, "shot " + none + "\n", dir, withNone);
+    ASSERT_EQ(t.status, 0) << t.err;
+    Picture a, b, c;
+    ASSERT_TRUE(ReadPng(usual, &a));
+    ASSERT_TRUE(ReadPng(found, &b));
+    ASSERT_TRUE(ReadPng(none, &c));
+    EXPECT_EQ(a.pixels, b.pixels);
+    EXPECT_NE(a.pixels, c.pixels);
     HeadlessRemoveDir(dir);
 }
 
