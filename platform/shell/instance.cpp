@@ -23,6 +23,7 @@
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <cassert>
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
@@ -155,11 +156,23 @@ std::string TitleRecord(LPCWSTR title) {
     return text;
 }
 
+// The record is written over the one a former owner left, never emptied
+// first: emptying would free the file's blocks and have the next write and
+// close allocate and flush them again, on every start. The first byte goes
+// last: until then it is a NUL, so a copy reading meanwhile sees no record
+// (ReadOwner stops at it) rather than the former owner's or a torn one;
+// once it is in, what follows the record's second line end is never read,
+// and the truncation only drops the rest of a longer former record.
 void WriteOwner(int fd, LPCWSTR title) {
     std::string record = std::to_string((long)getpid()) + "\n" + TitleRecord(title) + "\n";
-    if (ftruncate(fd, 0) != 0) return;
-    ssize_t written = pwrite(fd, record.data(), record.size(), 0);
-    (void)written;
+    assert(record.size() > 1);
+    const char none = '\0';
+    if (pwrite(fd, &none, 1, 0) != 1) return;
+    const ssize_t rest = static_cast<ssize_t>(record.size() - 1);
+    if (pwrite(fd, record.data() + 1, rest, 1) != rest) return;
+    if (pwrite(fd, record.data(), 1, 0) != 1) return;
+    int truncated = ftruncate(fd, static_cast<off_t>(record.size()));
+    (void)truncated;
 }
 
 void OnRaiseSignal(int) {

@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -157,6 +158,26 @@ TEST_F(InstanceTest, LockFileLeftByADeadCopyIsNoObstacle) {
     Probe p = Start(0, 0);
     Finish(p);
     EXPECT_EQ(p.output, "first\nraised 0\n");
+}
+
+// The owner's record is written over the one a dead copy left, and what
+// remains of a longer one goes: the file holds exactly the new record, and
+// a later copy finds the new owner by it.
+TEST_F(InstanceTest, RecordOfADeadCopyIsReplacedWhole) {
+    fs::path lock = runtime / "vazuvevo2" / "VzProbeClass.lock";
+    fs::create_directories(lock.parent_path());
+    chmod(lock.parent_path().c_str(), 0700);
+    std::ofstream(lock) << "99999999\nA title far longer than the probe's own\n";
+    Probe owner = Start(5000, 1);
+    ASSERT_EQ(ReadLine(owner), "first");
+    std::ifstream in(lock);
+    std::string record((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(record, std::to_string(owner.pid) + "\nProbe\n");
+    Probe second = Start(0, 0);
+    Finish(second);
+    EXPECT_EQ(second.output, "second OK\n");
+    Finish(owner);
+    EXPECT_EQ(owner.output, "first\nraised 1\n");
 }
 
 // Folders that another user planted where the lock folder would be: a
