@@ -67,9 +67,16 @@ bool WriteRows(FILE* file, const std::vector<png_bytep>& rows, int width, int he
     if (!palette.empty()) png_set_PLTE(png, info, palette.data(), static_cast<int>(palette.size()));
     // Shots are made while a user or a test waits; the screen's flat areas
     // pack well at zlib's fastest level with one cheap filter, or none for
-    // palette indexes (whose differences mean nothing).
+    // palette indexes (whose differences mean nothing). An 8 KB window
+    // (dozens of rows back) and a small hash find the same repeats as
+    // zlib's defaults, with a quarter of the memory to set up and touch.
     png_set_compression_level(png, 1);
+    png_set_compression_window_bits(png, 13);
+    png_set_compression_mem_level(png, 5);
     png_set_filter(png, PNG_FILTER_TYPE_BASE, palette.empty() ? PNG_FILTER_SUB : PNG_FILTER_NONE);
+    // Every index is below the palette's size by construction (Palettize):
+    // libpng's scan of each row for larger ones is spared.
+    png_set_check_for_invalid_index(png, 0);
     png_write_info(png, info);
     png_write_image(png, const_cast<png_bytepp>(rows.data()));
     png_write_end(png, nullptr);
