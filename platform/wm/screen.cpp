@@ -19,9 +19,16 @@
 
 namespace {
 
-// Never destroyed, like the drawing records: static destructors may still draw.
-std::vector<uint32_t>& g_desktop = *new std::vector<uint32_t>;   // the top bar and what lies under all windows
-std::vector<uint32_t>& g_screen = *new std::vector<uint32_t>;    // the composed picture
+// Never freed, like the drawing records: static destructors may still draw.
+// Neither is set when made. The desktop's rows take its colour when they
+// are first drawn on or shown (FillDesktopRows), so the rows under a window
+// that spans the screen are never touched at all; the composed picture is
+// written whole by its first composition (PrepareDesktop marks all of it
+// dirty) before anything reads it.
+uint32_t* g_desktop;                      // the top bar and what lies under all windows
+uint32_t* g_screen;                       // the composed picture
+size_t g_pixelCount;                      // of each
+bool g_desktopRowFilled[kScreenHeight];   // by screen unit row
 bool g_desktopReady;
 RECT g_dirty;        // screen units to compose again
 RECT g_composed;     // screen units composed since the host last asked
@@ -37,11 +44,26 @@ int Scale() { return GdiScale(); }
 void PrepareDesktop() {
     if (g_desktopReady) return;
     g_desktopReady = true;
-    size_t count = (size_t)kScreenWidth * kScreenHeight * Scale() * Scale();
-    g_desktop.assign(count, kDesktopColour);
-    g_screen.assign(count, kDesktopColour);
+    delete[] g_desktop;
+    delete[] g_screen;
+    g_pixelCount = (size_t)kScreenWidth * kScreenHeight * Scale() * Scale();
+    g_desktop = new uint32_t[g_pixelCount];
+    g_screen = new uint32_t[g_pixelCount];
+    std::memset(g_desktopRowFilled, 0, sizeof g_desktopRowFilled);
     g_topBarDirty = true;
     ScreenDirtyAll();
+}
+
+// Rows of the desktop, in screen units, that have not had its colour yet
+// get it.
+void FillDesktopRows(int top, int bottom) {
+    assert(g_desktop && top >= 0 && bottom <= kScreenHeight);
+    const size_t rowPixels = static_cast<size_t>(kScreenWidth) * Scale() * Scale();
+    for (int row = top; row < bottom; row++) {
+        if (g_desktopRowFilled[row]) continue;
+        g_desktopRowFilled[row] = true;
+        std::fill_n(g_desktop + row * rowPixels, rowPixels, kDesktopColour);
+    }
 }
 
 // The bar is drawn on a bitmap with the layer's own calls and copied onto
@@ -65,8 +87,9 @@ void DrawTopBar() {
     DeleteDC(dc);
     if (GdiObject* b = GdiObjectOf(bitmap, kGdiBitmap)) {
         size_t count = (size_t)kScreenWidth * kTopBarHeight * Scale() * Scale();
+        FillDesktopRows(0, kTopBarHeight);
         if (b->width == kScreenWidth && b->scale == Scale() && b->pixels.size() >= count)
-            std::memcpy(g_desktop.data(), b->pixels.data(), sizeof(uint32_t) * count);
+            std::memcpy(g_desktop, b->pixels.data(), sizeof(uint32_t) * count);
     }
     DeleteObject(bitmap);
     ScreenDirty(bar);
@@ -90,11 +113,12 @@ void ComposeRect(const RECT& area) {
                 covered = true;
             }
         }
-        if (!covered)
+        if (!covered) {
+            FillDesktopRows(row, row + 1);
             for (int y = row * s; y < (row + 1) * s; y++)
-                std::memcpy(g_screen.data() + (size_t)y * stride + area.left * s,
-                            g_desktop.data() + (size_t)y * stride + area.left * s,
-                            (size_t)(area.right - area.left) * s * 4);
+                std::memcpy(g_screen + (size_t)y * stride + area.left * s,
+                            g_desktop + (size_t)y * stride + area.left * s, (size_t)(area.right - area.left) * s * 4);
+        }
         for (size_t i = first; i < windows.size(); i++) {
             WindowRecord* h = LiveRecord(windows[i]);
             if (!(h->style & WS_VISIBLE) || h->pixels.empty()) continue;
@@ -103,7 +127,7 @@ void ComposeRect(const RECT& area) {
             if (!IntersectRect(&meet, &h->rect, &line)) continue;
             const size_t from = (size_t)h->surfaceWidth * s;
             for (int y = row * s; y < (row + 1) * s; y++)
-                std::memcpy(g_screen.data() + (size_t)y * stride + meet.left * s,
+                std::memcpy(g_screen + (size_t)y * stride + meet.left * s,
                             h->pixels.data() + (size_t)(y - h->rect.top * s) * from + (meet.left - h->rect.left) * s,
                             (size_t)(meet.right - meet.left) * s * 4);
         }
@@ -177,7 +201,8 @@ bool ScreenTakeChanged(RECT* screenRect) {
 bool WindowDrawArea(HWND hwnd, Surface* surface, POINT* origin, RECT* clip) {
     if (!hwnd) {
         PrepareDesktop();
-        *surface = Surface{g_desktop.data(), kScreenWidth * Scale(), kScreenHeight * Scale(), kScreenWidth * Scale()};
+        FillDesktopRows(0, kScreenHeight);
+        *surface = Surface{g_desktop, kScreenWidth * Scale(), kScreenHeight * Scale(), kScreenWidth * Scale()};
         *origin = POINT{0, 0};
         *clip = RECT{0, 0, kScreenWidth, kScreenHeight};
         return true;
@@ -232,12 +257,12 @@ const uint32_t* ScreenPixels() {
         g_dirty = RECT{};
         ComposeRect(area);
     }
-    return g_screen.data();
+    return g_screen;
 }
 
 void ComposeScreen(uint32_t* out) {
     const uint32_t* pixels = ScreenPixels();
-    std::memcpy(out, pixels, g_screen.size() * sizeof(uint32_t));
+    std::memcpy(out, pixels, g_pixelCount * sizeof(uint32_t));
 }
 
 void WindowManagerIdle() {

@@ -419,6 +419,29 @@ TEST_F(WindowTest, ScreenComposesWindowsInZOrderAndClipsChildren) {
     EXPECT_EQ(whole[150 * kScreenWidth + 60], 0x0000FFu);
 }
 
+// The desktop under a window that spans the screen is shown in its colour,
+// every physical pixel of it, once the window moves off it.
+TEST_F(WindowTest, DesktopShowsItsColourWhereAWindowUncoversIt) {
+    for (int scale : {1, 2}) {
+        SCOPED_TRACE(scale);
+        ScreenSetScale(scale);
+        HWND w = Make("W", WS_VISIBLE, 0, 26, 240, 294);
+        DrainMessages();
+        Fill(w, RGB(255, 0, 0));
+        const int stride = kScreenWidth * scale;
+        EXPECT_EQ(ScreenPixels()[100 * scale * stride], 0xFF0000u);
+        MoveWindow(w, 0, 200, 240, 120, TRUE);
+        DrainMessages();
+        const uint32_t* pixels = ScreenPixels();
+        int others = 0;
+        for (int y = 26 * scale; y < 200 * scale; y++)
+            for (int x = 0; x < stride; x++) others += pixels[y * stride + x] != 0x303030u;
+        EXPECT_EQ(others, 0);
+        DestroyWindow(w);
+    }
+    ScreenSetScale(1);
+}
+
 TEST_F(WindowTest, DrawAreaOfHiddenChildIsNone) {
     HWND top = Make("T", WS_VISIBLE, 0, 26, 240, 294);
     HWND child = Make("C", WS_CHILD, 10, 10, 40, 40, top, 1);
