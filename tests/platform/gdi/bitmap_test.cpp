@@ -267,4 +267,53 @@ TEST_F(TempDir, SavePngPaletteReadsBackTheSamePixels) {
     }
 }
 
+// Palette pictures are packed as runs, repeats of the row above and
+// literals: shapes that use each of them, at the widest rows allowed, read
+// back as the same pixels.
+TEST_F(TempDir, SavePngPacksEveryShapeOfPaletteRowsExactly) {
+    struct Case {
+        const char* name;
+        int width, height;
+        uint32_t (*colour)(int x, int y);
+    };
+    const Case kCases[] = {
+        {"one pixel", 1, 1, [](int, int) { return 0x123456u; }},
+        {"one column of repeated rows", 1, 600, [](int, int y) { return y < 300 ? 0xFFFFFFu : 0u; }},
+        {"runs longer than a match", 1000, 3, [](int x, int) { return x < 700 ? 0x303030u : 0x000080u; }},
+        {"a checkerboard, no runs", 64, 64, [](int x, int y) { return (x + y) % 2 ? 0xFFFFFFu : 0u; }},
+        {"rows two apart", 50, 40,
+         [](int x, int y) { return static_cast<uint32_t>((x * (y % 2 + 1)) % 7) * 0x010101u; }},
+        {"a screen with text", 240, 320,
+         [](int x, int y) {
+             if (y < 26) return 0x000080u;
+             if (y > 100 && y < 112 && x > 10 && x < 200)
+                 return static_cast<uint32_t>((x * 31 + y * 17) % 200) * 0x010101u;
+             return y % 20 == 0 ? 0u : 0xFFFFFFu;
+         }},
+        {"a screen four times as wide", 960, 40,
+         [](int x, int y) { return (x / 4 + y / 4) % 9 == 0 ? 0u : 0xC0C0C0u; }},
+        {"the widest rows", 1 << 14, 3, [](int x, int y) { return x % 300 < 3 || y == 1 ? 0xFF0000u : 0x00FF00u; }},
+        {nullptr, 0, 0, nullptr},
+    };
+    for (const Case* c = kCases; c->name; c++) {
+        SCOPED_TRACE(c->name);
+        std::vector<uint32_t> pixels(static_cast<size_t>(c->width) * c->height);
+        for (int y = 0; y < c->height; y++)
+            for (int x = 0; x < c->width; x++) pixels[static_cast<size_t>(y) * c->width + x] = c->colour(x, y);
+        std::string path = (dir / "shape.png").string();
+        ASSERT_TRUE(SavePng(path.c_str(), pixels.data(), c->width, c->height));
+        png_image image = {};
+        image.version = PNG_IMAGE_VERSION;
+        ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
+        EXPECT_NE(image.format & PNG_FORMAT_FLAG_COLORMAP, 0u);
+        ASSERT_EQ(image.width, static_cast<png_uint_32>(c->width));
+        ASSERT_EQ(image.height, static_cast<png_uint_32>(c->height));
+        image.format = PNG_FORMAT_RGB;
+        std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
+        for (size_t i = 0; i < pixels.size(); i++)
+            ASSERT_EQ((uint32_t)rgb[i * 3] << 16 | (uint32_t)rgb[i * 3 + 1] << 8 | rgb[i * 3 + 2], pixels[i]) << i;
+    }
+}
+
 }   // namespace
