@@ -21,7 +21,7 @@ vz_need_packages() {
 }
 
 VZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libsdl2-dev libfreetype-dev libfontconfig-dev
-                   fonts-dejavu-core libpng-dev)
+                   fonts-dejavu-core libpng-dev zlib1g-dev)
 # web.sh: the compiler for WebAssembly, what unpacks FreeType's source
 # package, and the font subsetter.
 VZ_WEB_PACKAGES=(emscripten dpkg-dev xz-utils fontconfig python3-fonttools)
