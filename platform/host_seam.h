@@ -95,9 +95,11 @@ void ComposeScreen(uint32_t* out);
 // The same picture, kept by the window manager and composed again only where
 // it changed since the last call; valid until the next call.
 const uint32_t* ScreenPixels();
-// The part of the picture (device units) that ScreenPixels composed anew
-// since the last call; false when nothing changed.
-bool ScreenTakeChanged(RECT* screenRect);
+// The parts of the picture (device units) that ScreenPixels composed anew
+// since the last call: up to capacity separate rectangles in areas (more are
+// merged into the last), and their number, 0 when nothing changed.
+constexpr int kScreenChangedAreas = 8;
+int ScreenTakeChanged(RECT* areas, int capacity);
 // The screen's scale, 1 to kMaxScale (1 at start). Changing it makes the
 // pixels of drawing's bitmaps and of every window anew at the new scale and
 // invalidates every window, so the program paints the screen again; what

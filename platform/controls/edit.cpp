@@ -33,6 +33,34 @@ constexpr UINT kBlinkMs = 500;
 constexpr int kSbLineUp = 0, kSbLineDown = 1, kSbPageUp = 2, kSbPageDown = 3;
 constexpr int kSbThumbPosition = 4, kSbThumbTrack = 5, kSbTop = 6, kSbBottom = 7;
 
+// What the window shows once its pending paint is done: the view, which
+// moves or repaints every row when any part of it changes, and row by row
+// the line drawn there with its selected part and caret, as offsets into
+// the line. Each change compares the new state with it and invalidates
+// only the rows that differ.
+constexpr int kShownRows = 64;
+constexpr size_t kNoCaret = SIZE_MAX;
+
+struct ShownRow {
+    size_t start, end;       // the line drawn in the row
+    size_t selFrom, selTo;   // its selected part from the line's start; equal when none
+    size_t caret;            // the caret from the line's start, or kNoCaret
+};
+
+struct Shown {
+    bool valid;
+    SIZE size;
+    HFONT font;
+    bool enabled;
+    size_t firstLine;
+    int scrollX;
+    bool barShown;
+    size_t lineCount;
+    size_t textLength;
+    int rows;
+    ShownRow row[kShownRows];
+};
+
 struct EditState {
     HWND hwnd;
     EditText model;
@@ -50,6 +78,12 @@ struct EditState {
     bool barDragging;      // moving the scroll bar's thumb
     int asciiWidth[128];   // measured widths, -1 unknown
     std::unordered_map<char32_t, int> otherWidth;
+    Shown shown;
+    // The text's change since `shown` was taken, gathered from every layout
+    // that took one: the first changeHead and last changeTail units are as
+    // they were.
+    bool textChanged;
+    size_t changeHead, changeTail;
 };
 
 EditState* StateOf(HWND hwnd) { return reinterpret_cast<EditState*>(GetWindowLongPtrW(hwnd, 0)); }
@@ -148,6 +182,11 @@ void Layout(EditState* st) {
     SIZE size = ClientSize(st->hwnd);
     size_t head = 0, tail = 0;
     bool changed = EditTakeChange(&st->model, &head, &tail);
+    if (changed) {
+        st->changeHead = st->textChanged && st->changeHead < head ? st->changeHead : head;
+        st->changeTail = st->textChanged && st->changeTail < tail ? st->changeTail : tail;
+        st->textChanged = true;
+    }
     bool sized = st->layoutValid && size.cx == st->layoutSize.cx && size.cy == st->layoutSize.cy;
     if (sized && !changed) return;
     const std::u16string& text = st->model.text;
@@ -199,10 +238,94 @@ void ScrollToCaret(EditState* st) {
 // Something changed that shows: bring the caret into view (the layout
 // catches up with a change of the text), show it solid, and repaint at the
 // next idle moment.
+// The rows the window draws: every line from the first shown, the last
+// one perhaps cut off at the bottom.
+int RowsDrawn(EditState* st, SIZE size) {
+    int lh = LineHeight(st);
+    if (size.cy <= kMarginY || st->firstLine >= st->lines.size()) return 0;
+    size_t rows = (size_t)((size.cy - kMarginY + lh - 1) / lh);
+    size_t left = st->lines.size() - st->firstLine;
+    return (int)(rows < left ? rows : left);
+}
+
+// What the window shows now; false when it has more rows than are kept.
+bool TakeShown(EditState* st, Shown* out) {
+    out->valid = true;
+    out->size = ClientSize(st->hwnd);
+    out->font = st->font;
+    out->enabled = IsWindowEnabled(st->hwnd) != 0;
+    out->firstLine = st->firstLine;
+    out->scrollX = st->scrollX;
+    out->barShown = st->barShown;
+    out->lineCount = st->lines.size();
+    out->textLength = st->model.text.size();
+    out->rows = RowsDrawn(st, out->size);
+    if (out->rows > kShownRows) return out->valid = false;
+    size_t selStart = EditSelStart(st->model), selEnd = EditSelEnd(st->model);
+    size_t caretLine = st->focused && st->caretOn ? EditLineOf(st->lines, st->model.caret) : kNoCaret;
+    for (int r = 0; r < out->rows; r++) {
+        const EditLine& line = st->lines[st->firstLine + (size_t)r];
+        ShownRow& row = out->row[r];
+        row.start = line.start;
+        row.end = line.end;
+        size_t from = selStart > line.start ? selStart : line.start;
+        size_t to = selEnd < line.end ? selEnd : line.end;
+        row.selFrom = from < to ? from - line.start : 0;
+        row.selTo = from < to ? to - line.start : 0;
+        row.caret = st->firstLine + (size_t)r == caretLine ? st->model.caret - line.start : kNoCaret;
+    }
+    return true;
+}
+
+// The text drawn in a row is the same when the row holds the same line of
+// text that the change left as it was: before it, or after it and moved
+// by the change in length.
+bool SameRow(const EditState* st, const Shown& was, const ShownRow& a, const ShownRow& b, size_t length) {
+    if (a.selFrom != b.selFrom || a.selTo != b.selTo || a.caret != b.caret) return false;
+    if (!st->textChanged) return a.start == b.start && a.end == b.end;
+    if (a.start == b.start && a.end == b.end && b.end <= st->changeHead) return true;
+    return b.start - a.start == length - was.textLength && b.end - a.end == length - was.textLength &&
+           a.start >= was.textLength - st->changeTail;
+}
+
+// Invalidates what differs between the window's picture and its state: the
+// rows that changed, or all of it when the view did.
+void ShowChanges(EditState* st) {
+    Layout(st);
+    if (st->firstLine > MaxFirstLine(st)) st->firstLine = MaxFirstLine(st);
+    Shown now;
+    bool kept = TakeShown(st, &now);
+    const Shown& was = st->shown;
+    bool whole =
+        !kept || !was.valid || now.size.cx != was.size.cx || now.size.cy != was.size.cy || now.font != was.font ||
+        now.enabled != was.enabled || now.firstLine != was.firstLine || now.scrollX != was.scrollX ||
+        now.barShown != was.barShown || (now.barShown && now.lineCount != was.lineCount) ||
+        (st->textChanged &&
+         (st->changeHead + st->changeTail > now.textLength || st->changeHead + st->changeTail > was.textLength));
+    if (whole) {
+        InvalidateRect(st->hwnd, nullptr, FALSE);
+    } else {
+        int rows = now.rows > was.rows ? now.rows : was.rows;
+        int first = -1, last = -1;
+        for (int r = 0; r < rows; r++) {
+            if (r < now.rows && r < was.rows && SameRow(st, was, was.row[r], now.row[r], now.textLength)) continue;
+            if (first < 0) first = r;
+            last = r;
+        }
+        if (first >= 0) {
+            int lh = LineHeight(st);
+            RECT band = {0, kMarginY + first * lh, now.size.cx, kMarginY + (last + 1) * lh};
+            InvalidateRect(st->hwnd, &band, FALSE);
+        }
+    }
+    st->shown = now;
+    st->textChanged = false;
+}
+
 void Changed(EditState* st) {
     ScrollToCaret(st);
     st->caretOn = true;
-    InvalidateRect(st->hwnd, nullptr, FALSE);
+    ShowChanges(st);
 }
 
 size_t PositionAtPoint(EditState* st, int x, int y) {
@@ -220,7 +343,7 @@ void ScrollTo(EditState* st, long first) {
     if ((size_t)first > MaxFirstLine(st)) first = (long)MaxFirstLine(st);
     if ((size_t)first == st->firstLine) return;
     st->firstLine = (size_t)first;
-    InvalidateRect(st->hwnd, nullptr, FALSE);
+    ShowChanges(st);
 }
 
 // The thumb follows the stylus: the point's share of the bar is the share
@@ -304,6 +427,7 @@ void Paint(EditState* st) {
     size_t caretLine = EditLineOf(st->lines, st->model.caret);
     int y = kMarginY;
     for (size_t i = st->firstLine; i < st->lines.size() && y < size.cy; i++, y += lh) {
+        if (y + lh <= ps.rcPaint.top || y >= ps.rcPaint.bottom) continue;   // clipped away whole
         const EditLine& line = st->lines[i];
         RECT box = {left, y, right, y + lh};
         DrawTextW(dc, text.data() + line.start, (int)(line.end - line.start), &box,
@@ -418,7 +542,7 @@ LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         st->layoutValid = false;
         Changed(st);
         return 0;
-    case WM_ENABLE: InvalidateRect(hwnd, nullptr, FALSE); return 0;
+    case WM_ENABLE: ShowChanges(st); return 0;
     case WM_ERASEBKGND: return 1;   // the paint covers the whole window
     case WM_PAINT: Paint(st); return 0;
     case WM_SETFOCUS:
@@ -429,12 +553,12 @@ LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_KILLFOCUS:
         st->focused = false;
         KillTimer(hwnd, kBlinkTimer);
-        InvalidateRect(hwnd, nullptr, FALSE);
+        ShowChanges(st);
         return 0;
     case WM_TIMER:
         if (wParam != kBlinkTimer) return 0;
         st->caretOn = !st->caretOn || !st->focused;
-        InvalidateRect(hwnd, nullptr, FALSE);
+        ShowChanges(st);
         return 0;
     case WM_GETDLGCODE: return DialogCode(st, lParam);
 

@@ -167,13 +167,12 @@ void Present() {
     g_needPresent = false;
     SDL_Surface* window = g_window ? SDL_GetWindowSurface(g_window) : nullptr;
     SDL_Surface* picture = window ? PictureSurface() : nullptr;
-    RECT changed;
-    bool any = ScreenTakeChanged(&changed);
+    RECT changed[kScreenChangedAreas];
+    int count = ScreenTakeChanged(changed, kScreenChangedAreas);
     if (!picture) {
         if (window) std::fprintf(stderr, "sdl: %s\n", SDL_GetError());
         return;
     }
-    SDL_Rect area;
     if (g_needWhole) {
         g_needWhole = false;
         SDL_FillRect(
@@ -188,14 +187,21 @@ void Present() {
             g_iconPending = false;
             SetWindowIconFromResource();
         }
-    } else if (any) {
+    } else if (count > 0) {
+        // Each changed area is copied and sent on its own, so a pressed key
+        // and the editor it types into do not send all the screen between them.
         const int s = g_scale;
-        area = {changed.left * s, changed.top * s, (changed.right - changed.left) * s,
-                (changed.bottom - changed.top) * s};
-        SDL_Rect to = {area.x + g_offset.x, area.y + g_offset.y, area.w, area.h};
-        SDL_BlitSurface(picture, &area, window, &to);
-        // The blit clips `to` to the window; only what lies inside is updated.
-        if (to.w > 0 && to.h > 0) SDL_UpdateWindowSurfaceRects(g_window, &to, 1);
+        SDL_Rect sent[kScreenChangedAreas];
+        int sending = 0;
+        for (int i = 0; i < count; i++) {
+            const RECT& c = changed[i];
+            SDL_Rect area = {c.left * s, c.top * s, (c.right - c.left) * s, (c.bottom - c.top) * s};
+            SDL_Rect to = {area.x + g_offset.x, area.y + g_offset.y, area.w, area.h};
+            SDL_BlitSurface(picture, &area, window, &to);
+            // The blit clips `to` to the window; only what lies inside is updated.
+            if (to.w > 0 && to.h > 0) sent[sending++] = to;
+        }
+        if (sending > 0) SDL_UpdateWindowSurfaceRects(g_window, sent, sending);
     }
     SDL_FreeSurface(picture);
 }

@@ -30,9 +30,46 @@ uint32_t* g_screen;                       // the composed picture
 size_t g_pixelCount;                      // of each
 bool g_desktopRowFilled[kScreenHeight];   // by screen unit row
 bool g_desktopReady;
-RECT g_dirty;        // screen units to compose again
-RECT g_composed;     // screen units composed since the host last asked
-bool g_notifyHost;   // the host has not been told yet
+
+// A few separate areas of the screen, in screen units. A key pressed far
+// below the editor it types into changes two small areas, and their one
+// bounding rectangle would be most of the screen: kept apart, each is
+// composed and shown on its own. An area that meets another is merged with
+// it, and once the set is full a new area joins the first, so the set
+// always covers everything added to it.
+constexpr int kAreaCount = kScreenChangedAreas;
+
+struct AreaSet {
+    RECT areas[kAreaCount];
+    int count;
+};
+
+// Rectangles that overlap or share an edge.
+bool Meet(const RECT& a, const RECT& b) {
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+void AddArea(AreaSet* set, RECT r) {
+    assert(!IsRectEmpty(&r));
+    for (int i = 0; i < set->count;) {
+        if (Meet(set->areas[i], r)) {
+            UnionRect(&r, &r, &set->areas[i]);
+            set->areas[i] = set->areas[--set->count];
+            i = 0;   // the larger area may now meet one already passed
+        } else {
+            i++;
+        }
+    }
+    if (set->count == kAreaCount) {
+        UnionRect(&set->areas[0], &set->areas[0], &r);
+        return;
+    }
+    set->areas[set->count++] = r;
+}
+
+AreaSet g_dirty;      // screen units to compose again
+AreaSet g_composed;   // screen units composed since the host last asked
+bool g_notifyHost;    // the host has not been told yet
 bool g_topBarDirty = true;
 
 constexpr uint32_t kDesktopColour = 0x303030;
@@ -132,10 +169,7 @@ void ComposeRect(const RECT& area) {
                             (size_t)(meet.right - meet.left) * s * 4);
         }
     }
-    if (IsRectEmpty(&g_composed))
-        g_composed = area;
-    else
-        UnionRect(&g_composed, &g_composed, &area);
+    AddArea(&g_composed, area);
 }
 
 // Physical surface pixels as the device units that hold them.
@@ -150,10 +184,7 @@ void ScreenDirty(const RECT& screenRect) {
     RECT screen{0, 0, kScreenWidth, kScreenHeight};
     RECT r;
     if (!IntersectRect(&r, &screenRect, &screen)) return;
-    if (IsRectEmpty(&g_dirty))
-        g_dirty = r;
-    else
-        UnionRect(&g_dirty, &g_dirty, &r);
+    AddArea(&g_dirty, r);
     g_notifyHost = true;
 }
 
@@ -180,22 +211,30 @@ void ScreenSetScale(int scale) {
     if (scale == GdiScale()) return;
     GdiSetScale(scale);
     g_desktopReady = false;
-    g_dirty = RECT{};
+    g_dirty.count = 0;
     PrepareDesktop();
     for (HWND h : TopLevelsBottomUp()) {
         SurfaceResize(LiveRecord(h));
         InvalidateWindowArea(h, nullptr, true);
     }
-    RECT all{0, 0, kScreenWidth, kScreenHeight};
-    g_composed = all;
+    g_composed.count = 0;
+    AddArea(&g_composed, RECT{0, 0, kScreenWidth, kScreenHeight});
 }
 
 int ScreenScale() { return GdiScale(); }
 
-bool ScreenTakeChanged(RECT* screenRect) {
-    *screenRect = g_composed;
-    g_composed = RECT{};
-    return !IsRectEmpty(screenRect);
+int ScreenTakeChanged(RECT* areas, int capacity) {
+    assert(capacity >= 1);
+    // A caller with less room gets the areas that do not fit merged into its last.
+    int count = 0;
+    for (int i = 0; i < g_composed.count; i++) {
+        if (count < capacity)
+            areas[count++] = g_composed.areas[i];
+        else
+            UnionRect(&areas[capacity - 1], &areas[capacity - 1], &g_composed.areas[i]);
+    }
+    g_composed.count = 0;
+    return count;
 }
 
 bool WindowDrawArea(HWND hwnd, Surface* surface, POINT* origin, RECT* clip) {
@@ -252,11 +291,9 @@ const GdiWindowSurfaces g_windowSurfaces = {WindowDrawArea, WindowSurfaceChanged
 const uint32_t* ScreenPixels() {
     PrepareDesktop();
     if (g_topBarDirty) DrawTopBar();
-    if (!IsRectEmpty(&g_dirty)) {
-        RECT area = g_dirty;
-        g_dirty = RECT{};
-        ComposeRect(area);
-    }
+    AreaSet dirty = g_dirty;
+    g_dirty.count = 0;
+    for (int i = 0; i < dirty.count; i++) ComposeRect(dirty.areas[i]);
     return g_screen;
 }
 

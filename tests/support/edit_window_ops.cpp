@@ -2,9 +2,11 @@
 // selections, replacements, pastes of any text including lone surrogates,
 // limits, undo, resizing, stylus, scrolling, focus, timers, painting) and
 // checks after each that the text, selection and limit it reports keep
-// their invariants.
+// their invariants, and at each paint that what the control repainted of
+// itself shows the same picture as a repaint of all of it.
 #include "tests/support/edit_window_ops.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "platform/host_seam.h"
@@ -30,6 +32,19 @@ bool Check(size_t before, bool growthAllowed, std::string* why) {
     size_t limit = (size_t)SendMessageW(g_edit, EM_GETLIMITTEXT, 0, 0);
     if (!growthAllowed && t.size() > before && t.size() > limit) return *why = "text grew past the limit", false;
     return true;
+}
+
+// The control repaints only what changed; the screen must then be what a
+// repaint of the whole window gives.
+bool RepaintedAsAWhole(std::string* why) {
+    DrainMessages();
+    const size_t count = static_cast<size_t>(kScreenWidth) * kScreenHeight * ScreenScale() * ScreenScale();
+    std::vector<uint32_t> partly(ScreenPixels(), ScreenPixels() + count);
+    InvalidateRect(g_edit, nullptr, FALSE);
+    DrainMessages();
+    if (std::equal(partly.begin(), partly.end(), ScreenPixels())) return true;
+    *why = "a repaint of what changed differs from a repaint of the whole window";
+    return false;
 }
 
 }   // namespace
@@ -107,7 +122,13 @@ bool EditWindowRunOps(const uint8_t* data, size_t size, std::string* failure) {
             break;
         }
         case 12: SendMessageW(g_edit, WM_VSCROLL, MAKEWPARAM(r.byte() % 9, r.word()), 0); break;
-        case 13: DrainMessages(); break;
+        case 13:
+            if (std::string why; !RepaintedAsAWhole(&why)) {
+                *failure = "op " + std::to_string(op) + ": " + why;
+                EditPanelClose(&g_panel);
+                return false;
+            }
+            break;
         case 14: SetFocus((r.byte() & 1) ? g_edit : g_panel.parent); break;
         case 15: SendMessageW(g_edit, WM_TIMER, r.byte() % 3, 0); break;
         }

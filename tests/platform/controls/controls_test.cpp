@@ -162,6 +162,38 @@ TEST_F(Controls, TheCaretIsABarWhereTextGoesInWhileFocused) {
     EXPECT_LT(Screen(edit).DarkIn(x, 1, x + 1, 1 + lh), lh);
 }
 
+// A change repaints only the rows it touched; what shows is then what a
+// repaint of the whole control shows, and the new text does show. Each
+// pair leaves the caret, the selection and the rows' extents as they were,
+// so only the text itself tells the rows apart.
+TEST_F(Controls, WhatAChangeRepaintsShowsTheSameAsAWholeRepaint) {
+    const struct {
+        const char16_t* before;
+        const char16_t* after;
+    } kCases[] = {
+        {u"abc", u"xyz"},                               // the first row, the same extent
+        {u"aaa\r\nbbb", u"aaa\r\nccc"},                 // a row after an unchanged one
+        {u"one\r\ntwo\r\nsix", u"one\r\nten\r\nsix"},   // a row between unchanged ones
+        {u"one\r\ntwo\r\nthree", u"one\r\ntwo"},        // a row gone
+        {u"1", u"1\r\n2\r\n3"},                         // rows added
+    };
+    const size_t count = (size_t)kScreenWidth * kScreenHeight;
+    for (const auto& c : kCases) {
+        SetWindowTextW(edit, c.before);
+        DrainMessages();
+        std::vector<uint32_t> before(ScreenPixels(), ScreenPixels() + count);
+        SetWindowTextW(edit, c.after);
+        DrainMessages();
+        std::vector<uint32_t> changed(ScreenPixels(), ScreenPixels() + count);
+        InvalidateRect(edit, nullptr, FALSE);
+        DrainMessages();
+        std::vector<uint32_t> whole(ScreenPixels(), ScreenPixels() + count);
+        EXPECT_NE(changed, before) << "the new text shows";
+        EXPECT_EQ(changed, whole) << "after a change from text of " << std::char_traits<char16_t>::length(c.before)
+                                  << " units";
+    }
+}
+
 TEST_F(Controls, TallTextScrollsToTheCaretAndShowsAScrollBar) {
     int right = ClientWidth(edit) - 7, h = ClientHeight(edit);
     Type(u"1");

@@ -554,3 +554,85 @@ TEST_F(WindowTest, APaintTouchesOnlyTheInvalidatedPart) {
     EXPECT_EQ(ScreenAt(60, 26 + 20), 0xFF0000u);   // outside: kept
     EXPECT_EQ(ScreenAt(20, 26 + 40), 0xFF0000u);
 }
+
+namespace {
+
+std::vector<RECT> TakeChanged(int capacity = kScreenChangedAreas) {
+    RECT areas[kScreenChangedAreas];
+    int count = ScreenTakeChanged(areas, capacity);
+    return std::vector<RECT>(areas, areas + count);
+}
+
+bool Covers(const std::vector<RECT>& areas, const RECT& r) {
+    for (LONG y = r.top; y < r.bottom; y++)
+        for (LONG x = r.left; x < r.right; x++) {
+            bool in = false;
+            for (const RECT& a : areas) in = in || PtInRect(&a, POINT{x, y});
+            if (!in) return false;
+        }
+    return true;
+}
+
+LONG Area(const std::vector<RECT>& areas) {
+    LONG sum = 0;
+    for (const RECT& a : areas) sum += (a.right - a.left) * (a.bottom - a.top);
+    return sum;
+}
+
+// Two small changes far apart come back as two small areas, not the one
+// rectangle around both; areas that meet come back merged; however many
+// there are, what comes back covers every change.
+TEST_F(WindowTest, ChangedAreasStaySeparateMergeWhenTheyMeetAndCoverEveryChange) {
+    // A window's own invalidations join in one update rectangle; two
+    // windows, like a key and the editor it types into, change two areas.
+    HWND top = Make("T", WS_VISIBLE, 0, 26, 240, 294);
+    HWND keyWindow = Make("K", WS_CHILD | WS_VISIBLE, 100, 200, 30, 20, top, 1);
+    HWND lineWindow = Make("L", WS_CHILD | WS_VISIBLE, 10, 10, 190, 15, top, 2);
+    DrainMessages();
+    ScreenPixels();
+    TakeChanged();
+
+    InvalidateRect(keyWindow, nullptr, TRUE);
+    InvalidateRect(lineWindow, nullptr, TRUE);
+    DrainMessages();
+    ScreenPixels();
+    std::vector<RECT> areas = TakeChanged();
+    EXPECT_EQ(areas.size(), 2u);
+    EXPECT_TRUE(Covers(areas, RECT{100, 226, 130, 246}) && Covers(areas, RECT{10, 36, 200, 51}));
+    EXPECT_EQ(Area(areas), 30 * 20 + 190 * 15);
+    EXPECT_TRUE(TakeChanged().empty());   // taken once
+
+    HWND left = Make("A", WS_CHILD | WS_VISIBLE, 0, 100, 20, 20, top, 3);
+    HWND right = Make("B", WS_CHILD | WS_VISIBLE, 20, 100, 20, 20, top, 4);   // sharing an edge
+    DrainMessages();
+    ScreenPixels();
+    TakeChanged();
+    InvalidateRect(left, nullptr, TRUE);
+    InvalidateRect(right, nullptr, TRUE);
+    DrainMessages();
+    ScreenPixels();
+    areas = TakeChanged();
+    ASSERT_EQ(areas.size(), 1u);
+    EXPECT_EQ(areas[0].right - areas[0].left, 40);
+
+    // More windows than areas, none meeting another, all changed at once.
+    std::vector<HWND> spots;
+    for (int i = 0; i < 3 * kScreenChangedAreas; i++)
+        spots.push_back(Make("S", WS_CHILD | WS_VISIBLE, (i % 6) * 40, 130 + (i / 6) * 30, 5, 5, top, 10 + i));
+    DrainMessages();
+    ScreenPixels();
+    TakeChanged();
+    for (int capacity : {kScreenChangedAreas, 1}) {
+        for (HWND spot : spots) InvalidateRect(spot, nullptr, TRUE);
+        DrainMessages();
+        ScreenPixels();
+        areas = TakeChanged(capacity);
+        EXPECT_LE(areas.size(), static_cast<size_t>(capacity));
+        for (int i = 0; i < 3 * kScreenChangedAreas; i++) {
+            RECT spot = {(i % 6) * 40, 156 + (i / 6) * 30, (i % 6) * 40 + 5, 156 + (i / 6) * 30 + 5};
+            EXPECT_TRUE(Covers(areas, spot)) << "capacity " << capacity << ", spot " << i;
+        }
+    }
+}
+
+}   // namespace
