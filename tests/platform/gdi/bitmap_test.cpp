@@ -10,7 +10,9 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <string>
+#include <vector>
 
 #include "tests/platform/gdi/bmp_writer.h"
 #include "tests/platform/gdi/canvas.h"
@@ -270,6 +272,62 @@ TEST_F(TempDir, SavePngPaletteReadsBackTheSamePixels) {
 // Palette pictures are packed as runs, repeats of the row above and
 // literals: shapes that use each of them, at the widest rows allowed, read
 // back as the same pixels.
+// The picture a PNG file decodes to, as 0x00RRGGBB pixels; empty when it
+// does not decode. colourMapped tells whether it was written with a palette.
+std::vector<uint32_t> ReadPngPixels(const std::string& path, int* width, int* height, bool* colourMapped) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    *colourMapped = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    std::vector<uint32_t> pixels(rgb.size() / 3);
+    for (size_t i = 0; i < pixels.size(); i++)
+        pixels[i] = (uint32_t)rgb[i * 3] << 16 | (uint32_t)rgb[i * 3 + 1] << 8 | rgb[i * 3 + 2];
+    return pixels;
+}
+
+// Seeded random pictures of 1 to 256 colours, made of runs, copies of the
+// row above or of a row further up, and single pixels, in sizes around the
+// packer's limits: each reads back exactly.
+TEST_F(TempDir, SavePngReadsBackEveryRandomPaletteImageExactly) {
+    std::mt19937 random(20261220);
+    std::string path = (dir / "random.png").string();
+    for (int run = 0; run < 300; run++) {
+        int width = 1 + static_cast<int>(random() % (run % 10 == 0 ? 2000 : 300));
+        int height = 1 + static_cast<int>(random() % 40);
+        int colours = 1 + static_cast<int>(random() % 256);
+        std::vector<uint32_t> palette(static_cast<size_t>(colours));
+        for (uint32_t& c : palette) c = random() & 0xFFFFFF;
+        std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+        for (size_t i = 0; i < pixels.size();) {
+            size_t length = 1 + random() % (random() % 4 == 0 ? 600 : 12);
+            int kind = static_cast<int>(random() % 4);
+            for (size_t k = 0; k < length && i < pixels.size(); k++, i++) {
+                size_t up = static_cast<size_t>(width) * (1 + random() % 2);
+                if (kind == 0 || i < up)
+                    pixels[i] = palette[random() % palette.size()];
+                else if (kind == 1)
+                    pixels[i] = i > 0 ? pixels[i - 1] : palette[0];
+                else
+                    pixels[i] = pixels[i - (kind == 2 ? static_cast<size_t>(width) : up)];
+            }
+        }
+        ASSERT_TRUE(SavePng(path.c_str(), pixels.data(), width, height)) << "run " << run;
+        int w = 0, h = 0;
+        bool mapped = false;
+        std::vector<uint32_t> back = ReadPngPixels(path, &w, &h, &mapped);
+        ASSERT_EQ(w, width) << "run " << run;
+        ASSERT_EQ(h, height) << "run " << run;
+        EXPECT_TRUE(mapped) << "run " << run;
+        ASSERT_TRUE(back == pixels) << "run " << run << ": " << width << " x " << height << ", " << colours
+                                    << " colours";
+    }
+}
+
 TEST_F(TempDir, SavePngPacksEveryShapeOfPaletteRowsExactly) {
     struct Case {
         const char* name;
