@@ -184,10 +184,15 @@ void Present() {
     }
     if (g_needWhole) {
         g_needWhole = false;
-        SDL_FillRect(
-            window, nullptr,
-            SDL_MapRGB(window->format, kMarginColour >> 16, (kMarginColour >> 8) & 0xFF, kMarginColour & 0xFF));
+        // Only the margins are filled: the picture covers the rest.
         SDL_Rect to = {g_offset.x, g_offset.y, picture->w, picture->h};
+        const int w = window->w, h = window->h, right = to.x + to.w, bottom = to.y + to.h;
+        const SDL_Rect margins[] = {
+            {0, 0, w, to.y}, {0, bottom, w, h - bottom}, {0, to.y, to.x, to.h}, {right, to.y, w - right, to.h}};
+        Uint32 margin =
+            SDL_MapRGB(window->format, kMarginColour >> 16, (kMarginColour >> 8) & 0xFF, kMarginColour & 0xFF);
+        for (const SDL_Rect& m : margins)
+            if (m.w > 0 && m.h > 0) SDL_FillRect(window, &m, margin);
         SDL_BlitSurface(picture, nullptr, window, &to);
         SDL_UpdateWindowSurface(g_window);
         // The icon's pictures are decoded and sent to the desktop only once
