@@ -8,16 +8,18 @@
 // the build tree it was made in. It calls back into the layer through the
 // program's exported symbols.
 //
-// Loading the module and opening the window (SDL's start is mostly the
-// display's input method reading its tables) overlap the program's own
-// start: an opener thread loads the module and runs its SdlHostOpen, which
-// touches nothing of the layer, while the program reads its settings and
-// builds and paints its windows. The opener takes no signals, and the
-// program's thread keeps a "C" locale of its own meanwhile, as SDL switches
-// the process's locale while its input method starts. Until the window is
-// joined a stand-in host takes the layer's calls: the first that needs the
-// window (looking for input, the clipboard, the opener) joins the opener
-// and attaches the window on the program's thread, and a failure found then
+// Opening the window (SDL's start, mostly the display's input method
+// reading its tables) overlaps the program's own start. The module is
+// loaded first, alone: loaded while the program starts, both waited on the
+// process's memory map and together took longer than one after the other.
+// Then an opener thread runs the module's SdlHostOpen, which touches
+// nothing of the layer, while the program reads its settings and builds and
+// paints its windows. The opener takes no signals, and the program's thread
+// keeps a "C" locale of its own meanwhile, as SDL switches the process's
+// locale while its input method starts. Until the window is joined a
+// stand-in host takes the layer's calls: the first that needs the window
+// (looking for input, the clipboard, the opener) joins the opener and
+// attaches the window on the program's thread, and a failure found then
 // ends the process with its message and status before anything is saved.
 // SIGINT, SIGTERM and raise requests that come meanwhile are passed on once
 // the window is attached. With $VAZUVEVO2_SCALE unset the start scale
@@ -48,17 +50,11 @@ constexpr const char kUnreachableBus[] = "unix:path=/nonexistent/vazuvevo2-no-se
 using OpenFn = int (*)(int);
 using StatusFn = int (*)();
 
-// Set before the opener starts; it only reads them.
-std::string g_modulePath;
-int g_openScale;
-
-// Written by the opener, read once it has been joined.
 OpenFn g_open;
 StatusFn g_attach;
 StatusFn g_stop;
-std::string g_loadFailure;   // why the module could not be loaded
+int g_openScale;   // set before the opener starts; it only reads it
 
-// The program's thread's own.
 pthread_t g_opener;
 bool g_opening;   // the opener was started and is not joined yet
 bool g_busNamed;
@@ -78,7 +74,7 @@ std::string ExecutableFolder() {
     return slash == std::string::npos ? std::string() : s.substr(0, slash);
 }
 
-bool FindModule(std::string* found, std::string* why) {
+void* OpenModule(std::string* tried) {
     std::string exe = ExecutableFolder();
     const std::string candidates[] = {
         exe.empty() ? std::string() : exe + "/" VZ_MODULE_RELDIR "/" + kModuleName,
@@ -87,37 +83,19 @@ bool FindModule(std::string* found, std::string* why) {
     };
     for (const std::string& path : candidates) {
         if (path.empty() || access(path.c_str(), R_OK) != 0) continue;
-        *found = path;
-        return true;
+        // SDL's libraries are bound lazily, as they would be linked to a
+        // program: binding all of their functions at once costs the start
+        // millions of instructions. The module itself is linked -z now.
+        if (void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL)) return handle;
+        *tried = dlerror();
+        return nullptr;
     }
-    *why = std::string(kModuleName) + " not found beside " + (exe.empty() ? "the program" : exe);
-    return false;
-}
-
-// The opener's work: SDL and the display only.
-void LoadAndOpen() {
-    // SDL's libraries are bound lazily, as they would be linked to a
-    // program: binding all of their functions at once costs the start
-    // millions of instructions. The module itself is linked -z now.
-    void* module = dlopen(g_modulePath.c_str(), RTLD_LAZY | RTLD_LOCAL);
-    if (!module) {
-        const char* error = dlerror();
-        g_loadFailure = error ? error : "dlopen failed";
-        return;
-    }
-    g_open = reinterpret_cast<OpenFn>(dlsym(module, "VzDesktopHostOpen"));
-    g_attach = reinterpret_cast<StatusFn>(dlsym(module, "VzDesktopHostAttach"));
-    g_stop = reinterpret_cast<StatusFn>(dlsym(module, "VzDesktopHostStop"));
-    if (!g_open || !g_attach || !g_stop) {
-        g_loadFailure = "the module lacks its entry points";
-        g_stop = nullptr;
-        return;
-    }
-    g_open(g_openScale);
+    *tried = std::string(kModuleName) + " not found beside " + (exe.empty() ? "the program" : exe);
+    return nullptr;
 }
 
 void* Opener(void*) {
-    LoadAndOpen();
+    g_open(g_openScale);
     return nullptr;
 }
 
@@ -156,20 +134,13 @@ bool StartOpener() {
     return true;
 }
 
-int ReportLoadFailure() {
-    if (g_loadFailure.empty()) return 0;
-    std::fprintf(stderr, "vazuvevo2: cannot load the desktop host: %s\n", g_loadFailure.c_str());
-    return 2;
-}
-
 // Joins the opener and attaches the window once: 0, or the failure's
 // status, reported.
 int Attach() {
     if (g_joined) return g_joinStatus;
     JoinOpener();
     g_joined = true;
-    g_joinStatus = ReportLoadFailure();
-    if (g_joinStatus == 0) g_joinStatus = g_attach();
+    g_joinStatus = g_attach();
     if (g_joinStatus != 0) return g_joinStatus;
     if (g_raiseAsked && g_host->raise) g_host->raise();
     // The host's own handlers are in place now: they take the signal again.
@@ -263,15 +234,21 @@ int DesktopHostStart() {
         return 1;
     }
     std::string why;
-    if (!FindModule(&g_modulePath, &why)) {
-        std::fprintf(stderr, "vazuvevo2: cannot load the desktop host: %s\n", why.c_str());
+    void* module = OpenModule(&why);
+    g_open = module ? reinterpret_cast<OpenFn>(dlsym(module, "VzDesktopHostOpen")) : nullptr;
+    g_attach = module ? reinterpret_cast<StatusFn>(dlsym(module, "VzDesktopHostAttach")) : nullptr;
+    g_stop = module ? reinterpret_cast<StatusFn>(dlsym(module, "VzDesktopHostStop")) : nullptr;
+    if (!g_open || !g_attach || !g_stop) {
+        std::fprintf(stderr, "vazuvevo2: cannot load the desktop host: %s\n",
+                     why.empty() ? "the module lacks its entry points" : why.c_str());
+        g_stop = nullptr;
         return 2;
     }
     g_busNamed = SessionBusAutolaunchFails();
     if (g_busNamed) setenv("DBUS_SESSION_BUS_ADDRESS", kUnreachableBus, 1);
     g_openScale = scale;
     if (scale == 0 || !StartOpener()) {
-        LoadAndOpen();
+        g_open(scale);
         return Attach();
     }
     ScreenSetScale(scale);
@@ -286,8 +263,8 @@ int DesktopHostStop() {
         // over to the one already running): it is closed unseen.
         JoinOpener();
         g_joined = true;
-        g_joinStatus = ReportLoadFailure();
+    } else if (g_joinStatus != 0) {
+        return g_joinStatus;
     }
-    if (g_joinStatus != 0) return g_joinStatus;
     return g_stop ? g_stop() : 0;
 }
