@@ -148,11 +148,15 @@ int Attach() {
     return 0;
 }
 
+// A window that could not be opened ends the process at once, as if the
+// start had failed before the program ran: its output is flushed, but no
+// exit handler or destructor runs under the program's frames still on the
+// stack, and nothing is saved.
 void AttachOrEnd() {
     int status = Attach();
     if (status == 0) return;
-    std::fflush(stdout);
-    std::exit(status);
+    std::fflush(nullptr);
+    _exit(status);
 }
 
 void WaitingPump(bool wait) {

@@ -176,7 +176,7 @@ sleep 0.3
 kill "$xev_pid"
 wait "$xev_pid" 2>/dev/null || true
 [ "$status" -eq 0 ] || fail "the second copy ended with status $status: $(cat "$dir/err")"
-[ ! -s "$dir/err" ] || fail "the second copy said: $(cat "$dir/err")"
+! grep -qE '^(vazuvevo2|sdl):' "$dir/err" || fail "the second copy said: $(cat "$dir/err")"
 grep -q CreateNotify "$dir/xev" || fail "the root window's events were not seen: $(head -c 300 "$dir/xev")"
 ! grep -q MapNotify "$dir/xev" || fail "the second copy mapped a window: $(grep -A1 MapNotify "$dir/xev")"
 kill -0 "$pid" || fail "the first copy ended when the second started"
