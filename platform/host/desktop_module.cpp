@@ -255,9 +255,9 @@ int DesktopHostStart() {
         g_open(scale);
         return Attach();
     }
-    ScreenSetScale(scale);
     CatchCloseSignals(OnCloseSignal);
     g_host = &kWaitingHost;
+    ScreenSetScale(scale);
     return 0;
 }
 

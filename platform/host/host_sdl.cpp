@@ -21,9 +21,9 @@
 // single-instance lock.
 //
 // The host starts in two steps. SdlHostOpen starts SDL and makes the window,
-// hidden, on the loader's thread while the program builds its windows
-// (desktop_module.cpp): it touches SDL and the display alone, never the
-// layer, and keeps what went wrong for the program's thread to report.
+// hidden, on an opener thread of the loader's while the program builds its
+// windows (desktop_module.cpp): it touches SDL and the display alone, never
+// the layer, and keeps what went wrong for the program's thread to report.
 // SdlHostAttach, on the program's thread, joins the window to the layer
 // (scale, layout, signals) and shows it; SdlHostStop reports a failure
 // nobody joined and closes the window, so a copy that only hands over to the
