@@ -160,6 +160,9 @@ void AttachOrEnd() {
 }
 
 void WaitingPump(bool wait) {
+    // The picture is composed while the window may still be opening: the
+    // first frame then only has to be sent.
+    ScreenPixels();
     AttachOrEnd();
     g_host->pump(wait);
 }
