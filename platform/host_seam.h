@@ -46,14 +46,24 @@ int ScaleFromEnvironment();
 // Starting a host makes it g_host; false (with the reason on stderr) when it
 // cannot run. main() picks one by $VAZUVEVO2_HOST. The desktop host gives
 // the exit status instead: 0 when it runs, 1 when no display can be opened
-// ("vazuvevo2: cannot open display"), 2 for a bad setting.
+// ("vazuvevo2: cannot open display"), 2 for a bad setting or a module that
+// cannot be loaded.
 bool HeadlessHostStart();
-// The desktop host, inside its module (host_sdl.cpp), and the program's
-// side that loads the module and calls it (desktop_module.cpp).
-int SdlHostStart();
-void SdlHostStop();
+// The desktop host, inside its module (host_sdl.cpp). SdlHostOpen starts SDL
+// and makes the window, hidden, at the scale given (0: the one that fits the
+// desktop); it touches nothing of the layer, so it may run on another
+// thread, and keeps the reason it failed. SdlHostAttach joins the window to
+// the layer, shows it and makes the host g_host; SdlHostStop closes it. Both
+// give 0 or the status of a failed open, whose reason they write once.
+int SdlHostOpen(int scale);
+int SdlHostAttach();
+int SdlHostStop();
+// The program's side (desktop_module.cpp): DesktopHostStart checks the
+// setting and the display and has the module opened while the program
+// starts, DesktopHostStop closes it when WinMain is done: 0, or the status
+// of a failure met only then (a failure met earlier ends the process).
 int DesktopHostStart();
-void DesktopHostStop();
+int DesktopHostStop();
 // One command of the headless host's script (no comment, no line break),
 // run at once: its input is queued and what it prints is appended to
 // printed. "" when it ran, else why it was refused. "shot" writes its file

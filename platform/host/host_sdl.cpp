@@ -15,9 +15,19 @@
 // updated. No renderer is made, so SDL neither probes OpenGL nor presents
 // through a software OpenGL driver with its threads and memory.
 //
-// Without a display (neither $DISPLAY nor $WAYLAND_DISPLAY, or one that
-// cannot be opened) the host refuses to start rather than fall back to an
-// invisible window that would still hold the single-instance lock.
+// Without a display (neither $DISPLAY nor $WAYLAND_DISPLAY, which the
+// loader checks, or one that cannot be opened) the host refuses to start
+// rather than fall back to an invisible window that would still hold the
+// single-instance lock.
+//
+// The host starts in two steps. SdlHostOpen starts SDL and makes the window,
+// hidden, on an opener thread of the loader's while the program builds its
+// windows (desktop_module.cpp): it touches SDL and the display alone, never
+// the layer, and keeps what went wrong for the program's thread to report.
+// SdlHostAttach, on the program's thread, joins the window to the layer
+// (scale, layout, signals) and shows it; SdlHostStop reports a failure
+// nobody joined and closes the window, so a copy that only hands over to the
+// one already running never shows a window.
 //
 // A key-down that types something is held back until SDL reports the text it
 // typed (which follows the key-down and honours the keyboard layout), so the
@@ -33,8 +43,6 @@
 // program is asked to close.
 #include <SDL.h>
 #include <signal.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
@@ -45,6 +53,7 @@
 
 #include "platform/core/hosttext.h"
 #include "platform/host/close_signals.h"
+#include "platform/host/display_failure.h"
 #include "platform/host/opener.h"
 #include "platform/host_seam.h"
 
@@ -175,10 +184,15 @@ void Present() {
     }
     if (g_needWhole) {
         g_needWhole = false;
-        SDL_FillRect(
-            window, nullptr,
-            SDL_MapRGB(window->format, kMarginColour >> 16, (kMarginColour >> 8) & 0xFF, kMarginColour & 0xFF));
+        // Only the margins are filled: the picture covers the rest.
         SDL_Rect to = {g_offset.x, g_offset.y, picture->w, picture->h};
+        const int w = window->w, h = window->h, right = to.x + to.w, bottom = to.y + to.h;
+        const SDL_Rect margins[] = {
+            {0, 0, w, to.y}, {0, bottom, w, h - bottom}, {0, to.y, to.x, to.h}, {right, to.y, w - right, to.h}};
+        Uint32 margin =
+            SDL_MapRGB(window->format, kMarginColour >> 16, (kMarginColour >> 8) & 0xFF, kMarginColour & 0xFF);
+        for (const SDL_Rect& m : margins)
+            if (m.w > 0 && m.h > 0) SDL_FillRect(window, &m, margin);
         SDL_BlitSurface(picture, nullptr, window, &to);
         SDL_UpdateWindowSurface(g_window);
         // The icon's pictures are decoded and sent to the desktop only once
@@ -403,12 +417,6 @@ int StartScale() {
     return s;
 }
 
-bool HasDisplay() {
-    for (const char* name : {"DISPLAY", "WAYLAND_DISPLAY"})
-        if (const char* value = std::getenv(name); value && *value) return true;
-    return false;
-}
-
 // SDL's drivers that show nothing: taken only when asked for by name.
 bool InvisibleDriver(const char* driver) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
@@ -417,43 +425,29 @@ bool InvisibleDriver(const char* driver) {
                       std::strcmp(driver, "evdev") == 0);
 }
 
-// SDL opens the session bus at its start. When none is named (neither
-// $DBUS_SESSION_BUS_ADDRESS nor a socket at $XDG_RUNTIME_DIR/bus), libdbus
-// forks and tries to exec dbus-launch along the whole $PATH to start one.
-// Where no dbus-launch is installed that can only fail, so the bus is named
-// as one that cannot be reached, just while SDL starts: the start skips
-// the fork and the execs, and SDL goes on without the bus as it would have.
-bool SessionBusAutolaunchFails() {
-    if (const char* named = std::getenv("DBUS_SESSION_BUS_ADDRESS"); named) return false;
-    struct stat st;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime && stat((std::string(runtime) + "/bus").c_str(), &st) == 0) return false;
-    if (access("/usr/bin/dbus-launch", X_OK) == 0) return false;
-    const char* path = std::getenv("PATH");
-    for (const char* at = path ? path : ""; *at;) {
-        const char* end = std::strchr(at, ':');
-        size_t length = end ? static_cast<size_t>(end - at) : std::strlen(at);
-        if (length && access((std::string(at, length) + "/dbus-launch").c_str(), X_OK) == 0) return false;
-        at += length + (end ? 1 : 0);
-    }
-    return true;
+// What SdlHostOpen met: 0, or the exit status and the lines that say why,
+// written on the program's thread when the window is joined or given up.
+int g_openStatus;
+std::string g_openFailure;
+
+int OpenFails(int status, const std::string& lines) {
+    g_openStatus = status;
+    g_openFailure = lines;
+    return status;
 }
 
-int CannotOpenDisplay() {
-    std::fprintf(stderr, "vazuvevo2: cannot open display\n");
-    return 1;
+int ReportOpenFailure() {
+    if (!g_openFailure.empty()) std::fputs(g_openFailure.c_str(), stderr);
+    g_openFailure.clear();
+    return g_openStatus;
 }
+
+std::string SdlError() { return std::string("sdl: ") + SDL_GetError() + "\n"; }
 
 }   // namespace
 
-int SdlHostStart() {
-    int scale = ScaleFromEnvironment();
-    if (scale < 0) {
-        std::fprintf(stderr, "sdl: VAZUVEVO2_SCALE must be 1 to %d\n", kMaxScale);
-        return 2;
-    }
+int SdlHostOpen(int scale) {
     const char* asked = std::getenv("SDL_VIDEODRIVER");
-    if (!HasDisplay() && !(asked && *asked)) return CannotOpenDisplay();
     // Only the drivers that show a window on the desktop; SDL would fall
     // back to its offscreen one when they cannot connect.
     if (!(asked && *asked)) SDL_SetHint(SDL_HINT_VIDEODRIVER, "x11,wayland");
@@ -461,29 +455,27 @@ int SdlHostStart() {
     // The window surface is SDL's own framebuffer, never a renderer's texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     SDL_SetHint(SDL_HINT_APP_NAME, "vazuvevo2");
-    bool busNamed = SessionBusAutolaunchFails();
-    if (busNamed) setenv("DBUS_SESSION_BUS_ADDRESS", "unix:path=/nonexistent/vazuvevo2-no-session-bus", 1);
-    int started = SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS);
-    if (busNamed) unsetenv("DBUS_SESSION_BUS_ADDRESS");
-    if (started != 0) {
-        int status = CannotOpenDisplay();
-        std::fprintf(stderr, "sdl: %s\n", SDL_GetError());
-        return status;
-    }
+    if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) return OpenFails(1, kCannotOpenDisplay + SdlError());
     if (InvisibleDriver(SDL_GetCurrentVideoDriver())) {
         SDL_Quit();
-        return CannotOpenDisplay();
+        return OpenFails(1, kCannotOpenDisplay);
     }
     g_scale = scale ? scale : StartScale();
-    ScreenSetScale(g_scale);
     g_window = SDL_CreateWindow("vazuvevo2", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, kScreenWidth * g_scale,
-                                kScreenHeight * g_scale, SDL_WINDOW_RESIZABLE);
+                                kScreenHeight * g_scale, SDL_WINDOW_RESIZABLE | SDL_WINDOW_HIDDEN);
     if (!g_window) {
-        std::fprintf(stderr, "sdl: %s\n", SDL_GetError());
+        std::string why = SdlError();
         SDL_Quit();
-        return 1;
+        return OpenFails(1, why);
     }
     SDL_SetWindowMinimumSize(g_window, kScreenWidth, kScreenHeight);
+    return 0;
+}
+
+int SdlHostAttach() {
+    if (int status = ReportOpenFailure()) return status;
+    ScreenSetScale(g_scale);
+    SDL_ShowWindow(g_window);
     int width = 0, height = 0;
     SDL_GetWindowSize(g_window, &width, &height);
     Layout(width, height);
@@ -493,14 +485,17 @@ int SdlHostStart() {
     return 0;
 }
 
-void SdlHostStop() {
+int SdlHostStop() {
+    int status = ReportOpenFailure();
     if (g_window) SDL_DestroyWindow(g_window);
     g_window = nullptr;
     // SDL_Quit is left out on purpose: it would unload the X libraries that
     // SDL loaded itself, and the leak checker could no longer name the
     // caches those libraries keep for the life of the process.
+    return status;
 }
 
 // The module's entry points, found by name when the program loads it.
-extern "C" __attribute__((visibility("default"))) int VzDesktopHostStart() { return SdlHostStart(); }
-extern "C" __attribute__((visibility("default"))) void VzDesktopHostStop() { SdlHostStop(); }
+extern "C" __attribute__((visibility("default"))) int VzDesktopHostOpen(int scale) { return SdlHostOpen(scale); }
+extern "C" __attribute__((visibility("default"))) int VzDesktopHostAttach() { return SdlHostAttach(); }
+extern "C" __attribute__((visibility("default"))) int VzDesktopHostStop() { return SdlHostStop(); }

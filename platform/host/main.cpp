@@ -65,7 +65,9 @@ int main(int argc, char** argv) {
     static ModuleRecord module;
     static WCHAR commandLine[1];
     int status = WinMain(&module, nullptr, commandLine, SW_SHOWNORMAL);
-    if (!headless) DesktopHostStop();
+    if (!headless) {
+        if (int failed = DesktopHostStop()) status = failed;
+    }
     std::fflush(stdout);
     return status;
 }

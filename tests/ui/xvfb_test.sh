@@ -1,7 +1,13 @@
 #!/usr/bin/env bash
 # The calculator in its desktop window under Xvfb, as a user meets it:
-#  - started without a display it says why and exits 1, and a start on the
-#    display right after it works (it took no single-instance lock);
+#  - started without a display, or with one that cannot be reached (found
+#    only once the program has built its windows when a scale is set), it
+#    says why and exits 1 having written no settings, and a start on the
+#    display right after it works (it holds no single-instance lock);
+#  - its first picture, at scales 1 and 3 and at the one that fits the
+#    display (2), equals the headless host's picture at that scale;
+#  - a second copy hands over to the first and ends without ever mapping a
+#    window of its own;
 #  - the window carries the class vazuvevo2, the program's icon and the
 #    screen at scale 1 as its minimum size, and presents without OpenGL;
 #  - at scale 2 xdotool clicks the keys 6, ×, 7 and = of the on-screen
@@ -100,6 +106,18 @@ status=0
 env -u DISPLAY -u WAYLAND_DISPLAY -u VAZUVEVO2_HOST "$calculator" >"$dir/out" 2>"$dir/err" || status=$?
 [ "$status" -eq 1 ] || fail "without a display the status was $status, not 1"
 [ "$(cat "$dir/err")" = "vazuvevo2: cannot open display" ] || fail "without a display it said: $(cat "$dir/err")"
+# A display that cannot be reached, with the window opened beside the
+# program's start (a scale set) and before it (the scale left to the desktop).
+for scale in 2 ""; do
+  status=0
+  env -u VAZUVEVO2_HOST -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER DISPLAY=:4095 VAZUVEVO2_SCALE="$scale" "$calculator" \
+    >"$dir/out" 2>"$dir/err" || status=$?
+  [ "$status" -eq 1 ] || fail "with an unreachable display at scale '$scale' the status was $status, not 1"
+  [ "$(head -n 1 "$dir/err")" = "vazuvevo2: cannot open display" ] && [ "$(wc -l <"$dir/err")" -eq 2 ] &&
+    [[ "$(tail -n 1 "$dir/err")" == "sdl: "* ]] ||
+    fail "with an unreachable display at scale '$scale' it said: $(cat "$dir/err")"
+  [ ! -e "$VAZUVEVO2_REGISTRY" ] || fail "a start that found no display at scale '$scale' wrote the settings"
+done
 # Right after, with the same lock folder, the desktop start works.
 start_window 2
 class=$(xprop -id "$wid" WM_CLASS)
@@ -115,6 +133,53 @@ hints=$(xprop -id "$wid" WM_NORMAL_HINTS)
 [[ "$hints" == *"minimum size: 240 by 320"* ]] || fail "the window's minimum size is not scale 1: $hints"
 icon=$(xprop -id "$wid" _NET_WM_ICON)
 [[ "$icon" == *"Icon ("* ]] || fail "the window has no icon: ${icon:0:80}"
+close_window
+
+# ---------------------------------------------------------------- the first picture
+
+# differing_whole REFERENCE PICTURE: pixels that differ between the two
+differing_whole() { "$im_compare" -metric AE "$1" "$2" null: 2>&1 || true; }
+# VAZUVEVO2_SCALE, and the scale the window shows: unset, the largest whose
+# window fits 90 % of the display's height.
+for case in 1:1 3:3 :2; do
+  asked=${case%%:*} scale=${case##*:}
+  use_fresh_settings "first$scale"
+  headless "$scale" "shot $dir/first-reference.png"$'\n' >/dev/null
+  start_window "$asked"
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  [ "$WIDTH" -eq $((240 * scale)) ] && [ "$HEIGHT" -eq $((320 * scale)) ] ||
+    fail "asked for scale '$asked' the window is ${WIDTH}x${HEIGHT}, not the screen at scale $scale"
+  # The editor's caret (one unit by 14) may blink: shown in one picture only.
+  for _ in $(seq 50); do
+    "$im_import" -window "$wid" "$dir/first.png"
+    d=$(differing_whole "$dir/first-reference.png" "$dir/first.png")
+    [ "${d%%.*}" -le $((28 * scale * scale)) ] 2>/dev/null && break
+    sleep 0.2
+  done
+  [ "${d%%.*}" -le $((28 * scale * scale)) ] 2>/dev/null ||
+    fail "asked for scale '$asked' the first picture differs from the headless one in $d pixels"
+  close_window
+done
+
+# ---------------------------------------------------------------- a second copy
+
+# The second copy hands over to the first: it never maps a window (the
+# root window's substructure shows every top-level window mapped).
+use_fresh_settings second
+start_window 2
+xev -root -event substructure >"$dir/xev" 2>&1 &
+xev_pid=$!
+sleep 0.3
+status=0
+env -u VAZUVEVO2_HOST VAZUVEVO2_SCALE=2 "$calculator" >"$dir/out" 2>"$dir/err" || status=$?
+sleep 0.3
+kill "$xev_pid"
+wait "$xev_pid" 2>/dev/null || true
+[ "$status" -eq 0 ] || fail "the second copy ended with status $status: $(cat "$dir/err")"
+! grep -qE '^(vazuvevo2|sdl):' "$dir/err" || fail "the second copy said: $(cat "$dir/err")"
+grep -q CreateNotify "$dir/xev" || fail "the root window's events were not seen: $(head -c 300 "$dir/xev")"
+! grep -q MapNotify "$dir/xev" || fail "the second copy mapped a window: $(grep -A1 MapNotify "$dir/xev")"
+kill -0 "$pid" || fail "the first copy ended when the second started"
 close_window
 
 # ---------------------------------------------------------------- the window at scale 2
