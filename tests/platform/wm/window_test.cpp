@@ -573,6 +573,18 @@ bool Covers(const std::vector<RECT>& areas, const RECT& r) {
     return true;
 }
 
+// The areas the screen composed anew once these windows were invalidated,
+// from a screen with nothing pending.
+std::vector<RECT> ChangedAfterInvalidating(const std::vector<HWND>& windows, int capacity = kScreenChangedAreas) {
+    DrainMessages();
+    ScreenPixels();
+    TakeChanged();
+    for (HWND w : windows) InvalidateRect(w, nullptr, TRUE);
+    DrainMessages();
+    ScreenPixels();
+    return TakeChanged(capacity);
+}
+
 LONG Area(const std::vector<RECT>& areas) {
     LONG sum = 0;
     for (const RECT& a : areas) sum += (a.right - a.left) * (a.bottom - a.top);
@@ -588,15 +600,7 @@ TEST_F(WindowTest, ChangedAreasStaySeparateMergeWhenTheyMeetAndCoverEveryChange)
     HWND top = Make("T", WS_VISIBLE, 0, 26, 240, 294);
     HWND keyWindow = Make("K", WS_CHILD | WS_VISIBLE, 100, 200, 30, 20, top, 1);
     HWND lineWindow = Make("L", WS_CHILD | WS_VISIBLE, 10, 10, 190, 15, top, 2);
-    DrainMessages();
-    ScreenPixels();
-    TakeChanged();
-
-    InvalidateRect(keyWindow, nullptr, TRUE);
-    InvalidateRect(lineWindow, nullptr, TRUE);
-    DrainMessages();
-    ScreenPixels();
-    std::vector<RECT> areas = TakeChanged();
+    std::vector<RECT> areas = ChangedAfterInvalidating({keyWindow, lineWindow});
     EXPECT_EQ(areas.size(), 2u);
     EXPECT_TRUE(Covers(areas, RECT{100, 226, 130, 246}) && Covers(areas, RECT{10, 36, 200, 51}));
     EXPECT_EQ(Area(areas), 30 * 20 + 190 * 15);
@@ -604,14 +608,7 @@ TEST_F(WindowTest, ChangedAreasStaySeparateMergeWhenTheyMeetAndCoverEveryChange)
 
     HWND left = Make("A", WS_CHILD | WS_VISIBLE, 0, 100, 20, 20, top, 3);
     HWND right = Make("B", WS_CHILD | WS_VISIBLE, 20, 100, 20, 20, top, 4);   // sharing an edge
-    DrainMessages();
-    ScreenPixels();
-    TakeChanged();
-    InvalidateRect(left, nullptr, TRUE);
-    InvalidateRect(right, nullptr, TRUE);
-    DrainMessages();
-    ScreenPixels();
-    areas = TakeChanged();
+    areas = ChangedAfterInvalidating({left, right});
     ASSERT_EQ(areas.size(), 1u);
     EXPECT_EQ(areas[0].right - areas[0].left, 40);
 
@@ -619,14 +616,8 @@ TEST_F(WindowTest, ChangedAreasStaySeparateMergeWhenTheyMeetAndCoverEveryChange)
     std::vector<HWND> spots;
     for (int i = 0; i < 3 * kScreenChangedAreas; i++)
         spots.push_back(Make("S", WS_CHILD | WS_VISIBLE, (i % 6) * 40, 130 + (i / 6) * 30, 5, 5, top, 10 + i));
-    DrainMessages();
-    ScreenPixels();
-    TakeChanged();
     for (int capacity : {kScreenChangedAreas, 1}) {
-        for (HWND spot : spots) InvalidateRect(spot, nullptr, TRUE);
-        DrainMessages();
-        ScreenPixels();
-        areas = TakeChanged(capacity);
+        areas = ChangedAfterInvalidating(spots, capacity);
         EXPECT_LE(areas.size(), static_cast<size_t>(capacity));
         for (int i = 0; i < 3 * kScreenChangedAreas; i++) {
             RECT spot = {(i % 6) * 40, 156 + (i / 6) * 30, (i % 6) * 40 + 5, 156 + (i / 6) * 30 + 5};
