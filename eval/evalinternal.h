@@ -137,10 +137,7 @@ inline void SetValue(ValueEntry* entry, double value) {
 inline double* VariableOf(const ValueEntry* entry) { return entry->source == &entry->value ? nullptr : entry->source; }
 
 // The entry's current value: a variable's slot is read now.
-inline double ValueOf(ValueEntry* entry) {
-    entry->value = *entry->source;
-    return entry->value;
-}
+inline double ValueOf(const ValueEntry* entry) { return *entry->source; }
 
 // ---------------------------------------------------------------- opcodes
 

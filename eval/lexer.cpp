@@ -53,8 +53,8 @@ double PowerOfTen(double exponent) {
 // same bits; any further digit takes the double steps.
 constexpr int kExactDecimalDigits = 15;
 
-const char* ScanDigits(const char* text, double* value) {
-    uint64_t whole = 0;
+inline const char* ScanDigits(const char* text, double* value) {
+    int64_t whole = 0;
     for (int count = 0; count < kExactDecimalDigits && IsDigit(*text); ++count) whole = whole * 10 + (*text++ & 15);
     double u = static_cast<double>(whole);
     while (IsDigit(*text)) {
@@ -63,6 +63,24 @@ const char* ScanDigits(const char* text, double* value) {
         ++text;
     }
     *value = u;
+    return text;
+}
+
+// The exponent part after a mantissa u, from its "E" or "e" on: the value
+// is 10^exponent * u. Kept out of ScanDecimal, so the common literal
+// without one pays nothing for its call of pow.
+[[gnu::noinline]] const char* ScanExponent(const char* text, double u, double* value) {
+    ++text;
+    double s = 1.0;
+    if (*text == '-') {
+        s = -1.0;
+        ++text;
+    } else if (*text == '+') {
+        ++text;
+    }
+    double e;
+    text = ScanDigits(text, &e);
+    *value = PowerOfTen(e * s) * u;
     return text;
 }
 
@@ -82,19 +100,7 @@ const char* ScanDecimal(const char* text, double* value) {
             ++text;
         }
     }
-    if (*text == 'E' || *text == 'e') {
-        ++text;
-        double s = 1.0;
-        if (*text == '-') {
-            s = -1.0;
-            ++text;
-        } else if (*text == '+') {
-            ++text;
-        }
-        double e;
-        text = ScanDigits(text, &e);
-        u = PowerOfTen(e * s) * u;
-    }
+    if (*text == 'E' || *text == 'e') return ScanExponent(text, u, value);
     *value = u;
     return text;
 }

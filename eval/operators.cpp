@@ -8,6 +8,7 @@
 // replaces the left entry (the right one is dropped), a unary result the
 // top entry; either way the entry loses its variable reference. Errors
 // (codes 1 to 3) give 0.0 and let the evaluation go on.
+#include <cassert>
 #include <cmath>
 
 #include "eval/evalinternal.h"
@@ -44,18 +45,29 @@ ValueEntry* SetUnary(ValueEntry* top, double result) {
     return top;
 }
 
-}   // namespace
+// The two operands of a binary operator and the entry its result replaces.
+struct Operands {
+    ValueEntry* leftEntry;
+    double left;
+    double right;
+};
 
-ValueEntry* ApplyOperator(const OperatorEntry* op, ValueEntry* top) {
+Operands OperandsOf(ValueEntry* top) {
+    ValueEntry* bottom = g_evalScratch.values;
+    if (top == bottom) return {bottom, 0.0, ValueOf(top)};
+    return {top - 1, ValueOf(top - 1), ValueOf(top)};
+}
+
+// The opcodes whose computation calls out of line (the int32 conversion,
+// the library's functions, the error code), division by zero among them.
+// ApplyOperator hands them on here as its last act, so that its own path
+// through the arithmetic calls nothing and keeps no registers across a
+// call.
+[[gnu::noinline]] ValueEntry* ApplyCalling(const OperatorEntry* op, ValueEntry* top) {
     unsigned opcode = op->opcode;
     const FunctionDef* function = nullptr;
-    // The operators of one operand and the comma decide here, in the same
-    // switch that sends every other opcode on to the binary part.
     switch (opcode) {
-    case kOpComma: return top;
     case kOpComplement: return SetUnary(top, static_cast<double>(~ToInt32(ValueOf(top))));
-    case kOpNot: return SetUnary(top, Bool(ValueOf(top) == 0.0));
-    case kOpNegate: return SetUnary(top, -ValueOf(top));
     case kOpCall:
         function = &FunctionTable[op->functionId & kSymbolRowMask];
         if (function->argCount == 1) return SetUnary(top, function->unary(ValueOf(top)));
@@ -63,12 +75,7 @@ ValueEntry* ApplyOperator(const OperatorEntry* op, ValueEntry* top) {
     default: break;
     }
 
-    ValueEntry* bottom = g_evalScratch.values;
-    double right = ValueOf(top);
-    ValueEntry* leftEntry = top == bottom ? bottom : top - 1;
-    double* leftVariable = top == bottom ? nullptr : VariableOf(leftEntry);
-    double left = top == bottom ? 0.0 : ValueOf(leftEntry);
-
+    auto [leftEntry, left, right] = OperandsOf(top);
     double result;
     switch (opcode) {
     case kOpAnd: result = static_cast<double>(ToInt32(left) & ToInt32(right)); break;
@@ -76,15 +83,6 @@ ValueEntry* ApplyOperator(const OperatorEntry* op, ValueEntry* top) {
     case kOpXor: result = static_cast<double>(ToInt32(left) ^ ToInt32(right)); break;
     case kOpShiftLeft: result = ShiftLeft(left, right); break;
     case kOpShiftRight: result = ShiftRight(left, right); break;
-    case kOpGreater: result = Bool(left > right); break;
-    case kOpLess: result = Bool(left < right); break;
-    case kOpEqual: result = Bool(left == right); break;
-    case kOpGreaterEqual: result = Bool(left >= right); break;
-    case kOpLessEqual: result = Bool(left <= right); break;
-    case kOpNotEqual: result = Bool(left != right); break;
-    case kOpAdd: result = left + right; break;
-    case kOpSubtract: result = left - right; break;
-    case kOpMultiply: result = left * right; break;
     case kOpDivide:
         if (right != 0.0) {
             result = left / right;
@@ -102,10 +100,6 @@ ValueEntry* ApplyOperator(const OperatorEntry* op, ValueEntry* top) {
         }
         break;
     case kOpPower: result = std::pow(left, right); break;
-    case kOpLogicalAnd: result = Bool(left != 0.0 && right != 0.0); break;
-    case kOpLogicalOr: result = Bool(!(left == 0.0 && right == 0.0)); break;
-    case kOpLarger: result = left <= right ? right : left; break;
-    case kOpSmaller: result = left >= right ? right : left; break;
     case kOpStoreRight:
         if (double* variable = VariableOf(top)) {
             *variable = left;
@@ -116,8 +110,8 @@ ValueEntry* ApplyOperator(const OperatorEntry* op, ValueEntry* top) {
         }
         break;
     case kOpStoreLeft:
-        if (leftVariable) {
-            *leftVariable = right;
+        if (double* variable = top == g_evalScratch.values ? nullptr : VariableOf(leftEntry)) {
+            *variable = right;
             result = right;
         } else {
             SetEvalError(kEvalStoreLeft);
@@ -125,6 +119,58 @@ ValueEntry* ApplyOperator(const OperatorEntry* op, ValueEntry* top) {
         }
         break;
     case kOpCall: result = function->argCount == 2 ? function->binary(left, right) : left; break;
+    default:
+        assert(false);   // ApplyOperator hands on only the opcodes above
+        result = left;
+        break;
+    }
+    SetValue(leftEntry, result);
+    return leftEntry;
+}
+
+}   // namespace
+
+ValueEntry* ApplyOperator(const OperatorEntry* op, ValueEntry* top) {
+    // The operators of one operand and the comma decide here, in the same
+    // switch that sends every other opcode on to the binary part.
+    switch (op->opcode) {
+    case kOpComma: return top;
+    case kOpNot: return SetUnary(top, Bool(ValueOf(top) == 0.0));
+    case kOpNegate: return SetUnary(top, -ValueOf(top));
+    case kOpComplement:
+    case kOpCall: return ApplyCalling(op, top);
+    default: break;
+    }
+
+    auto [leftEntry, left, right] = OperandsOf(top);
+    double result;
+    switch (op->opcode) {
+    case kOpGreater: result = Bool(left > right); break;
+    case kOpLess: result = Bool(left < right); break;
+    case kOpEqual: result = Bool(left == right); break;
+    case kOpGreaterEqual: result = Bool(left >= right); break;
+    case kOpLessEqual: result = Bool(left <= right); break;
+    case kOpNotEqual: result = Bool(left != right); break;
+    case kOpAdd: result = left + right; break;
+    case kOpSubtract: result = left - right; break;
+    case kOpMultiply: result = left * right; break;
+    case kOpDivide:
+        if (right == 0.0) return ApplyCalling(op, top);
+        result = left / right;
+        break;
+    case kOpLogicalAnd: result = Bool(left != 0.0 && right != 0.0); break;
+    case kOpLogicalOr: result = Bool(!(left == 0.0 && right == 0.0)); break;
+    case kOpLarger: result = left <= right ? right : left; break;
+    case kOpSmaller: result = left >= right ? right : left; break;
+    case kOpAnd:
+    case kOpOr:
+    case kOpXor:
+    case kOpShiftLeft:
+    case kOpShiftRight:
+    case kOpRemainder:
+    case kOpPower:
+    case kOpStoreRight:
+    case kOpStoreLeft: return ApplyCalling(op, top);
     default:   // "&|", an unclosed "(" and every opcode without a computation of its own
         result = left;
         break;

@@ -117,19 +117,23 @@ const OperatorDef* FindOperator(uint16_t key) {
 }
 
 // The working state of one evaluation: the tops of the two stacks as
-// indices into the scratch (0 is the bottom entry).
+// pointers into the scratch (values and operators point at the bottom
+// entries), kept as pointers so that the loop holds them in registers.
 struct Parse {
-    int valueTop;
-    int operatorTop;
+    ValueEntry* valueTop;
+    OperatorEntry* operatorTop;
     bool operandExpected;   // set at the start and after an operator, so "-" is the sign
 };
+
+constexpr ValueEntry* kValueLast = &g_evalScratch.values[kStackSize - 1];
+constexpr OperatorEntry* kOperatorLast = &g_evalScratch.operators[kStackSize - 1];
 
 // The stacks' invariant (above): both tops inside the scratch, and the two
 // bottom entries still where the evaluation put them.
 [[maybe_unused]] bool StacksHold(const Parse& parse) {
-    return parse.valueTop >= 0 && parse.valueTop < kStackSize && parse.operatorTop >= 0 &&
-           parse.operatorTop < kStackSize && g_evalScratch.operators[0].opcode == kOpBottom &&
-           g_evalScratch.operators[0].precedence == 0;
+    return parse.valueTop >= g_evalScratch.values && parse.valueTop <= kValueLast &&
+           parse.operatorTop >= g_evalScratch.operators && parse.operatorTop <= kOperatorLast &&
+           g_evalScratch.operators[0].opcode == kOpBottom && g_evalScratch.operators[0].precedence == 0;
 }
 
 double Stop(int32_t code) {
@@ -138,8 +142,8 @@ double Stop(int32_t code) {
 }
 
 bool PushValue(Parse* parse, double value, double* variable) {
-    if (parse->valueTop >= kStackSize - 1) return false;
-    ValueEntry* entry = &g_evalScratch.values[++parse->valueTop];
+    if (parse->valueTop >= kValueLast) return false;
+    ValueEntry* entry = ++parse->valueTop;
     SetValue(entry, value);
     if (variable) entry->source = variable;
     assert(StacksHold(*parse));
@@ -147,8 +151,8 @@ bool PushValue(Parse* parse, double value, double* variable) {
 }
 
 bool PushOperator(Parse* parse, uint16_t precedence, uint16_t opcode, uint32_t functionId) {
-    if (parse->operatorTop >= kStackSize - 1) return false;
-    OperatorEntry* entry = &g_evalScratch.operators[++parse->operatorTop];
+    if (parse->operatorTop >= kOperatorLast) return false;
+    OperatorEntry* entry = ++parse->operatorTop;
     entry->precedence = precedence;
     entry->opcode = opcode;
     entry->functionId = functionId;
@@ -157,16 +161,14 @@ bool PushOperator(Parse* parse, uint16_t precedence, uint16_t opcode, uint32_t f
 }
 
 void Reduce(Parse* parse) {
-    assert(parse->operatorTop > 0);   // the bottom entry is never applied
-    ValueEntry* values = g_evalScratch.values;
-    ValueEntry* top = ApplyOperator(&g_evalScratch.operators[parse->operatorTop], &values[parse->valueTop]);
-    parse->valueTop = static_cast<int>(top - values);
+    assert(parse->operatorTop > g_evalScratch.operators);   // the bottom entry is never applied
+    parse->valueTop = ApplyOperator(parse->operatorTop, parse->valueTop);
     --parse->operatorTop;
     assert(StacksHold(*parse));
 }
 
 void ReduceDownTo(Parse* parse, uint16_t precedence) {
-    while (g_evalScratch.operators[parse->operatorTop].precedence >= precedence) Reduce(parse);
+    while (parse->operatorTop->precedence >= precedence) Reduce(parse);
 }
 
 // A name: a variable, a function call or a constant; the error code, or 0.
@@ -217,7 +219,7 @@ int32_t ReadOperator(Parse* parse, const char** pos) {
     parse->operandExpected = true;
     ReduceDownTo(parse, row->precedence);
     if (row->opcode == kOpClose) {
-        if (parse->operatorTop > 0) --parse->operatorTop;   // the "(" it closes
+        if (parse->operatorTop > g_evalScratch.operators) --parse->operatorTop;   // the "(" it closes
         parse->operandExpected = false;
         return kEvalOk;
     }
@@ -226,15 +228,15 @@ int32_t ReadOperator(Parse* parse, const char** pos) {
 
 // The end of the text: apply what is pending, closing every open "(".
 double Finish(Parse* parse) {
-    while (g_evalScratch.operators[parse->operatorTop].opcode != kOpBottom) {
-        if (g_evalScratch.operators[parse->operatorTop].opcode == kOpOpen) {
+    while (parse->operatorTop->opcode != kOpBottom) {
+        if (parse->operatorTop->opcode == kOpOpen) {
             --parse->operatorTop;
         } else {
             Reduce(parse);
         }
     }
-    assert(StacksHold(*parse) && parse->operatorTop == 0);
-    return ValueOf(&g_evalScratch.values[parse->valueTop]);
+    assert(StacksHold(*parse) && parse->operatorTop == g_evalScratch.operators);
+    return ValueOf(parse->valueTop);
 }
 
 }   // namespace
@@ -245,7 +247,7 @@ int32_t GetEvalError() { return g_evalError; }
 
 double EvaluateExpression(const char* text) {
     SetEvalError(kEvalOk);
-    Parse parse = {0, 0, true};
+    Parse parse = {g_evalScratch.values, g_evalScratch.operators, true};
     SetValue(&g_evalScratch.values[0], 0.0);
     g_evalScratch.operators[0] = {0, kOpBottom, 0};
 
