@@ -3,12 +3,12 @@
 // ExtTextOutW, GetTextExtentPoint32W, GetTextMetricsW).
 //
 // The face ("DejaVu Sans") is found once, at the path Debian installs it
-// to or else with fontconfig, loaded only for that (in a browser: the
-// page's own copy, at its one place), and loaded once with FreeType; each
-// pixel size a font object names (SYSTEM_FONT's 11, the smaller dialog
-// fonts) gets its own FreeType size of that face, its own metrics and its
-// own cache of glyphs. Each character's grey-level glyph is rendered once
-// per size and kept; drawing blends it between the text colour
+// to or else with fontconfig, which is loaded only then (in a browser: the
+// page's own copy, at its one place), and the face is loaded once with
+// FreeType; each pixel size a font object names (SYSTEM_FONT's 11, the
+// smaller dialog fonts) gets its own FreeType size of that face, its own
+// metrics and its own cache of glyphs. Each character's grey-level glyph is
+// rendered once per size and kept; drawing blends it between the text colour
 // and what lies beneath, which in OPAQUE mode is the background colour
 // filled over the text's cell first.
 // Any UTF-16 is accepted: a pair of surrogates is one character, a lone
