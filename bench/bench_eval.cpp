@@ -358,11 +358,46 @@ void BM_CorpusFloor(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(g_corpusLines.size()));
 }
 
+// Both again with each line taken kLearntRepeats times in a row, so the
+// branch predictor has learnt the line's every branch by its last turns:
+// what is left is the work itself, without the mispredictions that fresh
+// text costs. Reported per evaluation.
+constexpr int kLearntRepeats = 16;
+
+void BM_CorpusEvaluateLearnt(benchmark::State& state) {
+    SetAngleMode(0);
+    double sink = 0.0;
+    for (auto _ : state) {
+        for (const CorpusLine& line : g_corpusLines)
+            for (int turn = 0; turn < kLearntRepeats; ++turn) sink += EvaluateExpression(line.text);
+    }
+    benchmark::DoNotOptimize(sink);
+    SetAngleMode(1);
+}
+
+void BM_CorpusFloorLearnt(benchmark::State& state) {
+    unsigned sum = 0;
+    double sink = 0.0;
+    for (auto _ : state) {
+        for (const CorpusLine& line : g_corpusLines) {
+            for (int turn = 0; turn < kLearntRepeats; ++turn) {
+                for (const char* p = line.text; *p != 0; ++p) sum += static_cast<unsigned char>(*p);
+                const Call* call = &g_corpusCalls[line.firstCall];
+                for (uint32_t i = 0; i < line.callCount; ++i) sink += call[i].function(call[i].argument);
+                benchmark::DoNotOptimize(sum);
+            }
+        }
+    }
+    benchmark::DoNotOptimize(sink);
+}
+
 BENCHMARK(BM_VazuVevo2);
 BENCHMARK(BM_VazuVevo2Text);
 BENCHMARK(BM_MuParser);
 BENCHMARK(BM_CorpusEvaluate)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CorpusFloor)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorpusEvaluateLearnt)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CorpusFloorLearnt)->Unit(benchmark::kMillisecond);
 
 // Keeps the median (or the single run) of each benchmark, in nanoseconds
 // per expression, for the summary.
@@ -389,8 +424,11 @@ class SummaryReporter : public benchmark::ConsoleReporter {
   private:
     static double PerExpression(const Run& run) {
         double seconds = run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-        bool generated = run.run_name.function_name.rfind("BM_Corpus", 0) == 0;
-        return seconds * 1e9 / static_cast<double>(generated ? g_corpusLines.size() : kCorpusSize);
+        const std::string& name = run.run_name.function_name;
+        bool generated = name.rfind("BM_Corpus", 0) == 0;
+        bool learnt = name.size() > 6 && name.compare(name.size() - 6, 6, "Learnt") == 0;
+        double evaluations = generated ? static_cast<double>(g_corpusLines.size()) : kCorpusSize;
+        return seconds * 1e9 / (learnt ? evaluations * kLearntRepeats : evaluations);
     }
     std::map<std::string, double> medians_;
     std::map<std::string, double> single_;
@@ -449,6 +487,16 @@ int main(int argc, char** argv) {
     std::printf("  vazuvevo2 EvaluateExpression  %10.1f\n", corpus);
     std::printf("  floor: bytes + libm calls     %10.1f\n", floor);
     if (floor > 0) std::printf("  ratio: the evaluator takes %.2fx the floor's time\n", corpus / floor);
+    double learnt = reporter.NanosecondsPerExpression("BM_CorpusEvaluateLearnt");
+    double floorLearnt = reporter.NanosecondsPerExpression("BM_CorpusFloorLearnt");
+    if (learnt > 0 && floorLearnt > 0) {
+        std::printf("each line %d times in a row, the branches learnt; nanoseconds per evaluation (median):\n",
+                    kLearntRepeats);
+        std::printf("  vazuvevo2 EvaluateExpression  %10.1f\n", learnt);
+        std::printf("  floor: bytes + libm calls     %10.1f\n", floorLearnt);
+        std::printf("  ratio: %.2fx; fresh text costs the evaluator %.1f ns more per line\n", learnt / floorLearnt,
+                    corpus - learnt);
+    }
     benchmark::Shutdown();
     return 0;
 }

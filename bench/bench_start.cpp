@@ -29,7 +29,10 @@ void BM_HeadlessStartToFirstScreen(benchmark::State& state) {
     std::string shot = dir + "/first.png";
     std::string script = "shot " + shot + "\n";
     for (auto _ : state) {
+        // The last run's shot goes outside the timing: only the program counts.
+        state.PauseTiming();
         std::filesystem::remove(shot);
+        state.ResumeTiming();
         HeadlessResult r = HeadlessWait(HeadlessStart(VZ_CALCULATOR_PATH, script, dir));
         if (r.status != 0 || !std::filesystem::exists(shot)) {
             state.SkipWithError(("the headless run failed: " + r.err).c_str());

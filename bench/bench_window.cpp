@@ -31,8 +31,9 @@ using Clock = std::chrono::steady_clock;
 struct Peer {
     const char* name;
     std::vector<std::string> argv;
-    const char* wmClass;     // res_name or res_class of its window
-    double clickX, clickY;   // where to press, as a fraction of the window's size
+    const char* wmClass;      // res_name or res_class of its window
+    double clickX, clickY;    // where to press, as a fraction of the window's size
+    const char* sessionBus;   // $DBUS_SESSION_BUS_ADDRESS to set, or null to leave it as it is
 };
 
 struct Sample {
@@ -94,6 +95,7 @@ Sample RunOnce(const Peer& peer) {
         setenv("XDG_RUNTIME_DIR", dir, 1);
         setenv("XDG_CONFIG_HOME", dir, 1);
         setenv("VAZUVEVO2_SCALE", "2", 1);
+        if (peer.sessionBus) setenv("DBUS_SESSION_BUS_ADDRESS", peer.sessionBus, 1);
         if (FILE* null = std::fopen("/dev/null", "w")) dup2(fileno(null), 2);   // xcalc's font warnings
         std::vector<char*> argv;
         for (const std::string& a : peer.argv) argv.push_back(const_cast<char*>(a.c_str()));
@@ -172,10 +174,14 @@ int main(int argc, char** argv) {
     XSetErrorHandler(ErrorIgnored);
     int runs = argc > 3 ? std::atoi(argv[3]) : 11;
     // The calculator's "4" key: device point (120, 188) of 240 x 320.
+    // Where no session bus runs and no dbus-launch is installed, SDL's start
+    // forks to look for one along $PATH, and the calculator skips that
+    // search. The last row is the floor without that search, for comparison.
     const Peer peers[] = {
-        {"vazuvevo2", {argv[1]}, "vazuvevo2", 120.0 / 240, 188.0 / 320},
-        {"xcalc", {"xcalc"}, "xcalc", 0.5, 0.6},
-        {"bare SDL2", {argv[2]}, "bare_sdl_window", 0.5, 0.6},
+        {"vazuvevo2", {argv[1]}, "vazuvevo2", 120.0 / 240, 188.0 / 320, nullptr},
+        {"xcalc", {"xcalc"}, "xcalc", 0.5, 0.6, nullptr},
+        {"bare SDL2", {argv[2]}, "bare_sdl_window", 0.5, 0.6, nullptr},
+        {"bare, no bus", {argv[2]}, "bare_sdl_window", 0.5, 0.6, "unix:path=/nonexistent/bench-no-session-bus"},
     };
     constexpr int kPeers = sizeof peers / sizeof peers[0];
     std::vector<double> paint[kPeers], click[kPeers], rss[kPeers], threads[kPeers];
@@ -187,17 +193,19 @@ int main(int argc, char** argv) {
             rss[p].push_back(s.peakRssMiB);
             threads[p].push_back(s.threads);
         }
-    std::printf("%-10s %16s %16s %14s %8s   (medians of %d interleaved runs)\n", "program", "first paint ms",
+    std::printf("%-12s %16s %16s %14s %8s   (medians of %d interleaved runs)\n", "program", "first paint ms",
                 "click->screen ms", "peak RSS MiB", "threads", runs);
     double m[kPeers][3];
     for (int p = 0; p < kPeers; p++) {
         m[p][0] = Median(paint[p]);
         m[p][1] = Median(click[p]);
         m[p][2] = Median(rss[p]);
-        std::printf("%-10s %16.1f %16.2f %14.1f %8.0f\n", peers[p].name, m[p][0], m[p][1], m[p][2], Median(threads[p]));
+        std::printf("%-12s %16.1f %16.2f %14.1f %8.0f\n", peers[p].name, m[p][0], m[p][1], m[p][2], Median(threads[p]));
     }
-    std::printf("first paint: %.2fx xcalc (target 1.5x), %.2fx the bare SDL2 floor (target 1.1x)\n", m[0][0] / m[1][0],
-                m[0][0] / m[2][0]);
+    std::printf(
+        "first paint: %.2fx xcalc (target 1.5x), %.2fx the bare SDL2 floor (target 1.1x), %.2fx the floor "
+        "without the bus search\n",
+        m[0][0] / m[1][0], m[0][0] / m[2][0], m[0][0] / m[3][0]);
     std::printf("click->screen: %.2fx xcalc (target 2x); peak RSS %.1f MiB (target 20)\n", m[0][1] / m[1][1], m[0][2]);
     XCloseDisplay(g_display);
     return 0;
