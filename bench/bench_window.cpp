@@ -159,6 +159,16 @@ double Median(std::vector<double> v) {
     return v.size() % 2 ? v[v.size() / 2] : (v[v.size() / 2 - 1] + v[v.size() / 2]) / 2;
 }
 
+// The median of ours / theirs over the runs in which both were measured:
+// a run's two figures come from the same minute, so their ratio drifts less
+// than the ratio of two medians does when the machine's speed wanders.
+double PairedRatio(const std::vector<double>& ours, const std::vector<double>& theirs) {
+    std::vector<double> ratios;
+    for (size_t i = 0; i < ours.size() && i < theirs.size(); i++)
+        if (ours[i] > 0 && theirs[i] > 0) ratios.push_back(ours[i] / theirs[i]);
+    return Median(ratios);
+}
+
 }   // namespace
 
 int main(int argc, char** argv) {
@@ -207,6 +217,11 @@ int main(int argc, char** argv) {
         "without the bus search\n",
         m[0][0] / m[1][0], m[0][0] / m[2][0], m[0][0] / m[3][0]);
     std::printf("click->screen: %.2fx xcalc (target 2x); peak RSS %.1f MiB (target 20)\n", m[0][1] / m[1][1], m[0][2]);
+    std::printf(
+        "paired, the median of each run's own ratio: first paint %.2fx xcalc, %.2fx the floor, %.2fx the "
+        "floor without the bus search; click->screen %.2fx xcalc\n",
+        PairedRatio(paint[0], paint[1]), PairedRatio(paint[0], paint[2]), PairedRatio(paint[0], paint[3]),
+        PairedRatio(click[0], click[1]));
     XCloseDisplay(g_display);
     return 0;
 }
