@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -70,8 +71,23 @@ std::vector<unsigned long> Grab(Window w, int x, int y, int width, int height) {
     XImage* image = XGetImage(g_display, w, x, y, width, height, AllPlanes, ZPixmap);
     if (!image) return out;
     out.reserve(static_cast<size_t>(width) * height);
-    for (int j = 0; j < height; j++)
-        for (int i = 0; i < width; i++) out.push_back(XGetPixel(image, i, j));
+    // A poll of the whole window is one grab, and the next poll waits for
+    // it: 32-bit pixels are read straight from the image's rows, since
+    // XGetPixel for each of them would make a poll take milliseconds.
+    if (image->bits_per_pixel == 32) {
+        const unsigned long mask = image->depth >= 32 ? 0xFFFFFFFFul : (1ul << image->depth) - 1;
+        for (int j = 0; j < height; j++) {
+            const char* row = image->data + static_cast<size_t>(j) * image->bytes_per_line;
+            for (int i = 0; i < width; i++) {
+                uint32_t pixel;
+                std::memcpy(&pixel, row + 4 * i, 4);
+                out.push_back(pixel & mask);
+            }
+        }
+    } else {
+        for (int j = 0; j < height; j++)
+            for (int i = 0; i < width; i++) out.push_back(XGetPixel(image, i, j));
+    }
     XDestroyImage(image);
     return out;
 }
