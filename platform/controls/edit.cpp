@@ -235,9 +235,6 @@ void ScrollToCaret(EditState* st) {
     }
 }
 
-// Something changed that shows: bring the caret into view (the layout
-// catches up with a change of the text), show it solid, and repaint at the
-// next idle moment.
 // The rows the window draws: every line from the first shown, the last
 // one perhaps cut off at the bottom.
 int RowsDrawn(EditState* st, SIZE size) {
@@ -322,6 +319,9 @@ void ShowChanges(EditState* st) {
     st->textChanged = false;
 }
 
+// Something changed that shows: bring the caret into view (the layout
+// catches up with a change of the text), show it solid, and repaint what
+// differs at the next idle moment.
 void Changed(EditState* st) {
     ScrollToCaret(st);
     st->caretOn = true;

@@ -159,6 +159,10 @@ void PutRow(BitWriter* w, const png_byte* row, const png_byte* above, int size) 
     }
 }
 
+void PutBigEndian(std::vector<png_byte>* out, uint32_t value) {
+    for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<png_byte>(value >> shift));
+}
+
 // The zlib stream of the picture's index rows: one final block of fixed
 // codes, and the rows' Adler-32.
 std::vector<png_byte> PackIndexes(const png_byte* indexes, int width, int height) {
@@ -184,12 +188,8 @@ std::vector<png_byte> PackIndexes(const png_byte* indexes, int width, int height
     }
     PutSymbol(&w, 256);
     if (w.count > 0) PutBits(&w, 0, 8 - w.count);
-    for (int shift = 24; shift >= 0; shift -= 8) out.push_back(static_cast<png_byte>(adler >> shift));
+    PutBigEndian(&out, static_cast<uint32_t>(adler));
     return out;
-}
-
-void PutBigEndian(std::vector<png_byte>* out, uint32_t value) {
-    for (int shift = 24; shift >= 0; shift -= 8) out->push_back(static_cast<png_byte>(value >> shift));
 }
 
 // A chunk: its length, type, data and the CRC of type and data.

@@ -213,6 +213,24 @@ TEST(Resources, LoadBitmapAndIconFromTheResourceTable) {
     FakeResourceBytes(nullptr, nullptr);
 }
 
+// The picture a PNG file decodes to, as 0x00RRGGBB pixels; empty when it
+// does not decode. colourMapped tells whether it was written with a palette.
+std::vector<uint32_t> ReadPngPixels(const std::string& path, int* width, int* height, bool* colourMapped) {
+    png_image image = {};
+    image.version = PNG_IMAGE_VERSION;
+    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
+    *colourMapped = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
+    *width = static_cast<int>(image.width);
+    *height = static_cast<int>(image.height);
+    image.format = PNG_FORMAT_RGB;
+    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
+    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
+    std::vector<uint32_t> pixels(rgb.size() / 3);
+    for (size_t i = 0; i < pixels.size(); i++)
+        pixels[i] = (uint32_t)rgb[i * 3] << 16 | (uint32_t)rgb[i * 3 + 1] << 8 | rgb[i * 3 + 2];
+    return pixels;
+}
+
 TEST_F(TempDir, SavePngReadsBack) {
     std::vector<uint32_t> pixels(240 * 320);
     for (size_t i = 0; i < pixels.size(); i++) pixels[i] = (uint32_t)(i * 2654435761u) & 0x00FFFFFFu;
@@ -255,39 +273,13 @@ TEST_F(TempDir, SavePngPaletteReadsBackTheSamePixels) {
             pixels[k * 3] = (k * 2654435761u) & 0x00FFFFFFu;
         std::string path = (dir / "colours.png").string();
         ASSERT_TRUE(SavePng(path.c_str(), pixels.data(), width, height));
-        png_image image = {};
-        image.version = PNG_IMAGE_VERSION;
-        ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str()));
-        EXPECT_EQ((image.format & PNG_FORMAT_FLAG_COLORMAP) != 0, c->palette);
-        image.format = PNG_FORMAT_RGB;
-        std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
-        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr));
-        for (size_t i = 0; i < pixels.size(); i++)
-            ASSERT_EQ((uint32_t)rgb[i * 3] << 16 | (uint32_t)rgb[i * 3 + 1] << 8 | rgb[i * 3 + 2],
-                      pixels[i] & 0x00FFFFFFu)
-                << i;
+        int w = 0, h = 0;
+        bool mapped = false;
+        std::vector<uint32_t> back = ReadPngPixels(path, &w, &h, &mapped);
+        ASSERT_EQ(back.size(), pixels.size());
+        EXPECT_EQ(mapped, c->palette);
+        for (size_t i = 0; i < pixels.size(); i++) ASSERT_EQ(back[i], pixels[i] & 0x00FFFFFFu) << i;
     }
-}
-
-// Palette pictures are packed as runs, repeats of the row above and
-// literals: shapes that use each of them, at the widest rows allowed, read
-// back as the same pixels.
-// The picture a PNG file decodes to, as 0x00RRGGBB pixels; empty when it
-// does not decode. colourMapped tells whether it was written with a palette.
-std::vector<uint32_t> ReadPngPixels(const std::string& path, int* width, int* height, bool* colourMapped) {
-    png_image image = {};
-    image.version = PNG_IMAGE_VERSION;
-    if (!png_image_begin_read_from_file(&image, path.c_str())) return {};
-    *colourMapped = (image.format & PNG_FORMAT_FLAG_COLORMAP) != 0;
-    *width = static_cast<int>(image.width);
-    *height = static_cast<int>(image.height);
-    image.format = PNG_FORMAT_RGB;
-    std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
-    if (!png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) return {};
-    std::vector<uint32_t> pixels(rgb.size() / 3);
-    for (size_t i = 0; i < pixels.size(); i++)
-        pixels[i] = (uint32_t)rgb[i * 3] << 16 | (uint32_t)rgb[i * 3 + 1] << 8 | rgb[i * 3 + 2];
-    return pixels;
 }
 
 // Seeded random pictures of 1 to 256 colours, made of runs, copies of the
@@ -328,6 +320,9 @@ TEST_F(TempDir, SavePngReadsBackEveryRandomPaletteImageExactly) {
     }
 }
 
+// Palette pictures are packed as runs, repeats of the row above and
+// literals: shapes that use each of them, at the widest rows allowed, read
+// back as the same pixels.
 TEST_F(TempDir, SavePngPacksEveryShapeOfPaletteRowsExactly) {
     struct Case {
         const char* name;
@@ -360,17 +355,13 @@ TEST_F(TempDir, SavePngPacksEveryShapeOfPaletteRowsExactly) {
             for (int x = 0; x < c->width; x++) pixels[static_cast<size_t>(y) * c->width + x] = c->colour(x, y);
         std::string path = (dir / "shape.png").string();
         ASSERT_TRUE(SavePng(path.c_str(), pixels.data(), c->width, c->height));
-        png_image image = {};
-        image.version = PNG_IMAGE_VERSION;
-        ASSERT_TRUE(png_image_begin_read_from_file(&image, path.c_str())) << image.message;
-        EXPECT_NE(image.format & PNG_FORMAT_FLAG_COLORMAP, 0u);
-        ASSERT_EQ(image.width, static_cast<png_uint_32>(c->width));
-        ASSERT_EQ(image.height, static_cast<png_uint_32>(c->height));
-        image.format = PNG_FORMAT_RGB;
-        std::vector<png_byte> rgb(PNG_IMAGE_SIZE(image));
-        ASSERT_TRUE(png_image_finish_read(&image, nullptr, rgb.data(), 0, nullptr)) << image.message;
-        for (size_t i = 0; i < pixels.size(); i++)
-            ASSERT_EQ((uint32_t)rgb[i * 3] << 16 | (uint32_t)rgb[i * 3 + 1] << 8 | rgb[i * 3 + 2], pixels[i]) << i;
+        int w = 0, h = 0;
+        bool mapped = false;
+        std::vector<uint32_t> back = ReadPngPixels(path, &w, &h, &mapped);
+        EXPECT_TRUE(mapped);
+        ASSERT_EQ(w, c->width);
+        ASSERT_EQ(h, c->height);
+        ASSERT_TRUE(back == pixels);
     }
 }
 
