@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -65,18 +66,23 @@ static std::string KeyboardPoint(const std::string& args) {
     return std::string(verb) + " " + std::to_string(keyboard.left + x) + " " + std::to_string(keyboard.top + y);
 }
 
+// "@VERB N": the stylus verb on the centre of key N.
+struct KeyVerb {
+    const char* prefix;
+    const char* verb;
+};
+static const KeyVerb kKeyVerbs[] = {
+    {"@key ", "tap"}, {"@down ", "down"}, {"@move ", "move"}, {"@up ", "up"}, {nullptr, nullptr},
+};
+
 static std::string Expand(const std::string& script) {
     std::istringstream in(script);
     std::string line, out;
     while (std::getline(in, line)) {
-        if (line.rfind("@key ", 0) == 0) {
-            line = "tap " + KeyPoint(std::atoi(line.c_str() + 5));
-        } else if (line.rfind("@down ", 0) == 0) {
-            line = "down " + KeyPoint(std::atoi(line.c_str() + 6));
-        } else if (line.rfind("@move ", 0) == 0) {
-            line = "move " + KeyPoint(std::atoi(line.c_str() + 6));
-        } else if (line.rfind("@up ", 0) == 0) {
-            line = "up " + KeyPoint(std::atoi(line.c_str() + 4));
+        const KeyVerb* k = kKeyVerbs;
+        while (k->prefix && line.rfind(k->prefix, 0) != 0) k++;
+        if (k->prefix) {
+            line = std::string(k->verb) + " " + KeyPoint(std::atoi(line.c_str() + std::strlen(k->prefix)));
         } else if (line.rfind("@kb ", 0) == 0) {
             line = KeyboardPoint(line.substr(4));
         } else if (line == "@editor") {
