@@ -44,26 +44,34 @@ void PlatformInit();   // registers the standard and shell classes once; main() 
 int ScaleFromEnvironment();
 
 // Starting a host makes it g_host; false (with the reason on stderr) when it
-// cannot run. main() picks one by $VAZUVEVO2_HOST. The desktop host gives
-// the exit status instead: 0 when it runs, 1 when no display can be opened
+// cannot run. main() picks one by $VAZUVEVO2_HOST.
+bool HeadlessHostStart();
+// The desktop hosts, in modules of their own (desktop_host.h):
+// DesktopHostStart picks one (asked: "x11", "wayland", or empty for the
+// one the environment names: Wayland when $WAYLAND_DISPLAY names a
+// compositor that answers, else X11 when $DISPLAY is set), loads its module
+// and has it open the window; DesktopHostStop closes it when WinMain is
+// done. Each gives 0 or an exit status: 1 when no display can be opened
 // ("vazuvevo2: cannot open display"), 2 for a bad setting or a module that
 // cannot be loaded.
-bool HeadlessHostStart();
-// The desktop host, inside its module (host_sdl.cpp). SdlHostOpen starts SDL
-// and makes the window, hidden, at the scale given (0: the one that fits the
-// desktop); it touches nothing of the layer, so it may run on another
-// thread, and keeps the reason it failed. SdlHostAttach joins the window to
-// the layer, shows it and makes the host g_host; SdlHostStop closes it. Both
-// give 0 or the status of a failed open, whose reason they write once.
-int SdlHostOpen(int scale);
-int SdlHostAttach();
-int SdlHostStop();
-// The program's side (desktop_module.cpp): DesktopHostStart checks the
-// setting and the display and has the module opened while the program
-// starts, DesktopHostStop closes it when WinMain is done: 0, or the status
-// of a failure met only then (a failure met earlier ends the process).
-int DesktopHostStart();
+int DesktopHostStart(const char* asked);
 int DesktopHostStop();
+
+// ---------------------------------------------------------------- raising a window (shell/instance.cpp)
+
+// What the desktop gave this copy to raise its window with: Wayland's
+// $XDG_ACTIVATION_TOKEN and X11's $DESKTOP_STARTUP_ID. The desktop host
+// reads them at its start, gives them here and unsets both, so no program
+// the opener starts inherits them. A second copy that hands over to the
+// first writes them for it before it signals.
+void InstanceSetLaunchIds(const std::string& activationToken, const std::string& startupId);
+// The first copy's side, after the host's raise hook ran: what the copy that
+// asked handed over (empty strings for what it did not have). False when no
+// request waits.
+bool InstanceTakeRaiseRequest(std::string* activationToken, std::string* startupId);
+// The X server time in a startup id's "_TIMEnnn" suffix, 0 when it has none.
+uint32_t StartupIdTime(const std::string& startupId);
+
 // One command of the headless host's script (no comment, no line break),
 // run at once: its input is queued and what it prints is appended to
 // printed. "" when it ran, else why it was refused. "shot" writes its file

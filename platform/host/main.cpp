@@ -48,14 +48,15 @@ int CommandLine(int argc, char** argv) {
 int main(int argc, char** argv) {
     if (int answered = CommandLine(argc, argv)) return answered < 0 ? 0 : answered;
     const char* host = std::getenv("VAZUVEVO2_HOST");
-    bool headless = host && std::strcmp(host, "headless") == 0;
-    if (host && *host && !headless && std::strcmp(host, "sdl") != 0) {
-        std::fprintf(stderr, "VAZUVEVO2_HOST: unknown host '%s' (headless or sdl)\n", host);
+    if (!host) host = "";
+    bool headless = std::strcmp(host, "headless") == 0;
+    if (*host && !headless && std::strcmp(host, "x11") != 0 && std::strcmp(host, "wayland") != 0) {
+        std::fprintf(stderr, "vazuvevo2: VAZUVEVO2_HOST must be x11, wayland or headless, not '%s'\n", host);
         return 2;
     }
     if (headless) {
         if (!HeadlessHostStart()) return 2;
-    } else if (int status = DesktopHostStart()) {
+    } else if (int status = DesktopHostStart(host)) {
         return status;
     }
     PlatformInit();

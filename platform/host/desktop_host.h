@@ -1,0 +1,22 @@
+// What the program's loader (desktop_module.cpp) and a desktop host module
+// (vazuvevo2-x11.so, vazuvevo2-wayland.so) agree on. The loader picks the
+// module, loads it and calls its two entry points on the program's thread,
+// one after the other: no thread is started and nothing is done meanwhile.
+#pragma once
+
+// The entry points each module exports (extern "C", default visibility):
+//  VzDesktopHostStart(scale): connects to the display, opens the window at
+//    the scale asked for (0: the scale rule decides, desktop_scale.h),
+//    attaches it to the layer and makes the host g_host. The window is
+//    mapped at the first pump, so a copy that only hands over to the one
+//    already running never shows one. 0, or 1 when the display cannot be
+//    opened ("vazuvevo2: cannot open display", one line), 2 for another
+//    failure (its line written).
+//  VzDesktopHostStop(): closes the window and the connection when WinMain
+//    is done: 0, or a failure's status.
+constexpr char kDesktopHostStartName[] = "VzDesktopHostStart";
+constexpr char kDesktopHostStopName[] = "VzDesktopHostStop";
+using DesktopHostStartFn = int (*)(int scale);
+using DesktopHostStopFn = int (*)();
+
+#define VZ_DESKTOP_HOST_EXPORT extern "C" __attribute__((visibility("default")))

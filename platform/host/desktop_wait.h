@@ -1,0 +1,30 @@
+// The desktop hosts' wait: one poll over the display connection, whatever
+// else registers a descriptor (the accessibility bridge's main context, the
+// opener's children), a self-pipe that SIGINT, SIGTERM and a raise request
+// write to, and the layer's timers. The process stays single-threaded:
+// every callback runs on the program's thread, inside DesktopWait.
+#pragma once
+
+#include <poll.h>
+
+// Called when fd is ready (revents as poll gives them).
+using DesktopReady = void (*)(int fd, short revents);
+
+// Watch fd for events until it is removed. False when the table is full.
+bool DesktopWaitAdd(int fd, short events, DesktopReady ready);
+void DesktopWaitRemove(int fd);
+
+// Installs the SIGINT and SIGTERM handlers that write to the self-pipe.
+void DesktopWaitCatchSignals();
+// Async-signal-safe: wakes the wait (a raise request, from instance.cpp's
+// SIGUSR1 through the host's raise hook).
+void DesktopWaitWake();
+
+// What woke the wait: flags set by the signals, read and cleared.
+bool DesktopWaitTakeCloseSignal();
+bool DesktopWaitTakeRaise();
+
+// Fires the due timers, then (wait) blocks until a descriptor is ready, a
+// timer or a repeat (extraMs, -1: none) is due, or a signal comes, then
+// fires the timers again and runs the ready callbacks.
+void DesktopWait(bool wait, int extraMs);

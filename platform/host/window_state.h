@@ -1,0 +1,14 @@
+// The desktop window's state between runs: the scale the user last resized
+// to, in $XDG_STATE_HOME/vazuvevo2/window (~/.local/state/vazuvevo2/window
+// when unset or not absolute), one line "scale N". It is written atomically
+// (a temporary file renamed over it); a damaged file is ignored with one
+// line on standard error.
+#pragma once
+
+// The remembered scale, 1 to kMaxScale, or 0 when there is none (no file,
+// or a damaged one).
+int WindowStateLoadScale();
+
+// Remembers the scale; false (and one line on standard error) when it could
+// not be written. Writing the scale already stored does nothing.
+bool WindowStateSaveScale(int scale);
