@@ -29,5 +29,5 @@ VZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libfreetype-dev libfontconfi
 VZ_WEB_PACKAGES=(emscripten dpkg-dev xz-utils fontconfig python3-fonttools)
 VZ_TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libmuparser-dev
                   xvfb xauth xdotool imagemagick clang-format libx11-dev libxtst-dev x11-apps x11-utils
-                  x11-xkb-utils xcalc weston wl-clipboard libdecor-0-plugin-1-cairo
+                  x11-xkb-utils weston wl-clipboard libdecor-0-plugin-1-cairo
                   lintian appstream dpkg-dev file groff-base)
