@@ -3,17 +3,21 @@
 //   - spelling: a project header is included with quotes and its path from
 //     the root ("platform/core/hive.h"), never relative ("hive.h",
 //     "../eval/eval.h") and never with angle brackets;
-//   - SDL: only platform/host/ includes <SDL.h>, <SDL2/...> or <SDL_...>
-//     (and bench/peers/, the other programs a benchmark measures ours
-//     against, which are no part of the program);
+//   - window systems: of the program's own sources, only platform/host/
+//     includes the headers of a window system, a compositor, the keyboard
+//     library or the accessibility bus (X11, XCB, Wayland and its generated
+//     protocols, xkbcommon, libdecor, ATK, D-Bus, GLib, SDL); tests,
+//     benchmarks and fuzz targets, which drive or stand beside the program,
+//     may;
 //   - folders: a file under a folder of kFolderRules includes only the
 //     project headers its row allows. The program's own folders stand above
 //     the layer and see only its face (platform/winapi.h); inside the layer
 //     each library sees the libraries below it, core < gdi < wm <
 //     controls, shell < host (controls and shell are siblings and do not see
 //     each other), and every library sees the two faces at its root. The
-//     hosts themselves see only the faces, core and their own folder: what
-//     they need of the window manager is a call of the seam.
+//     hosts themselves and the parts the desktop hosts share (desktop_*,
+//     x11_*, wayland_*, window_state) see only the faces, core and their own
+//     folder: what they need of the window manager is a call of the seam.
 // Tests, benchmarks, fuzz targets and tools may reach inside the layer, so
 // only the first two rules hold for them.
 #include "tests/layering/layering.h"
@@ -46,6 +50,10 @@ const FolderRule kFolderRules[] = {
     {"ui/",                  {"ui/", "calc/", "eval/", "res/", "platform/winapi.h", nullptr}},
     {"res/",                 {"res/", "platform/winapi.h", nullptr}},
     {"platform/host/host_",  {"platform/winapi.h", "platform/host_seam.h", "platform/core/", "platform/host/", nullptr}},
+    {"platform/host/desktop_", {"platform/winapi.h", "platform/host_seam.h", "platform/core/", "platform/host/", nullptr}},
+    {"platform/host/x11_",   {"platform/winapi.h", "platform/host_seam.h", "platform/core/", "platform/host/", nullptr}},
+    {"platform/host/wayland_", {"platform/winapi.h", "platform/host_seam.h", "platform/core/", "platform/host/", nullptr}},
+    {"platform/host/window_state", {"platform/winapi.h", "platform/host_seam.h", "platform/core/", "platform/host/", nullptr}},
     {"platform/host/",       {"platform/winapi.h", "platform/host_seam.h", "platform/core/", "platform/gdi/",
                               "platform/wm/", "platform/controls/", "platform/shell/", "platform/host/", nullptr}},
     {"platform/shell/",      {"platform/winapi.h", "platform/host_seam.h", "platform/core/", "platform/gdi/",
@@ -72,8 +80,28 @@ bool IsProjectPath(const std::string& path) {
     return false;
 }
 
-bool IsSdlHeader(const std::string& path) {
-    return path == "SDL.h" || StartsWith(path, "SDL2/") || StartsWith(path, "SDL_");
+// The headers of the libraries that reach a display or a bus, by the
+// prefix of their path as they are included.
+const char* const kWindowSystemHeaders[] = {"SDL.h",    "SDL2/",      "SDL_",     "X11/", "xcb/",
+                                            "wayland-", "xkbcommon/", "libdecor", "atk/", "atk-bridge",
+                                            "dbus/",    "glib",       "gio/",     nullptr};
+
+bool EndsWith(const std::string& text, const char* suffix) {
+    size_t n = std::char_traits<char>::length(suffix);
+    return text.size() >= n && text.compare(text.size() - n, n, suffix) == 0;
+}
+
+bool IsWindowSystemHeader(const std::string& path) {
+    for (const char* const* h = kWindowSystemHeaders; *h; h++)
+        if (StartsWith(path, *h)) return true;
+    // wayland-scanner's headers for the protocols a host speaks.
+    return EndsWith(path, "-client-protocol.h");
+}
+
+// Who may include them: the hosts, and what stands outside the program.
+bool MayReachWindowSystem(const std::string& file) {
+    return StartsWith(file, "platform/host/") || StartsWith(file, "tests/") || StartsWith(file, "bench/") ||
+           StartsWith(file, "fuzz/");
 }
 
 bool HasDotComponent(const std::string& path) {
@@ -122,8 +150,8 @@ std::string LayeringRefusal(const std::string& file, const std::string& line) {
     const bool quoted = m[1].str() == "\"";
     const std::string path = m[2].str();
 
-    if (IsSdlHeader(path) && !StartsWith(file, "platform/host/") && !StartsWith(file, "bench/peers/"))
-        return "only platform/host/ includes SDL";
+    if (IsWindowSystemHeader(path) && !MayReachWindowSystem(file))
+        return "only platform/host/ includes a window system's headers";
     if (!quoted) {
         if (IsProjectPath(path)) return "a project header is included with quotes";
         return "";

@@ -47,14 +47,20 @@ const IncludeCase kCases[] = {
     {"ui/shell.cpp",                    "#include \"platform/wm/wm.h\"",           false},
     {"ui/shell.cpp",                    "#include \"platform/host_seam.h\"",       false},
     {"ui/shell.cpp",                    "#include \"tests/support/headless.h\"",   false},
-    // Only the host folder includes SDL.
-    {"platform/host/host_sdl.cpp",      "#include <SDL.h>",                        true},
+    // Only the host folder includes a window system's headers; tests and benchmarks may.
+    {"platform/host/host_x11.cpp",      "#include <xcb/xcb.h>",                    true},
+    {"platform/host/host_wayland.cpp",  "#include <xdg-shell-client-protocol.h>", true},
     {"platform/gdi/bitmap.cpp",         "#include <SDL.h>",                        false},
     {"platform/gdi/bitmap.cpp",         "#include <SDL2/SDL_surface.h>",           false},
-    {"ui/keyboard.cpp",                 "#include \"SDL_keycode.h\"",              false},
-    {"tests/platform/host/sdl_test.cpp", "#include <SDL.h>",                       false},
-    {"bench/peers/bare_sdl_window.cpp", "#include <SDL.h>",                        true},
-    {"bench/bench_window.cpp",          "#include <SDL.h>",                        false},
+    {"platform/wm/window.cpp",          "#include <xcb/shm.h>",                    false},
+    {"platform/shell/shell.cpp",        "#include <wayland-client.h>",             false},
+    {"platform/controls/edit.cpp",      "#include <xkbcommon/xkbcommon.h>",        false},
+    {"ui/keyboard.cpp",                 "#include <X11/keysym.h>",                 false},
+    {"ui/display.cpp",                  "#include <atk/atk.h>",                    false},
+    {"calc/settings.cpp",               "#include <dbus/dbus.h>",                  false},
+    {"tools/vazuvevo2-eval.cpp",        "#include <fractional-scale-v1-client-protocol.h>", false},
+    {"tests/platform/host/incr_owner.cpp", "#include <xcb/xcb.h>",                true},
+    {"bench/bench_window.cpp",          "#include <X11/Xlib.h>",                   true},
     // Inside the layer: each library sees those below it.
     {"platform/core/registry.cpp",      "#include \"platform/core/hive.h\"",       true},
     {"platform/core/registry.cpp",      "#include \"platform/gdi/gdi.h\"",         false},
@@ -79,9 +85,9 @@ const IncludeCase kCases[] = {
     // The hosts see the faces, core and their own folder, not the window manager.
     {"platform/host/host_headless.cpp", "#include \"platform/host_seam.h\"",       true},
     {"platform/host/host_headless.cpp", "#include \"platform/core/hosttext.h\"",   true},
-    {"platform/host/host_sdl.cpp",      "#include \"platform/host/opener.h\"",     true},
+    {"platform/host/host_x11.cpp",      "#include \"platform/host/opener.h\"",     true},
     {"platform/host/host_headless.cpp", "#include \"platform/wm/windowrecord.h\"", false},
-    {"platform/host/host_sdl.cpp",      "#include \"platform/shell/shellpieces.h\"", false},
+    {"platform/host/host_x11.cpp",      "#include \"platform/shell/shellpieces.h\"", false},
     // Tests may reach inside the layer.
     {"tests/platform/wm/window_test.cpp", "#include \"platform/wm/windowrecord.h\"", true},
 };

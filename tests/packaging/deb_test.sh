@@ -20,16 +20,18 @@ deb=$(tail -n 1 "$work/package.log")
 # Control: the name, and dependencies computed from the binaries.
 [ "$(dpkg-deb -f "$deb" Package)" = vazuvevo2 ] || fail "package name"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libsdl2-2.0-0 libfreetype6 libfontconfig1 libpng16-16 fonts-dejavu-core; do
+for lib in libc6 libxcb1 libxcb-shm0 libxkbcommon0 libxkbcommon-x11-0 libwayland-client0 libdecor-0-0 \
+           libdecor-0-plugin-1-cairo libfreetype6 libfontconfig1 libpng16-16 fonts-dejavu-core; do
   [[ ",$depends" == *", $lib"* || "$depends" == "$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 device="usr/share/vazuvevo2/device/Program Files/vazuvevo2"
-module=$(cd "$root" && find usr/lib -name vazuvevo2-sdl.so)
-[ -n "$module" ] || fail "the package lacks the desktop host's module"
-for path in usr/bin/vazuvevo2 usr/bin/vazuvevo2-eval "$module" \
+x11=$(cd "$root" && find usr/lib -name vazuvevo2-x11.so)
+wayland=$(cd "$root" && find usr/lib -name vazuvevo2-wayland.so)
+[ -n "$x11" ] && [ -n "$wayland" ] || fail "the package lacks a desktop host's module: '$x11' '$wayland'"
+for path in usr/bin/vazuvevo2 usr/bin/vazuvevo2-eval "$x11" "$wayland" \
             usr/share/applications/vazuvevo2.desktop \
             usr/share/metainfo/org.vazuvevo2.VazuVevo2.metainfo.xml \
             usr/share/icons/hicolor/scalable/apps/vazuvevo2.svg \
@@ -41,7 +43,7 @@ for path in usr/bin/vazuvevo2 usr/bin/vazuvevo2-eval "$module" \
   [ -f "$root/$path" ] || fail "the package lacks /$path"
 done
 [ -z "$(find "$root" -mindepth 1 -maxdepth 1 ! -name usr)" ] || fail "files outside /usr"
-for program in usr/bin/vazuvevo2 usr/bin/vazuvevo2-eval "$module"; do
+for program in usr/bin/vazuvevo2 usr/bin/vazuvevo2-eval "$x11" "$wayland"; do
   file -b "$root/$program" | grep -q ', stripped' || fail "$program is not stripped"
 done
 grep -q 'The VazuVevo2 developers' "$root/usr/share/doc/vazuvevo2/copyright" || fail "copyright holder"
@@ -66,10 +68,13 @@ display: 42 | D D"
 $out
 instead of:
 $want"
-# The desktop host's module is found beside the unpacked program: without a
-# display SDL itself is what refuses to start.
-said=$(env DISPLAY= WAYLAND_DISPLAY= VAZUVEVO2_HOST=sdl SDL_VIDEODRIVER=x11 XDG_RUNTIME_DIR="$work/run" \
-       VAZUVEVO2_REGISTRY="$work/registry.reg" "$root/usr/bin/vazuvevo2" 2>&1 </dev/null) && fail "started without a display"
-[[ "$said" != *"cannot load the desktop host"* ]] || fail "the module was not found: $said"
-[[ "$said" == *"sdl:"* ]] || fail "no word from SDL: $said"
+# Each desktop host's module is found beside the unpacked program: asked
+# for a display that cannot be reached, the module itself is what says so.
+for host in x11 wayland; do
+  status=0
+  said=$(env DISPLAY=:4095 WAYLAND_DISPLAY=vz-nonexistent VAZUVEVO2_HOST=$host XDG_RUNTIME_DIR="$work/run" \
+         VAZUVEVO2_REGISTRY="$work/registry.reg" "$root/usr/bin/vazuvevo2" 2>&1 </dev/null) || status=$?
+  [ "$status" -eq 1 ] || fail "the $host host without a display gave status $status: $said"
+  [ "$said" = "vazuvevo2: cannot open display" ] || fail "the $host host without a display said: $said"
+done
 echo "package $deb unpacked and run"
