@@ -33,8 +33,8 @@ int DesktopChooseScale(int environment, int remembered, int start, int areaWidth
 // times the scale rounded half away from zero, and the picture in it.
 struct FractionalLayout {
     int bufferWidth, bufferHeight;
-    int pictureScale;              // the largest whole scale that fits the buffer, 1 at least
-    int marginLeft, marginTop;     // the centred picture's corner in the buffer
-    int marginRight, marginBottom; // what is left on the other sides
+    int pictureScale;                // the largest whole scale that fits the buffer, 1 at least
+    int marginLeft, marginTop;       // the centred picture's corner in the buffer
+    int marginRight, marginBottom;   // what is left on the other sides
 };
 FractionalLayout DesktopFractionalLayout(int logicalWidth, int logicalHeight, uint32_t scale120);
