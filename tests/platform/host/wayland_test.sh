@@ -132,11 +132,19 @@ picture_corner() {
   echo "${BASH_REMATCH[3]} ${BASH_REMATCH[4]}"
 }
 
+# What may differ in a picture at scale 2: the editor's caret, which
+# blinks (one unit by 14), and the pointer, which weston draws into its
+# output where it last was (it does not hide it when the X pointer leaves
+# its window, and at output scale 2 it draws it at half the X position).
+allowed2=$((28 * 4 + 48 * 48 / 2))
+
 # wait_for_picture REFERENCE SCALE [ALLOWED]: screenshots until the picture
 # at that scale equals the reference (up to ALLOWED pixels, for the
 # editor's blinking caret); sets corner_x and corner_y.
 wait_for_picture() {
   local reference=$1 scale=$2 allowed=${3:-0} d=none corner
+  # The pointer is moved off the window where weston lets it (a corner).
+  xdotool mousemove 1199 999
   for _ in $(seq 50); do
     screenshot "$dir/screen.png"
     corner=$(picture_corner "$dir/screen.png")
@@ -173,7 +181,7 @@ read -r _ dx0 dy0 dx1 dy1 _ ex0 ey0 ex1 ey1 <<<"$(echo $rects)"
 start_weston nested --backend=x11-backend.so --width=1200 --height=1000
 headless 2 "shot $dir/reference2.png"$'\n' >/dev/null
 start_calculator
-wait_for_picture "$dir/reference2.png" 2 $((28 * 4))
+wait_for_picture "$dir/reference2.png" 2 "$allowed2"
 grep -q "libdecor" /proc/"$pid"/maps || fail "the window is not framed by libdecor"
 threads=$(awk '/^Threads:/ {print $2}' "/proc/$pid/status")
 [ "$threads" -eq 1 ] || fail "the Wayland host runs $threads threads"
@@ -208,8 +216,8 @@ done
 printf '12+30' | timeout 5 wl-copy
 sleep 0.3
 click_device $(((ex0 + ex1) / 2)) $(((ey0 + ey1) / 2)) 2
-# The expression is still selected: the paste replaces it.
-xdotool key --delay 50 ctrl+v Return
+# The click put the caret in the editor: its 7*6 is deleted first.
+xdotool key --delay 50 End BackSpace BackSpace BackSpace ctrl+v Return
 sleep 1
 close_calculator
 out=$(saved_history)
@@ -219,7 +227,7 @@ pkill -u "$(id -u)" -x wl-copy 2>/dev/null || true
 # ---------------------------------------------------------------- a second copy
 
 start_calculator
-wait_for_picture "$dir/reference2.png" 2 $((28 * 4))
+wait_for_picture "$dir/reference2.png" 2 "$allowed2"
 status=0
 env -u DISPLAY -u VAZUVEVO2_HOST XDG_ACTIVATION_TOKEN=xyz "$calculator" >"$dir/second.out" 2>"$dir/second.err" ||
   status=$?
@@ -240,7 +248,7 @@ stop_weston
 # scale that fits is 1, and the buffer has twice its size.
 start_weston scaled --backend=x11-backend.so --width=600 --height=500 --scale=2
 start_calculator
-wait_for_picture "$dir/reference2.png" 2 $((28 * 4))
+wait_for_picture "$dir/reference2.png" 2 "$allowed2"
 close_calculator
 stop_weston
 
@@ -248,7 +256,7 @@ stop_weston
 
 start_weston seatless --backend=headless-backend.so --use-gl --width=1000 --height=1000
 start_calculator WAYLAND_DEBUG=client
-wait_for_picture "$dir/reference2.png" 2 $((28 * 4))
+wait_for_picture "$dir/reference2.png" 2 "$allowed2"
 close_calculator
 grep -q 'set_app_id("vazuvevo2")' "$dir/stderr" || fail "the window's app id is not vazuvevo2"
 grep -q 'wl_seat' "$dir/stderr" && fail "a seat was bound on a compositor that has none"
