@@ -117,9 +117,9 @@ const zxdg_output_v1_listener kXdgOutputListener = {OnXdgOutputPosition, OnXdgOu
                                                     OnXdgOutputName, OnXdgOutputDescription};
 
 void WatchLogicalSize(WaylandOutput* o) {
-    if (!g_wl.outputManager || !o->output) return;
-    zxdg_output_v1* x = zxdg_output_manager_v1_get_xdg_output(g_wl.outputManager, o->output);
-    zxdg_output_v1_add_listener(x, &kXdgOutputListener, o);
+    if (!g_wl.outputManager || !o->output || o->xdgOutput) return;
+    o->xdgOutput = zxdg_output_manager_v1_get_xdg_output(g_wl.outputManager, o->output);
+    zxdg_output_v1_add_listener(o->xdgOutput, &kXdgOutputListener, o);
 }
 
 void AddOutput(uint32_t name, uint32_t version) {
@@ -182,6 +182,7 @@ void OnGlobal(void*, wl_registry*, uint32_t name, const char* interface, uint32_
 void OnGlobalRemove(void*, wl_registry*, uint32_t name) {
     for (WaylandOutput& o : g_outputs) {
         if (!o.output || o.name != name) continue;
+        if (o.xdgOutput) zxdg_output_v1_destroy(o.xdgOutput);
         wl_output_destroy(o.output);
         o = WaylandOutput{};
         WaylandOutputsChanged();
@@ -415,6 +416,23 @@ void Disconnect() {
     g_fractionalScale = nullptr;
     g_viewport = nullptr;
     g_window.surface = nullptr;
+    // The globals' proxies: the connection frees none of them.
+    for (WaylandOutput& o : g_outputs) {
+        if (o.xdgOutput) zxdg_output_v1_destroy(o.xdgOutput);
+        if (o.output) wl_output_destroy(o.output);
+        o = WaylandOutput{};
+    }
+    if (g_wl.activation) xdg_activation_v1_destroy(g_wl.activation);
+    if (g_wl.decorationManager) zxdg_decoration_manager_v1_destroy(g_wl.decorationManager);
+    if (g_wl.fractionalScaleManager) wp_fractional_scale_manager_v1_destroy(g_wl.fractionalScaleManager);
+    if (g_wl.viewporter) wp_viewporter_destroy(g_wl.viewporter);
+    if (g_wl.outputManager) zxdg_output_manager_v1_destroy(g_wl.outputManager);
+    if (g_wl.dataDeviceManager) wl_data_device_manager_destroy(g_wl.dataDeviceManager);
+    if (g_wl.wmBase) xdg_wm_base_destroy(g_wl.wmBase);
+    if (g_wl.shm) wl_shm_destroy(g_wl.shm);
+    if (g_wl.compositor) wl_compositor_destroy(g_wl.compositor);
+    if (g_registry) wl_registry_destroy(g_registry);
+    g_registry = nullptr;
     if (g_wl.display) {
         if (!g_lost) DesktopWaitRemove(wl_display_get_fd(g_wl.display));
         wl_display_disconnect(g_wl.display);

@@ -18,6 +18,7 @@ struct wl_output;
 struct wl_data_device_manager;
 struct xdg_wm_base;
 struct zxdg_output_manager_v1;
+struct zxdg_output_v1;
 struct zxdg_decoration_manager_v1;
 struct wp_viewporter;
 struct wp_fractional_scale_manager_v1;
@@ -44,9 +45,10 @@ extern WaylandGlobals g_wl;
 // xdg-output, their logical size.
 struct WaylandOutput {
     wl_output* output;
-    uint32_t name;      // the registry's name, for global_remove
-    int scale;          // wl_output.scale, 1 until told
-    int logicalWidth;   // zxdg_output_v1.logical_size, 0 until told
+    zxdg_output_v1* xdgOutput;   // its logical size, where xdg-output is offered
+    uint32_t name;               // the registry's name, for global_remove
+    int scale;                   // wl_output.scale, 1 until told
+    int logicalWidth;            // zxdg_output_v1.logical_size, 0 until told
     int logicalHeight;
     bool entered;   // the window's surface is on it
 };
