@@ -30,7 +30,13 @@
 //   vazuvevo2: raise requested with an activation token
 // whether or not the compositor offers xdg_activation_v1 (weston 10 does
 // not), so that a run can tell the hand-over reached it.
+#include <fractional-scale-v1-client-protocol.h>
+#include <viewporter-client-protocol.h>
 #include <wayland-client.h>
+#include <xdg-activation-v1-client-protocol.h>
+#include <xdg-decoration-unstable-v1-client-protocol.h>
+#include <xdg-output-unstable-v1-client-protocol.h>
+#include <xdg-shell-client-protocol.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -40,7 +46,6 @@
 #include <string>
 #include <vector>
 
-#include "fractional-scale-v1-client-protocol.h"
 #include "platform/core/hosttext.h"
 #include "platform/host/desktop_host.h"
 #include "platform/host/desktop_keys.h"
@@ -51,11 +56,6 @@
 #include "platform/host/wayland_host.h"
 #include "platform/host/window_state.h"
 #include "platform/host_seam.h"
-#include "viewporter-client-protocol.h"
-#include "xdg-activation-v1-client-protocol.h"
-#include "xdg-decoration-unstable-v1-client-protocol.h"
-#include "xdg-output-unstable-v1-client-protocol.h"
-#include "xdg-shell-client-protocol.h"
 
 WaylandGlobals g_wl;
 WaylandOutput g_outputs[kWaylandOutputs];

@@ -10,12 +10,12 @@
 // next buffer is committed.
 #include <libdecor.h>
 #include <wayland-client.h>
+#include <xdg-decoration-unstable-v1-client-protocol.h>
+#include <xdg-shell-client-protocol.h>
 
 #include <cstdio>
 
 #include "platform/host/wayland_host.h"
-#include "xdg-decoration-unstable-v1-client-protocol.h"
-#include "xdg-shell-client-protocol.h"
 
 namespace {
 

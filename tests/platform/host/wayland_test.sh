@@ -13,6 +13,8 @@
 #    expression copied with Ctrl+C, and a text pasted with Ctrl+V;
 #  - a second copy hands its activation token to the first, which says it
 #    received one, and ends with status 0;
+#  - asked for with no compositor there, it says so in one line and ends
+#    with status 1;
 #  - on the headless backend, with no seat, the window shows with its app id
 #    and the program ends with status 0 on SIGTERM.
 #   wayland_test.sh CALCULATOR
@@ -175,6 +177,19 @@ click_device() {   # click_device X Y SCALE
 rects=$(headless 1 $'print rect 1002\nprint rect 1003\n')
 read -r _ dx0 dy0 dx1 dy1 _ ex0 ey0 ex1 ey1 <<<"$(echo $rects)"
 [ -n "$ey1" ] || fail "no display or editor rectangle: $rects"
+
+# ---------------------------------------------------------------- no compositor
+
+# Asked for by name where no compositor answers: one line, status 1, and
+# no settings written.
+mkdir -p -m 700 "$dir/none/run"
+status=0
+env -u DISPLAY VAZUVEVO2_HOST=wayland WAYLAND_DISPLAY=vz-nobody XDG_RUNTIME_DIR=$dir/none/run \
+  XDG_CONFIG_HOME=$dir/none VAZUVEVO2_REGISTRY=$dir/none/registry.reg "$calculator" >"$dir/out" 2>"$dir/err" ||
+  status=$?
+[ "$status" -eq 1 ] || fail "with no compositor the status was $status, not 1"
+[ "$(cat "$dir/err")" = "vazuvevo2: cannot open display" ] || fail "with no compositor it said: $(cat "$dir/err")"
+[ ! -e "$dir/none/registry.reg" ] || fail "a start that found no compositor wrote the settings"
 
 # ---------------------------------------------------------------- weston in Xvfb, scale 1
 
