@@ -23,7 +23,10 @@ wl_touch* g_touch;
 uint32_t g_serial;
 
 // The stylus: the pointer with its left button down, or the first touch.
+// The client's pointer also reports on libdecor's frame surfaces: only what
+// happens over the window's own surface is the stylus.
 double g_pointerX, g_pointerY;   // surface-local, logical pixels
+bool g_pointerOnWindow;
 bool g_leftDown;
 int32_t g_touchId = -1;
 double g_touchX, g_touchY;
@@ -87,19 +90,27 @@ void SetCursor(wl_pointer* pointer, uint32_t serial) {
 // ---------------------------------------------------------------- the pointer
 
 void OnPointerEnter(void*, wl_pointer* pointer, uint32_t serial, wl_surface* surface, wl_fixed_t x, wl_fixed_t y) {
-    if (surface != g_window.surface) return;
+    g_pointerOnWindow = surface == g_window.surface;
+    if (!g_pointerOnWindow) return;
     g_pointerX = wl_fixed_to_double(x);
     g_pointerY = wl_fixed_to_double(y);
     SetCursor(pointer, serial);
 }
-void OnPointerLeave(void*, wl_pointer*, uint32_t, wl_surface*) {}
+void OnPointerLeave(void*, wl_pointer*, uint32_t, wl_surface*) {
+    // Observed on weston: a press that starts a move or resize by the
+    // compositor ends with a leave and no release. The stylus lifts.
+    if (g_pointerOnWindow && g_leftDown) Stylus(WM_LBUTTONUP, g_pointerX, g_pointerY);
+    g_pointerOnWindow = false;
+    g_leftDown = false;
+}
 void OnPointerMotion(void*, wl_pointer*, uint32_t, wl_fixed_t x, wl_fixed_t y) {
+    if (!g_pointerOnWindow) return;
     g_pointerX = wl_fixed_to_double(x);
     g_pointerY = wl_fixed_to_double(y);
     if (g_leftDown) Stylus(WM_MOUSEMOVE, g_pointerX, g_pointerY);
 }
 void OnPointerButton(void*, wl_pointer*, uint32_t serial, uint32_t, uint32_t button, uint32_t state) {
-    if (button != BTN_LEFT) return;
+    if (button != BTN_LEFT || !g_pointerOnWindow) return;
     bool down = state == WL_POINTER_BUTTON_STATE_PRESSED;
     if (down) g_serial = serial;
     if (down == g_leftDown) return;
@@ -196,6 +207,7 @@ void OnCapabilities(void*, wl_seat* seat, uint32_t caps) {
     } else if (!pointer && g_pointer) {
         wl_pointer_release(g_pointer);
         g_pointer = nullptr;
+        g_pointerOnWindow = false;
         g_leftDown = false;
     }
     if (keyboard && !g_keyboard) {

@@ -13,6 +13,9 @@
 #    expression copied with Ctrl+C, and a text pasted with Ctrl+V;
 #  - a second copy hands its activation token to the first, which says it
 #    received one, and ends with status 0;
+#  - resized by the user through libdecor's frame, the picture is drawn
+#    again at the scale that fits, centred (a click on a key maps through
+#    the margins), and that scale is remembered for the next start;
 #  - asked for with no compositor there, it says so in one line and ends
 #    with status 1;
 #  - on the headless backend, with no seat, the window shows with its app id
@@ -85,6 +88,12 @@ start_weston() {   # start_weston NAME BACKEND-ARGS...
   done
   [ -S "$XDG_RUNTIME_DIR/vz-wayland" ] || fail "weston did not start: $(tail -n 5 "$dir/weston.log")"
   sleep 0.5
+  # Weston's x11 backend follows the pointer only once it has entered its
+  # X window (the window was made under it): out, and in again.
+  xdotool mousemove 1275 1020
+  sleep 0.1
+  xdotool mousemove 600 500
+  sleep 0.1
 }
 
 stop_weston() {
@@ -175,9 +184,9 @@ click_device() {   # click_device X Y SCALE
 }
 
 # The device rectangles the checks look at.
-rects=$(headless 1 $'print rect 1002\nprint rect 1003\n')
-read -r _ dx0 dy0 dx1 dy1 _ ex0 ey0 ex1 ey1 <<<"$(echo $rects)"
-[ -n "$ey1" ] || fail "no display or editor rectangle: $rects"
+rects=$(headless 1 $'print rect 1004\nprint rect 1002\nprint rect 1003\n')
+read -r _ kx ky _ _ _ dx0 dy0 dx1 dy1 _ ex0 ey0 ex1 ey1 <<<"$(echo $rects)"
+[ -n "$ey1" ] || fail "no keyboard, display or editor rectangle: $rects"
 
 # ---------------------------------------------------------------- no compositor
 
@@ -260,6 +269,47 @@ done
 grep -q "raise requested with an activation token" "$dir/stderr" ||
   fail "the first copy did not say it received the token: $(cat "$dir/stderr")"
 kill -0 "$pid" || fail "the first copy ended when the second started"
+close_calculator
+
+# ---------------------------------------------------------------- a resize by the user
+
+# The frame's bottom-right corner dragged in by 140 x 260: the content is
+# 340 x 380, where the picture is drawn at scale 1, centred in plain
+# margins, and scale 1 is remembered; the next start opens at it, with no
+# margins.
+colour_at() { "$im_convert" "$1" -format "%[hex:u.p{$2,$3}]" info:; }
+headless 1 "shot $dir/reference1.png"$'\n' >/dev/null
+start_calculator
+wait_for_picture "$dir/reference2.png" 2 "$allowed2"
+x=$((corner_x + 480 + 6)) y=$((corner_y + 640 + 6))
+for step in 10 8 6 4 2 0; do
+  xdotool mousemove $((x - step)) $((y - step))
+  sleep 0.05
+done
+sleep 0.2
+xdotool mousedown 1
+sleep 0.2
+for step in $(seq 10); do
+  xdotool mousemove $((x - 14 * step)) $((y - 26 * step))
+  sleep 0.05
+done
+xdotool mouseup 1
+wait_for_picture "$dir/reference1.png" 1 "$allowed2"
+[ "$(colour_at "$dir/screen.png" $((corner_x - 1)) $((corner_y + 10)))" = 303030 ] ||
+  fail "after the resize the picture at scale 1 has no plain margin to its left"
+# A click on the key 4 (the keyboard's key 17) maps through the margins.
+click_device $((kx + 8 + 32 * (17 % 7) + 16)) $((ky + 20 * (17 / 7) + 10)) 1
+xdotool key Return
+sleep 0.5
+close_calculator
+out=$(saved_history)
+[ "$out" = "text: 4" ] || fail "after a click on 4 and Enter the newest history entry is: $out"
+[ "$(cat "$XDG_STATE_HOME/vazuvevo2/window" 2>&1)" = "scale 1" ] ||
+  fail "the scale the user resized to was not remembered: $(cat "$XDG_STATE_HOME/vazuvevo2/window" 2>&1)"
+start_calculator
+wait_for_picture "$dir/reference1.png" 1 "$allowed2"
+[ "$(colour_at "$dir/screen.png" $((corner_x - 1)) $((corner_y + 10)))" != 303030 ] ||
+  fail "started at the remembered scale the window still has margins"
 close_calculator
 stop_weston
 
