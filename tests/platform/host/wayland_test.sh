@@ -150,6 +150,23 @@ picture_corner() {
 # its window, and at output scale 2 it draws it at half the X position).
 allowed2=$((28 * 4 + 48 * 48 / 2))
 
+# wait_for_area REFERENCE SCALE X0 Y0 X1 Y1 WHAT: screenshots until a part
+# of the picture (device units) equals the reference's, the corner found
+# by wait_for_picture; ten seconds at most.
+wait_for_area() {
+  local s=$2 d=none
+  local crop="$((s * ($5 - $3)))x$((s * ($6 - $4)))+$((s * $3))+$((s * $4))"
+  xdotool mousemove 1199 999
+  for _ in $(seq 50); do
+    screenshot "$dir/screen.png"
+    "$im_convert" "$dir/screen.png" -crop "$((240 * s))x$((320 * s))+$corner_x+$corner_y" +repage "$dir/window.png"
+    d=$("$im_compare" -metric AE \( "$1" -crop "$crop" \) \( "$dir/window.png" -crop "$crop" \) null: 2>&1 || true)
+    [ "$d" = 0 ] && return 0
+    sleep 0.2
+  done
+  fail "$7 differs from the headless picture in $d pixels"
+}
+
 # wait_for_picture REFERENCE SCALE [ALLOWED]: screenshots until the picture
 # at that scale equals the reference (up to ALLOWED pixels, for the
 # editor's blinking caret); sets corner_x and corner_y.
@@ -217,15 +234,7 @@ threads=$(awk '/^Threads:/ {print $2}' "/proc/$pid/status")
 click_device $(((ex0 + ex1) / 2)) $(((ey0 + ey1) / 2)) 2
 xdotool key --delay 50 7 asterisk 6 Return
 headless 2 $'type 7*6\nkey RETURN\n'"shot $dir/answer2.png"$'\n' >/dev/null
-display_crop="$((2 * (dx1 - dx0)))x$((2 * (dy1 - dy0)))+$((2 * dx0))+$((2 * dy0))"
-for _ in $(seq 50); do
-  screenshot "$dir/screen.png"
-  "$im_convert" "$dir/screen.png" -crop "480x640+$corner_x+$corner_y" +repage "$dir/window.png"
-  d=$("$im_compare" -metric AE \( "$dir/answer2.png" -crop "$display_crop" \) \( "$dir/window.png" -crop "$display_crop" \) null: 2>&1 || true)
-  [ "$d" = 0 ] && break
-  sleep 0.2
-done
-[ "$d" = 0 ] || fail "after 7 * 6 Enter the display strip differs from the headless one in $d pixels (42 expected)"
+wait_for_area "$dir/answer2.png" 2 "$dx0" "$dy0" "$dx1" "$dy1" "after 7 * 6 Enter the display strip (42)"
 
 # The clipboard out: Ctrl+C copies the evaluated expression (selected).
 xdotool key ctrl+c
@@ -242,11 +251,17 @@ done
 printf '12+30' >"$dir/copied"
 wl-copy --foreground <"$dir/copied" &
 copy_pid=$!
-sleep 0.5
+for _ in $(seq 20); do
+  out=$(timeout 5 wl-paste --no-newline 2>/dev/null || true)
+  [ "$out" = "12+30" ] && break
+  sleep 0.2
+done
+[ "$out" = "12+30" ] || fail "wl-copy's text did not become the selection: '$out'"
 click_device $(((ex0 + ex1) / 2)) $(((ey0 + ey1) / 2)) 2
 # The click put the caret in the editor: its 7*6 is deleted first.
 xdotool key --delay 50 End BackSpace BackSpace BackSpace ctrl+v Return
-sleep 1
+headless 2 $'type 12+30\nkey RETURN\n'"shot $dir/pasted2.png"$'\n' >/dev/null
+wait_for_area "$dir/pasted2.png" 2 "$ex0" "$ey0" "$ex1" "$ey1" "after the paste and Enter the editor (12+30)"
 close_calculator
 out=$(saved_history)
 [ "$out" = "text: 12+30" ] || fail "after the paste and Enter the newest history entry is: $out"
@@ -300,7 +315,8 @@ wait_for_picture "$dir/reference1.png" 1 "$allowed2"
 # A click on the key 4 (the keyboard's key 17) maps through the margins.
 click_device $((kx + 8 + 32 * (17 % 7) + 16)) $((ky + 20 * (17 / 7) + 10)) 1
 xdotool key Return
-sleep 0.5
+headless 1 $'type 4\nkey RETURN\n'"shot $dir/tapped1.png"$'\n' >/dev/null
+wait_for_area "$dir/tapped1.png" 1 "$ex0" "$ey0" "$ex1" "$ey1" "after a click on 4 and Enter the editor (4)"
 close_calculator
 out=$(saved_history)
 [ "$out" = "text: 4" ] || fail "after a click on 4 and Enter the newest history entry is: $out"
