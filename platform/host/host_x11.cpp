@@ -356,7 +356,7 @@ void Handle(const xcb_generic_event_t* e) {
     case XCB_KEY_RELEASE: {
         const auto* k = reinterpret_cast<const xcb_key_press_event_t*>(e);
         g_x11.lastTime = k->time;
-        if (g_keyboardReady) DesktopKeysKey(k->detail, (e->response_type & 0x7F) == XCB_KEY_PRESS);
+        if (g_keyboardReady) X11KeyboardKey(k);
         break;
     }
     case XCB_BUTTON_PRESS:

@@ -86,6 +86,8 @@ void X11PresentStop();
 // keyboard and asks for the server's changes to them and for detectable
 // auto-repeat. False (and a line) when the server lacks XKB.
 bool X11KeyboardStart();
+// A key pressed or released in the window.
+void X11KeyboardKey(const xcb_key_press_event_t* event);
 // An XKB event (a new keyboard, a new map, a state change): true when it was one.
 bool X11KeyboardHandleEvent(const xcb_generic_event_t* event);
 

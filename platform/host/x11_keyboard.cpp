@@ -20,6 +20,12 @@ namespace {
 uint8_t g_xkbEvent;   // the extension's event type
 int32_t g_device = -1;
 
+// The modifiers and group as the server's last state change gave them.
+struct Mask {
+    uint32_t depressed, latched, locked, group;
+};
+Mask g_mask;
+
 constexpr uint16_t kEvents =
     XCB_XKB_EVENT_TYPE_NEW_KEYBOARD_NOTIFY | XCB_XKB_EVENT_TYPE_MAP_NOTIFY | XCB_XKB_EVENT_TYPE_STATE_NOTIFY;
 constexpr uint16_t kMapParts = XCB_XKB_MAP_PART_KEY_TYPES | XCB_XKB_MAP_PART_KEY_SYMS | XCB_XKB_MAP_PART_MODIFIER_MAP |
@@ -68,6 +74,21 @@ bool X11KeyboardStart() {
     return true;
 }
 
+void X11KeyboardKey(const xcb_key_press_event_t* event) {
+    const bool down = (event->response_type & 0x7F) == XCB_KEY_PRESS;
+    if (!(event->response_type & 0x80)) {
+        DesktopKeysKey(event->detail, down);
+        return;
+    }
+    // A key another client sent (SendEvent, as xdotool does for a window it
+    // names) changes no state on the server: its own modifiers and group
+    // (bits 13 and 14) hold for it alone.
+    const uint32_t mods = event->state & 0xFF, group = (event->state >> 13) & 3;
+    DesktopKeysUpdateMask(mods, 0, 0, group);
+    DesktopKeysKey(event->detail, down);
+    DesktopKeysUpdateMask(g_mask.depressed, g_mask.latched, g_mask.locked, g_mask.group);
+}
+
 bool X11KeyboardHandleEvent(const xcb_generic_event_t* event) {
     if (!g_xkbEvent || (event->response_type & 0x7F) != g_xkbEvent) return false;
     // Every XKB event begins alike: its own type follows the server's.
@@ -88,7 +109,8 @@ bool X11KeyboardHandleEvent(const xcb_generic_event_t* event) {
     case XCB_XKB_MAP_NOTIFY: LoadKeymap(); break;
     case XCB_XKB_STATE_NOTIFY: {
         const auto* e = reinterpret_cast<const xcb_xkb_state_notify_event_t*>(event);
-        DesktopKeysUpdateMask(e->baseMods, e->latchedMods, e->lockedMods, (uint32_t)e->group);
+        g_mask = Mask{e->baseMods, e->latchedMods, e->lockedMods, (uint32_t)e->group};
+        DesktopKeysUpdateMask(g_mask.depressed, g_mask.latched, g_mask.locked, g_mask.group);
         break;
     }
     }
