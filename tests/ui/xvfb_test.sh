@@ -27,7 +27,10 @@
 #  - started at scales 2 and 3, the window is resized to a size that is no
 #    whole multiple of the screen and then to the whole display; each time
 #    the picture is drawn again at the scale that fits, centred, and a click
-#    on the visible centre of "4" types 4.
+#    on the visible centre of "4" types 4; the scale of the last resize is
+#    remembered for the next start;
+#  - Xft.dpi sets the start scale, and the work area (_NET_WORKAREA) holds
+#    it and VAZUVEVO2_SCALE to what fits.
 #   xvfb_test.sh CALCULATOR ROOT_WATCH INCR_OWNER
 set -euo pipefail
 calculator=$1
@@ -313,7 +316,36 @@ for start in 2 3; do
   close_window
   out=$(saved_history)
   [ "$out" = "text: 44" ] || fail "after the clicks on 4 at start scale $start the editor held: $out"
+  # The scale the window was last resized to (3 on the whole display) is
+  # remembered, and the next start without VAZUVEVO2_SCALE takes it.
+  [ "$(cat "$XDG_STATE_HOME/vazuvevo2/window")" = "scale 3" ] ||
+    fail "after resizing at start scale $start the window state is: $(cat "$XDG_STATE_HOME/vazuvevo2/window")"
 done
+start_window ""
+eval "$(xdotool getwindowgeometry --shell "$wid")"
+[ "$WIDTH" -eq 720 ] && [ "$HEIGHT" -eq 960 ] || fail "the remembered scale 3 gave a ${WIDTH}x${HEIGHT} window"
+close_window
+
+# ---------------------------------------------------------------- the desktop's scale
+
+# Xft.dpi 192 asks for scale 4; a work area 1000 high (nine tenths: 900)
+# holds scale 2 at most, and VAZUVEVO2_SCALE is reduced to it with a line.
+scale_case() {   # scale_case ASKED WIDTH HEIGHT LINES: the window's size and the lines on standard error
+  start_window "$1"
+  eval "$(xdotool getwindowgeometry --shell "$wid")"
+  [ "$WIDTH" -eq "$2" ] && [ "$HEIGHT" -eq "$3" ] ||
+    fail "with $(xprop -root RESOURCE_MANAGER _NET_WORKAREA | tr '\n' ' ') and scale '$1' the window is ${WIDTH}x${HEIGHT}"
+  [ "$(wc -l <"$dir/stderr")" -eq "$4" ] || fail "at scale '$1' the program said: $(cat "$dir/stderr")"
+  close_window
+}
+use_fresh_settings desktopscale
+xprop -root -f RESOURCE_MANAGER 8s -set RESOURCE_MANAGER $'Xft.dpi:\t192\n'
+scale_case "" 960 1280 0
+xprop -root -f _NET_WORKAREA 32c -set _NET_WORKAREA 0,0,1280,1000
+scale_case "" 480 640 0
+scale_case 4 480 640 1
+xprop -root -remove _NET_WORKAREA
+xprop -root -remove RESOURCE_MANAGER
 # ---------------------------------------------------------------- a display without MIT-SHM
 
 # A server started without the extension, as a display over the network
