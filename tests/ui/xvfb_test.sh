@@ -18,7 +18,8 @@
 #    the steps and the editor keeps its 511 characters; an owner that stops
 #    answering midway costs the paste, not the program;
 #  - on the us layout's intl variant, set while the program runs, a dead
-#    acute then e types é;
+#    acute then e types é; a copy is offered as UTF8_STRING and STRING
+#    (Latin-1);
 #  - at scale 2 xdotool clicks the keys 6, ×, 7 and = of the on-screen
 #    keyboard, and a screenshot of the window equals the headless host's
 #    picture at scale 2 after the same taps;
@@ -31,11 +32,12 @@
 #    remembered for the next start;
 #  - Xft.dpi sets the start scale, and the work area (_NET_WORKAREA) holds
 #    it and VAZUVEVO2_SCALE to what fits.
-#   xvfb_test.sh CALCULATOR ROOT_WATCH INCR_OWNER
+#   xvfb_test.sh CALCULATOR ROOT_WATCH INCR_OWNER CLIP_READ
 set -euo pipefail
 calculator=$1
 root_watch=$2
 incr_owner=$3
+clip_read=$4
 
 if [ -z "${VZ_XVFB_INNER:-}" ]; then
   export VZ_XVFB_INNER=1
@@ -427,7 +429,7 @@ paste_from 'chunk 2 100' 2000 100 2
 [ "$(grep -c '^chunk' "$dir/incr.log")" -eq 2 ] || fail "the stalling owner sent: $(cat "$dir/incr.log")"
 [ "$out" = "text: ${digits:0:200}" ] || fail "after the owner stalled the editor held: $out"
 
-# ---------------------------------------------------------------- a dead key
+# ---------------------------------------------------------------- a dead key, and copying
 
 # The layout changes while the program runs; Compose comes from the locale.
 use_fresh_settings deadkey
@@ -437,8 +439,17 @@ sleep 0.3
 xdotool mousemove --window "$wid" $((ex0 + ex1)) $((ey0 + ey1)) key dead_acute e
 sleep 0.3
 setxkbmap us
+# What the editor copies is offered as UTF-8 and as Latin-1.
+xdotool type '+1'
+xdotool key shift+Home ctrl+c
+sleep 0.3
+targets=$("$clip_read" TARGETS | tr '\n' ' ') || fail "the copied text was not offered"
+[[ " $targets" == *" UTF8_STRING "* && " $targets" == *" STRING "* ]] || fail "the copy offered: $targets"
+[ "$("$clip_read" UTF8_STRING | od -An -tx1 | tr -d ' \n')" = c3a92b31 ] || fail "the copy as UTF8_STRING was wrong"
+[ "$("$clip_read" STRING | od -An -tx1 | tr -d ' \n')" = e92b31 ] || fail "the copy as STRING was wrong"
 close_window
 out=$(saved_history)
-[ "$out" = "text: é" ] || fail "dead_acute then e on us intl typed: $out"
+[ "$out" = "text: é+1" ] || fail "dead_acute then e on us intl typed: $out"
+! "$clip_read" UTF8_STRING >/dev/null 2>&1 || fail "the copy outlived the program"
 
 echo "xvfb_test: ok"
