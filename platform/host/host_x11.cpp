@@ -411,6 +411,7 @@ void ShowFirst() {
     xcb_flush(g_x11.connection);
     if (!g_startupId.empty()) SendStartupRemove(g_startupId);
     g_startupId.clear();
+    if (X11PresentConfirm()) g_needPresent = true;
     g_keyboardReady = X11KeyboardStart();
     X11SetIcon();
     xcb_flush(g_x11.connection);
@@ -479,6 +480,7 @@ int Start(int askedScale) {
     xcb_connection_t* c = g_x11.connection;
     TakeLaunchIds();
     xcb_prefetch_maximum_request_length(c);
+    X11PresentPrefetch();
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int i = 0; i < screenNumber && screens.rem; i++) xcb_screen_next(&screens);
     g_x11.screen = screens.data;

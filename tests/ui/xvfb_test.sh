@@ -209,7 +209,8 @@ kill "$xev_pid"
 wait "$xev_pid" 2>/dev/null || true
 [ "$status" -eq 0 ] || fail "the second copy ended with status $status: $(cat "$dir/err")"
 ! grep -qE '^vazuvevo2:' "$dir/err" || fail "the second copy said: $(cat "$dir/err")"
-grep -q CreateNotify "$dir/xev" || fail "the root window's events were not seen: $(head -c 300 "$dir/xev")"
+# The raise's client message shows that xev was listening.
+grep -q ClientMessage "$dir/xev" || fail "the root window's events were not seen: $(head -c 300 "$dir/xev")"
 ! grep -q MapNotify "$dir/xev" || fail "the second copy mapped a window: $(grep -A1 MapNotify "$dir/xev")"
 kill -0 "$pid" || fail "the first copy ended when the second started"
 grep -qx "_NET_ACTIVE_WINDOW $(printf '0x%x' "$wid") 1 12345 0 0 0" "$dir/root" ||
