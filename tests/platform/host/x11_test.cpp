@@ -8,6 +8,8 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -132,17 +134,32 @@ TEST(X11Host, AHeldKeyRepeatsAsKeyDowns) {
 }
 
 // The desktop host opens with the desktop's opener: the request reaches
-// xdg-open (the fake, first on PATH) as its one argument.
+// xdg-open (the fake, first on PATH) as its one argument, and the ids the
+// desktop gave this launch to raise a window with stay out of its
+// environment (they would raise the wrong window).
 TEST(X11Host, OpensADocumentWithTheDesktopOpener) {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under xvfb-run";
     std::string dir = HeadlessMakeDir();
     ASSERT_FALSE(dir.empty());
-    const std::string log = dir + "/opener.log";
+    const std::string log = dir + "/opener.log", environment = dir + "/opener.env";
+    const std::string path = InstallFakeOpener(dir);
+    // Before the fake: a step that notes the two ids as the opener sees them.
+    std::filesystem::rename(dir + "/bin/xdg-open", dir + "/bin/fake-opener");
+    {
+        std::ofstream noter(dir + "/bin/xdg-open");
+        noter << "#!/bin/sh\n"
+                 "echo \"${DESKTOP_STARTUP_ID-none} ${XDG_ACTIVATION_TOKEN-none}\" > \"$VZ_OPENER_ENV\"\n"
+                 "exec \"$(dirname \"$0\")/fake-opener\" \"$@\"\n";
+    }
+    std::filesystem::permissions(dir + "/bin/xdg-open", std::filesystem::perms::owner_all);
     HeadlessProcess process = HeadlessStart(VZ_DEMO_BIN, "", dir,
                                             {{"VAZUVEVO2_HOST", "x11"},
                                              {"VAZUVEVO2_DEMO_OPEN", "http://example.com/a b"},
-                                             {"PATH", InstallFakeOpener(dir)},
-                                             {"VZ_OPENER_LOG", log}});
+                                             {"DESKTOP_STARTUP_ID", "launch_TIME5"},
+                                             {"XDG_ACTIVATION_TOKEN", "token"},
+                                             {"PATH", path},
+                                             {"VZ_OPENER_LOG", log},
+                                             {"VZ_OPENER_ENV", environment}});
     ASSERT_GT(process.pid, 0);
     std::string opened = ReadOpenerLog(log, 20000);
     kill(process.pid, SIGTERM);
@@ -150,6 +167,7 @@ TEST(X11Host, OpensADocumentWithTheDesktopOpener) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("open: 1\n"), std::string::npos) << r.out;
     EXPECT_EQ(opened, "1\nhttp://example.com/a b\nend\n");
+    EXPECT_EQ(ReadOpenerLog(environment, 1000), "none none\n");
     HeadlessRemoveDir(dir);
 }
 
