@@ -15,8 +15,9 @@
 #    without OpenGL or SDL, on one thread;
 #  - on a display without MIT-SHM the first picture is the same;
 #  - a paste from an owner that sends its text only in INCR steps reads
-#    the steps and the editor keeps its 511 characters; an owner that stops
-#    answering midway costs the paste, not the program;
+#    the steps and the editor keeps its 511 characters; an owner of Latin-1
+#    text alone is read as STRING; an owner that stops answering midway
+#    costs the paste, not the program;
 #  - on the us layout's intl variant, set while the program runs, a dead
 #    acute then e types é; a copy is offered as UTF8_STRING and STRING
 #    (Latin-1);
@@ -445,6 +446,11 @@ steps=$(grep -c '^chunk' "$dir/incr.log")
 [ "$steps" -ge 16 ] && [ "$steps" -le 20 ] && ! grep -qx end "$dir/incr.log" ||
   fail "reading a large INCR text did not stop after 64 KiB: $steps steps"
 [ "$out" = "text: ${digits:0:511}" ] || fail "the large INCR paste left the editor with: $out"
+# An owner of Latin-1 text only: STRING is asked for next, and é comes whole.
+paste_from end 2000 300 -1 latin1
+grep -qx 'request UTF8_STRING' "$dir/incr.log" && grep -qx 'request STRING' "$dir/incr.log" ||
+  fail "UTF8_STRING then STRING were not asked for: $(cat "$dir/incr.log")"
+[ "$out" = "text: é${digits:1:510}" ] || fail "the Latin-1 paste left the editor with: $out"
 # An owner that stops answering: what came is kept, and the program goes on.
 paste_from 'chunk 2 100' 2000 100 2
 [ "$(grep -c '^chunk' "$dir/incr.log")" -eq 2 ] || fail "the stalling owner sent: $(cat "$dir/incr.log")"

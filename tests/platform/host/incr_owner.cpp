@@ -1,9 +1,11 @@
 // A CLIPBOARD owner for the desktop tests that answers every request for
 // text with an INCR transfer, as owners of large selections do: SIZE bytes
 // of digits ("1234567890" over and over) in steps of CHUNK bytes, each sent
-// once the requestor has deleted the last. With STALL it stops answering
-// after that many steps, as an owner that hangs would.
-//   incr_owner LOG SIZE CHUNK [STALL]
+// once the requestor has deleted the last. With STALL (not -1) it stops
+// answering after that many steps, as an owner that hangs would. With
+// "latin1" it refuses UTF8_STRING and offers STRING only, its text starting
+// with é (the byte E9).
+//   incr_owner LOG SIZE CHUNK [STALL [latin1]]
 // LOG gets one line per event: "ready" once it owns the selection,
 // "request TARGET" for each request, "chunk N BYTES" for each step sent and
 // "end" for the closing empty step. It runs until it is killed.
@@ -52,11 +54,13 @@ int main(int argc, char** argv) {
     g_log = std::fopen(argv[1], "w");
     const size_t size = std::strtoul(argv[2], nullptr, 10), chunk = std::strtoul(argv[3], nullptr, 10);
     const int stall = argc > 4 ? std::atoi(argv[4]) : -1;
+    const bool latin1Only = argc > 5 && std::strcmp(argv[5], "latin1") == 0;
     g_c = xcb_connect(nullptr, nullptr);
     if (!g_log || xcb_connection_has_error(g_c) || chunk == 0) return 1;
     std::string text;
     while (text.size() < size) text += "1234567890";
     text.resize(size);
+    if (latin1Only && size > 0) text[0] = '\xE9';
 
     xcb_screen_t* screen = xcb_setup_roots_iterator(xcb_get_setup(g_c)).data;
     xcb_window_t window = xcb_generate_id(g_c);
@@ -86,10 +90,10 @@ int main(int argc, char** argv) {
             answer.target = r->target;
             answer.property = r->property;
             if (r->target == targets) {
-                const xcb_atom_t offered[] = {targets, utf8, XCB_ATOM_STRING};
-                xcb_change_property(g_c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, XCB_ATOM_ATOM, 32, 3,
-                                    offered);
-            } else if (r->target == utf8 || r->target == XCB_ATOM_STRING) {
+                const xcb_atom_t offered[] = {targets, XCB_ATOM_STRING, utf8};
+                xcb_change_property(g_c, XCB_PROP_MODE_REPLACE, r->requestor, r->property, XCB_ATOM_ATOM, 32,
+                                    latin1Only ? 2 : 3, offered);
+            } else if ((r->target == utf8 && !latin1Only) || r->target == XCB_ATOM_STRING) {
                 t = Transfer{r->requestor, r->property, r->target, 0, 0, false};
                 const uint32_t watch[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
                 xcb_change_window_attributes(g_c, r->requestor, XCB_CW_EVENT_MASK, watch);
