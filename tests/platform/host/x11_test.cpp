@@ -1,13 +1,15 @@
-// The desktop host in a virtual X display (run under xvfb-run): the demo
+// The X11 host in a virtual X display (run under xvfb-run): the demo
 // program shows its window, a mouse click reaches it as the stylus, timers
-// fire, and SIGTERM closes it through WM_CLOSE after the host has written
-// the window's picture (VAZUVEVO2_SHOT_ON_EXIT).
+// fire, a held key repeats, and SIGTERM closes it through WM_CLOSE after
+// the host has written the window's picture (VAZUVEVO2_SHOT_ON_EXIT).
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
 #include <unistd.h>
 
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -36,16 +38,15 @@ std::string WaitForWindow(const std::string& title) {
     return "";
 }
 
-TEST(SdlHost, ShowsTheProgramTakesAClickAndClosesOnSigterm) {
+TEST(X11Host, ShowsTheProgramTakesAClickAndClosesOnSigterm) {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under xvfb-run";
     std::string dir = HeadlessMakeDir();
     ASSERT_FALSE(dir.empty());
     std::string shot = dir + "/window.png";
     HeadlessProcess process = HeadlessStart(VZ_DEMO_BIN, "", dir,
-                                            {{"VAZUVEVO2_HOST", "sdl"},
+                                            {{"VAZUVEVO2_HOST", "x11"},
                                              {"VAZUVEVO2_SCALE", "2"},
                                              {"VAZUVEVO2_SHOT_ON_EXIT", shot},
-                                             {"SDL_VIDEODRIVER", "x11"},
                                              {"VAZUVEVO2_DEMO_REPORT", "1"}});
     ASSERT_GT(process.pid, 0);
     std::string window = WaitForWindow("Demo Window");
@@ -97,19 +98,68 @@ TEST(SdlHost, ShowsTheProgramTakesAClickAndClosesOnSigterm) {
     HeadlessRemoveDir(dir);
 }
 
-// The desktop host opens with the desktop's opener: the request reaches
-// xdg-open (the fake, first on PATH) as its one argument.
-TEST(SdlHost, OpensADocumentWithTheDesktopOpener) {
+// A key held down repeats at the server's rate, and the server's repeats
+// come as further key-downs with one key-up at the end, as the device's
+// keyboard repeats. (Xvfb sends its repeats so to every client; a server
+// that puts key-ups between them is asked not to, by detectable
+// auto-repeat.)
+TEST(X11Host, AHeldKeyRepeatsAsKeyDowns) {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under xvfb-run";
     std::string dir = HeadlessMakeDir();
     ASSERT_FALSE(dir.empty());
-    const std::string log = dir + "/opener.log";
+    HeadlessProcess process = HeadlessStart(
+        VZ_DEMO_BIN, "", dir, {{"VAZUVEVO2_HOST", "x11"}, {"VAZUVEVO2_SCALE", "2"}, {"VAZUVEVO2_DEMO_REPORT", "1"}});
+    ASSERT_GT(process.pid, 0);
+    std::string window = WaitForWindow("Demo Window");
+    EXPECT_FALSE(window.empty()) << "no window titled with the program's title";
+    if (!window.empty()) {
+        usleep(300 * 1000);
+        // Into the key log, then 5 held past the server's repeat delay (660 ms in Xvfb).
+        Shell("xdotool mousemove --window " + window + " 100 200 click 1");
+        Shell("xdotool keydown 5; sleep 1; xdotool keyup 5");
+    }
+    usleep(300 * 1000);
+    kill(process.pid, SIGTERM);
+    HeadlessResult r = HeadlessWait(process, 30);
+    EXPECT_EQ(r.status, 0) << r.err;
+    size_t at = r.out.find("keys: ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    std::string keys = r.out.substr(at, r.out.find('\n', at) - at);
+    size_t first = keys.find("d35;c53;");
+    ASSERT_NE(first, std::string::npos) << keys;
+    std::string held = keys.substr(first);
+    EXPECT_EQ(held.find("d35;c53;d35;c53;d35;c53;d35;c53;"), 0u) << keys;
+    EXPECT_EQ(held.find("u35;"), held.size() - 4) << "one key-up, at the end: " << keys;
+    HeadlessRemoveDir(dir);
+}
+
+// The desktop host opens with the desktop's opener: the request reaches
+// xdg-open (the fake, first on PATH) as its one argument, and the ids the
+// desktop gave this launch to raise a window with stay out of its
+// environment (they would raise the wrong window).
+TEST(X11Host, OpensADocumentWithTheDesktopOpener) {
+    ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    std::string dir = HeadlessMakeDir();
+    ASSERT_FALSE(dir.empty());
+    const std::string log = dir + "/opener.log", environment = dir + "/opener.env";
+    const std::string path = InstallFakeOpener(dir);
+    // Before the fake: a step that notes the two ids as the opener sees them.
+    std::filesystem::rename(dir + "/bin/xdg-open", dir + "/bin/fake-opener");
+    {
+        std::ofstream noter(dir + "/bin/xdg-open");
+        noter << "#!/bin/sh\n"
+                 "echo \"${DESKTOP_STARTUP_ID-none} ${XDG_ACTIVATION_TOKEN-none}\" > \"$VZ_OPENER_ENV\"\n"
+                 "exec \"$(dirname \"$0\")/fake-opener\" \"$@\"\n";
+    }
+    std::filesystem::permissions(dir + "/bin/xdg-open", std::filesystem::perms::owner_all);
     HeadlessProcess process = HeadlessStart(VZ_DEMO_BIN, "", dir,
-                                            {{"VAZUVEVO2_HOST", "sdl"},
-                                             {"SDL_VIDEODRIVER", "x11"},
+                                            {{"VAZUVEVO2_HOST", "x11"},
                                              {"VAZUVEVO2_DEMO_OPEN", "http://example.com/a b"},
-                                             {"PATH", InstallFakeOpener(dir)},
-                                             {"VZ_OPENER_LOG", log}});
+                                             {"DESKTOP_STARTUP_ID", "launch_TIME5"},
+                                             {"XDG_ACTIVATION_TOKEN", "token"},
+                                             {"PATH", path},
+                                             {"VZ_OPENER_LOG", log},
+                                             {"VZ_OPENER_ENV", environment}});
     ASSERT_GT(process.pid, 0);
     std::string opened = ReadOpenerLog(log, 20000);
     kill(process.pid, SIGTERM);
@@ -117,6 +167,7 @@ TEST(SdlHost, OpensADocumentWithTheDesktopOpener) {
     EXPECT_EQ(r.status, 0) << r.err;
     EXPECT_NE(r.out.find("open: 1\n"), std::string::npos) << r.out;
     EXPECT_EQ(opened, "1\nhttp://example.com/a b\nend\n");
+    EXPECT_EQ(ReadOpenerLog(environment, 1000), "none none\n");
     HeadlessRemoveDir(dir);
 }
 
