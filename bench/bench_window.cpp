@@ -258,10 +258,7 @@ Sample RunOnce(const Peer& peer) {
         s.peakRssMiB = std::atof(StatusField(pid, "VmHWM:").c_str()) / 1024.0;
         s.threads = std::atoi(StatusField(pid, "Threads:").c_str());
     }
-    if (!ended) {
-        kill(pid, SIGTERM);
-        waitpid(pid, &status, 0);
-    }
+    if (!ended) EndProcess(pid);
     for (int i = 0; i < 500 && WindowExists(w); i++) std::this_thread::sleep_for(std::chrono::milliseconds(2));
     std::string rm = std::string("rm -rf ") + dir;
     if (std::system(rm.c_str()) != 0) std::fprintf(stderr, "could not remove %s\n", dir);
@@ -295,9 +292,11 @@ int main(int argc, char** argv) {
     };
     constexpr int kPeers = sizeof peers / sizeof peers[0];
     std::vector<double> paint[kPeers], click[kPeers], rss[kPeers], threads[kPeers], grab[kPeers];
-    for (int r = 0; r < runs; r++)
+    // Round 0 warms the page cache and the server and is not counted.
+    for (int r = 0; r <= runs; r++)
         for (int p = 0; p < kPeers; p++) {
             Sample s = RunOnce(peers[p]);
+            if (r == 0) continue;
             paint[p].push_back(s.firstPaintMs);
             click[p].push_back(s.clickMs);
             rss[p].push_back(s.peakRssMiB);

@@ -1,12 +1,30 @@
-// The summary of benchmarks that start programs themselves, one after the
-// other in interleaved runs (bench_window, bench_wayland): medians that
-// leave out the runs in which a figure could not be measured (a negative
-// number), ratios beside their targets, and paired ratios.
+// What the benchmarks that start programs themselves, one after the other
+// in interleaved runs (bench_window, bench_wayland), share: the end of a
+// run's process, and the summary: medians that leave out the runs in which
+// a figure could not be measured (a negative number), ratios beside their
+// targets, and paired ratios.
 #pragma once
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <vector>
+
+// Ends a run's program: SIGTERM, and SIGKILL when it is still there two
+// seconds later (a program that hangs must not stop the benchmark).
+inline void EndProcess(pid_t pid) {
+    kill(pid, SIGTERM);
+    int status;
+    for (int i = 0; i < 200; i++) {
+        if (waitpid(pid, &status, WNOHANG) == pid) return;
+        usleep(10000);
+    }
+    kill(pid, SIGKILL);
+    waitpid(pid, &status, 0);
+}
 
 // The median of the measured figures (those >= 0), or -1 when there is none.
 inline double Median(std::vector<double> v) {
