@@ -67,7 +67,8 @@ int DesktopHostStop();
 void InstanceSetLaunchIds(const std::string& activationToken, const std::string& startupId);
 // The first copy's side, after the host's raise hook ran: what the copy that
 // asked handed over (empty strings for what it did not have). False when no
-// request waits.
+// request waits, or when the one waiting is damaged (it is removed, with one
+// line on standard error).
 bool InstanceTakeRaiseRequest(std::string* activationToken, std::string* startupId);
 // The X server time in a startup id's "_TIMEnnn" suffix, 0 when it has none.
 uint32_t StartupIdTime(const std::string& startupId);

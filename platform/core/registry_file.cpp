@@ -17,7 +17,6 @@
 // reported through RegistryReport (registry_store.h).
 #include <dirent.h>
 #include <fcntl.h>
-#include <pwd.h>
 #include <signal.h>
 #include <sys/random.h>
 #include <sys/stat.h>
@@ -30,6 +29,7 @@
 
 #include "platform/core/registry.h"
 #include "platform/core/registry_store.h"
+#include "platform/core/user_folders.h"
 
 namespace {
 
@@ -83,19 +83,8 @@ bool SameStamp(const FileStamp& a, const FileStamp& b) {
 std::string RegistryFilePath() {
     const char* named = std::getenv("VAZUVEVO2_REGISTRY");
     if (named != nullptr && named[0] != 0) return named;
-    std::string config;
-    const char* xdg = std::getenv("XDG_CONFIG_HOME");
-    if (xdg != nullptr && xdg[0] == '/') {
-        config = xdg;
-    } else {
-        const char* home = std::getenv("HOME");
-        if (home == nullptr || home[0] == 0) {
-            struct passwd* pw = getpwuid(getuid());
-            home = pw != nullptr ? pw->pw_dir : nullptr;
-        }
-        if (home == nullptr || home[0] == 0) return std::string();
-        config = std::string(home) + "/.config";
-    }
+    std::string config = UserBaseFolder("XDG_CONFIG_HOME", ".config");
+    if (config.empty()) return std::string();
     return config + "/vazuvevo2/registry.reg";
 }
 

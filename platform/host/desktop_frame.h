@@ -31,17 +31,26 @@ struct DesktopBuffer {
 };
 
 // The buffer is width x height now: the scale that fits (ScreenSetScale when
-// it changes) and the centred offset. Every buffer then needs filling whole.
+// it changes) and the centred offset, clamped to the buffer's corner when the
+// picture is larger. Every buffer then needs filling whole: the host marks
+// each (DesktopBufferNeedsWhole) as it makes them at the new size.
 void DesktopFrameLayout(DesktopFrame* frame, int width, int height);
 
-// Takes what the layer composed anew (ScreenTakeChanged) and adds it to each
-// of the count buffers' pending areas.
+// The buffer lost its contents (new, resized, or exposed): the next fill
+// writes all of it, margins included.
+void DesktopBufferNeedsWhole(DesktopBuffer* buffer);
+
+// Composes what waits (ScreenPixels), takes what the layer composed anew
+// (ScreenTakeChanged) and adds it, in buffer pixels clipped to the buffer,
+// to each of the count buffers' pending areas. A host collects for all its
+// buffers at once, so a change seen while one is busy still reaches it.
 void DesktopFrameCollect(const DesktopFrame& frame, DesktopBuffer* buffers, int count);
 
 // Fills one buffer with what it lacks from ScreenPixels (the margins too
 // when whole) and empties its pending areas. sent gets the rectangles that
-// were written (buffer pixels, up to kScreenChangedAreas + 4), and their
-// number is returned: the host sends or damages just those.
+// were written (buffer pixels; at most kScreenChangedAreas, a whole fill is
+// one rectangle, the buffer), and their number is returned: the host sends
+// or damages just those.
 int DesktopFrameFill(const DesktopFrame& frame, DesktopBuffer* buffer, RECT* sent);
 
 // A pointer at (x, y) in buffer pixels, as the stylus (InputStylus),

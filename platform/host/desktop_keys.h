@@ -28,8 +28,10 @@ void DesktopKeysSetKeymap(struct xkb_keymap* keymap, struct xkb_state* state);
 // StateNotify).
 void DesktopKeysUpdateMask(uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group);
 
-// A key went down or up: keycode is the XKB keycode (evdev code + 8).
-// repeated: the server repeats it (X11's detectable auto-repeat).
+// A key went down or up: keycode is the XKB keycode (evdev code + 8). A
+// server that repeats keys itself (X11 with detectable auto-repeat) sends
+// the key-down again, and each is sent on; the one key-up ends it. The state
+// follows the server's modifiers (DesktopKeysUpdateMask), never the keys.
 void DesktopKeysKey(uint32_t keycode, bool down);
 
 // Every key that is down goes up (the window lost the keyboard).

@@ -30,11 +30,13 @@ int DesktopChooseScale(int environment, int remembered, int start, int areaWidth
 
 // A buffer for a logical window at a fractional scale (wp_fractional_scale_v1:
 // scale120 is the scale times 120): the buffer's size, the logical size
-// times the scale rounded half away from zero, and the picture in it.
+// times the scale rounded half away from zero, and the picture in it. An
+// odd slack leaves its extra pixel on the right or bottom. A buffer smaller
+// than the scale-1 picture has it at its corner, cut, with no margins.
 struct FractionalLayout {
     int bufferWidth, bufferHeight;
-    int pictureScale;              // the largest whole scale that fits the buffer, 1 at least
-    int marginLeft, marginTop;     // the centred picture's corner in the buffer
-    int marginRight, marginBottom; // what is left on the other sides
+    int pictureScale;                // the largest whole scale that fits the buffer, 1 at least
+    int marginLeft, marginTop;       // the centred picture's corner in the buffer
+    int marginRight, marginBottom;   // what is left on the other sides
 };
 FractionalLayout DesktopFractionalLayout(int logicalWidth, int logicalHeight, uint32_t scale120);

@@ -5,6 +5,8 @@
 // line on standard error.
 #pragma once
 
+#include <string>
+
 // The remembered scale, 1 to kMaxScale, or 0 when there is none (no file,
 // or a damaged one).
 int WindowStateLoadScale();
@@ -12,3 +14,7 @@ int WindowStateLoadScale();
 // Remembers the scale; false (and one line on standard error) when it could
 // not be written. Writing the scale already stored does nothing.
 bool WindowStateSaveScale(int scale);
+
+// The file, as the two above find it now; empty when there is no home
+// folder to keep it in.
+std::string WindowStatePath();

@@ -19,6 +19,16 @@
 // address; the window manager's handles stay below 2^63) carrying its pid;
 // SetForegroundWindow on it signals that copy (SIGUSR1), whose handler
 // passes the request to the host's raise hook.
+//
+// What the desktop gave the asking copy to raise a window with (an
+// activation token, a startup id) goes along as data: before it signals, it
+// writes them to a small file beside the owner's lock ("CLASS.raise",
+// renamed into place whole), and the owner's host takes that file from its
+// pump after the raise hook ran, never in the handler. The owner takes the
+// file by renaming it to a name of its own first, so a request that lands
+// meanwhile waits for the next signal instead of being removed unread. A
+// file that is too long, not the user's, or holds control characters is
+// removed unused.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -33,6 +43,7 @@
 #include <vector>
 
 #include "platform/core/hosttext.h"
+#include "platform/host_seam.h"
 #include "platform/shell/shellpieces.h"
 
 namespace {
@@ -45,6 +56,7 @@ constexpr uint64_t kRemoteTagMask = 0xFFFFF00000000000ull;
 struct HeldLock {
     std::u16string className;
     int fd;
+    std::string path;
 };
 
 struct FoundCopy {
@@ -55,6 +67,15 @@ struct FoundCopy {
 std::vector<HeldLock> g_held;     // classes this process owns
 std::vector<FoundCopy> g_found;   // other copies FindWindowW reported
 bool g_signalInstalled = false;
+std::string g_activationToken;   // what this copy's desktop gave it (InstanceSetLaunchIds)
+std::string g_startupId;
+
+// A raise request is a line or two of ids; a file longer than this was not
+// written by a copy of ours.
+constexpr size_t kRaiseRequestBytes = 4096;
+constexpr size_t kLaunchIdBytes = 2000;   // each id; two with their keys stay within the request
+constexpr char kTokenKey[] = "token ";
+constexpr char kStartupKey[] = "startup ";
 
 std::string ToUtf8(LPCWSTR text) { return text ? Utf8FromUtf16(text) : std::string(); }
 
@@ -175,6 +196,85 @@ void WriteOwner(int fd, LPCWSTR title) {
     (void)truncated;
 }
 
+// The request file beside a lock file: "CLASS.raise" for "CLASS.lock".
+std::string RaisePath(const std::string& lockPath) {
+    assert(lockPath.size() > 5 && lockPath.compare(lockPath.size() - 5, 5, ".lock") == 0);
+    return lockPath.substr(0, lockPath.size() - 5) + ".raise";
+}
+
+// An id that may go in a request: not too long, no control characters (so
+// no line break can forge a second line).
+bool PlainId(const std::string& id) {
+    if (id.size() > kLaunchIdBytes) return false;
+    for (unsigned char c : id) {
+        if (c < 0x20 || c == 0x7f) return false;
+    }
+    return true;
+}
+
+// The asking copy's side: its ids, for the owner of lockPath. Nothing is
+// written when it has none.
+void WriteRaiseRequest(const std::string& lockPath) {
+    std::string request;
+    if (!g_activationToken.empty() && PlainId(g_activationToken)) request += kTokenKey + g_activationToken + "\n";
+    if (!g_startupId.empty() && PlainId(g_startupId)) request += kStartupKey + g_startupId + "\n";
+    if (request.empty()) return;
+    assert(request.size() <= kRaiseRequestBytes);
+    std::string path = RaisePath(lockPath);
+    std::string temp = path + ".new-" + std::to_string((long)getpid()) + "-XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);
+    if (fd < 0) return;
+    bool written = write(fd, request.data(), request.size()) == (ssize_t)request.size();
+    if (close(fd) != 0) written = false;
+    if (!written || rename(temp.c_str(), path.c_str()) != 0) unlink(temp.c_str());
+}
+
+// The request's ids, or false when it is damaged.
+bool ParseRaiseRequest(const std::string& request, std::string* token, std::string* startupId) {
+    size_t at = 0;
+    while (at < request.size()) {
+        size_t end = request.find('\n', at);
+        if (end == std::string::npos) return false;
+        std::string line = request.substr(at, end - at);
+        at = end + 1;
+        size_t tokenKey = sizeof kTokenKey - 1, startupKey = sizeof kStartupKey - 1;
+        if (line.compare(0, tokenKey, kTokenKey) == 0) {
+            *token = line.substr(tokenKey);
+        } else if (line.compare(0, startupKey, kStartupKey) == 0) {
+            *startupId = line.substr(startupKey);
+        } else {
+            return false;
+        }
+    }
+    return PlainId(*token) && PlainId(*startupId);
+}
+
+// The owner's side: takes the request waiting beside one of its locks.
+bool TakeRaiseRequest(const std::string& lockPath, std::string* token, std::string* startupId) {
+    std::string path = RaisePath(lockPath);
+    std::string taken = path + ".taken-" + std::to_string((long)getpid());
+    if (rename(path.c_str(), taken.c_str()) != 0) return false;
+    int fd = open(taken.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    unlink(taken.c_str());
+    std::string request;
+    struct stat st;
+    bool usable = fd >= 0 && fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == getuid();
+    if (usable) {
+        char buffer[kRaiseRequestBytes + 1];
+        ssize_t got = read(fd, buffer, sizeof buffer);
+        usable = got > 0 && (size_t)got <= kRaiseRequestBytes;
+        if (usable) request.assign(buffer, (size_t)got);
+    }
+    if (fd >= 0) close(fd);
+    token->clear();
+    startupId->clear();
+    if (usable && ParseRaiseRequest(request, token, startupId)) return true;
+    token->clear();
+    startupId->clear();
+    std::fprintf(stderr, "vazuvevo2: ignoring a damaged raise request %s\n", path.c_str());
+    return false;
+}
+
 void OnRaiseSignal(int) {
     int saved = errno;
     const HostOps* host = g_host;
@@ -226,7 +326,9 @@ HWND FindOrClaim(LPCWSTR className, LPCWSTR title) {
     InstallRaiseSignal();
     if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
         WriteOwner(fd, title);
-        g_held.push_back(HeldLock{className, fd});
+        // A request a former owner never took is not ours to act on.
+        unlink(RaisePath(path).c_str());
+        g_held.push_back(HeldLock{className, fd, path});
         return nullptr;
     }
     if (errno != EWOULDBLOCK) {
@@ -288,6 +390,7 @@ BOOL SetForegroundWindow(HWND hwnd) {
         for (const FoundCopy& found : g_found) {
             if (found.pid != pid) continue;
             if (!StillOwner(found)) return FALSE;
+            WriteRaiseRequest(found.lockPath);
             return kill(pid, SIGUSR1) == 0 ? TRUE : FALSE;
         }
         return FALSE;
@@ -296,4 +399,32 @@ BOOL SetForegroundWindow(HWND hwnd) {
     if (!local || !IsWindow(local)) return FALSE;
     WindowBringToFront(local);
     return TRUE;
+}
+
+void InstanceSetLaunchIds(const std::string& activationToken, const std::string& startupId) {
+    g_activationToken = activationToken;
+    g_startupId = startupId;
+}
+
+bool InstanceTakeRaiseRequest(std::string* activationToken, std::string* startupId) {
+    for (const HeldLock& held : g_held) {
+        if (TakeRaiseRequest(held.path, activationToken, startupId)) return true;
+    }
+    return false;
+}
+
+uint32_t StartupIdTime(const std::string& startupId) {
+    constexpr char kTimeKey[] = "_TIME";
+    size_t at = startupId.rfind(kTimeKey);
+    if (at == std::string::npos) return 0;
+    at += sizeof kTimeKey - 1;
+    if (at == startupId.size()) return 0;
+    uint64_t time = 0;
+    for (; at < startupId.size(); at++) {
+        char c = startupId[at];
+        if (c < '0' || c > '9') return 0;
+        time = time * 10 + (uint64_t)(c - '0');
+        if (time > UINT32_MAX) return 0;
+    }
+    return (uint32_t)time;
 }

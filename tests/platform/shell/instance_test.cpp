@@ -229,4 +229,122 @@ TEST_F(InstanceTest, FoldersOfAnotherUserCannotSwitchItOff) {
     EXPECT_NE(outputs[0].find("first\n"), std::string::npos) << outputs[0];
 }
 
+// The hand-over's data: the ids a second copy was launched with reach the
+// owner when it takes the request after the raise, and the request file is
+// gone afterwards. An id that could forge a line or is too long stays
+// behind.
+TEST_F(InstanceTest, SecondCopyHandsItsLaunchIdsToTheOwner) {
+    struct Case {
+        std::string token, startup, taken;
+    } cases[] = {
+        {"T-1", "host-12-0_TIME42", "request token=T-1 startup=host-12-0_TIME42"},
+        {"T-2", "", "request token=T-2 startup="},
+        {"", "s_TIME7", "request token= startup=s_TIME7"},
+        {"", "", "no request"},
+        {"bad\ttoken", "s2", "request token= startup=s2"},
+        {"line\nstartup forged", "", "no request"},
+        {std::string(2001, 't'), "", "no request"},
+        {std::string(2000, 't'), std::string(2000, 's'),
+         "request token=" + std::string(2000, 't') + " startup=" + std::string(2000, 's')},
+    };
+    fs::path folder = runtime / "vazuvevo2";
+    for (const Case& c : cases) {
+        std::string what = c.token.substr(0, 12) + "|" + c.startup.substr(0, 12);
+        Probe owner = Start(5000, 1, -1, -1, {"XDG_RUNTIME_DIR=" + runtime.string(), "VZ_PROBE_REQUESTS=1"});
+        ASSERT_EQ(ReadLine(owner), "first") << what;
+        Probe second = Start(
+            0, 0, -1, -1,
+            {"XDG_RUNTIME_DIR=" + runtime.string(), "VZ_PROBE_TOKEN=" + c.token, "VZ_PROBE_STARTUP=" + c.startup});
+        Finish(second);
+        EXPECT_EQ(second.output, "second OK\n") << what;
+        Finish(owner);
+        EXPECT_EQ(owner.output, "first\n" + c.taken + "\nraised 1\n") << what;
+        for (const fs::directory_entry& e : fs::directory_iterator(folder))
+            EXPECT_EQ(e.path().filename(), "VzProbeClass.lock") << what << ": left behind";
+    }
+}
+
+// Requests the owner did not get from a copy of ours: each is removed
+// unused with one line, and one a former owner left is dropped when the
+// class is claimed.
+TEST_F(InstanceTest, DamagedOrStaleRaiseRequestIsNotUsed) {
+    fs::path folder = runtime / "vazuvevo2";
+    fs::path request = folder / "VzProbeClass.raise";
+    std::string damaged = "vazuvevo2: ignoring a damaged raise request " + request.string() + "\n";
+    struct Case {
+        std::string bytes;
+        bool link;          // planted as a symbolic link to a file holding bytes
+        bool beforeClaim;   // planted before the owner starts
+        std::string said;
+    } cases[] = {
+        {"token a\x01"
+         "b\n",
+         false, false, damaged},
+        {"token a", false, false, damaged},
+        {"other x\n", false, false, damaged},
+        {"", false, false, damaged},
+        {"token " + std::string(5000, 'a') + "\n", false, false, damaged},
+        {"token a\n", true, false, damaged},
+        {"token stale\n", false, true, ""},
+    };
+    fs::create_directories(folder);
+    chmod(folder.c_str(), 0700);
+    for (const Case& c : cases) {
+        auto plant = [&] {
+            fs::path file = c.link ? runtime / "elsewhere" : request;
+            std::ofstream(file, std::ios::binary) << c.bytes;
+            if (c.link) fs::create_symlink(file, request);
+        };
+        if (c.beforeClaim) plant();
+        Probe owner = Start(5000, 1, -1, -1, {"XDG_RUNTIME_DIR=" + runtime.string(), "VZ_PROBE_REQUESTS=1"});
+        ASSERT_EQ(ReadLine(owner), "first");
+        if (!c.beforeClaim) plant();
+        Probe second = Start(0, 0);
+        Finish(second);
+        EXPECT_EQ(second.output, "second OK\n");
+        Finish(owner);
+        EXPECT_EQ(owner.output, "first\n" + c.said + "no request\nraised 1\n") << c.bytes.substr(0, 12);
+        EXPECT_FALSE(fs::exists(fs::symlink_status(request))) << c.bytes.substr(0, 12);
+        std::error_code ignored;
+        fs::remove(runtime / "elsewhere", ignored);
+    }
+}
+
+TEST_F(InstanceTest, StartupIdTimeIsTheLastTimeSuffix) {
+    struct Case {
+        const char* id;
+        const char* time;
+    } cases[] = {
+        {"host-1234-0_TIME42", "42"},
+        {"a_TIME1_TIME2", "2"},
+        {"_TIME4294967295", "4294967295"},
+        {"_TIME4294967296", "0"},   // past 32 bits
+        {"x_TIME99999999999999999999999", "0"},
+        {"x_TIME", "0"},
+        {"x_TIME12abc", "0"},
+        {"x_TIME12_TIMEz", "0"},   // the last one decides
+        {"x_time12", "0"},
+        {"plain-id", "0"},
+        {"", "0"},
+    };
+    int out[2];
+    ASSERT_EQ(pipe(out), 0);
+    pid_t pid = fork();
+    if (pid == 0) {
+        dup2(out[1], 1);
+        close(out[0]);
+        std::vector<const char*> args = {VZ_INSTANCE_PROBE, "--startup-time"};
+        for (const Case& c : cases) args.push_back(c.id);
+        args.push_back(nullptr);
+        execv(VZ_INSTANCE_PROBE, const_cast<char* const*>(args.data()));
+        _exit(127);
+    }
+    close(out[1]);
+    Probe p;
+    p.pid = pid;
+    p.out = out[0];
+    for (const Case& c : cases) EXPECT_EQ(ReadLine(p), c.time) << c.id;
+    Finish(p);
+}
+
 }   // namespace
