@@ -119,6 +119,12 @@ const uint32_t* ScreenPixels();
 // merged into the last), and their number, 0 when nothing changed.
 constexpr int kScreenChangedAreas = 8;
 int ScreenTakeChanged(RECT* areas, int capacity);
+// A short list of separate areas, as the screen keeps its changed ones (a
+// host keeps its buffers' the same way): r is merged with every area it
+// meets (overlapping or sharing an edge), and when the list already holds
+// capacity areas it joins the first, so the list always covers everything
+// added to it. *count is the list's length.
+void ScreenAreaAdd(RECT* areas, int* count, int capacity, RECT r);
 // The screen's scale, 1 to kMaxScale (1 at start). Changing it makes the
 // pixels of drawing's bitmaps and of every window anew at the new scale and
 // invalidates every window, so the program paints the screen again; what

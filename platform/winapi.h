@@ -3,8 +3,9 @@
 // This header is the whole contract between the calculator (eval/, calc/, ui/)
 // and the layer in platform/: the handle and record types, the message,
 // style and key constants (their values are the handheld's own), and the
-// calls. Everything is implemented in platform/ over the C library, SDL2,
-// FreeType and fontconfig; nothing here comes from any vendor header.
+// calls. Everything is implemented in platform/ over the C library,
+// FreeType and fontconfig, and the desktop's window system in the hosts;
+// nothing here comes from any vendor header.
 //
 // Conventions kept from the handheld:
 //  - text is UTF-16 (WCHAR is char16_t; write literals as u"...");

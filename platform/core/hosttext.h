@@ -1,6 +1,6 @@
 // Text at the hosts' edges: the outside world speaks UTF-8 with "\n" line
-// breaks, the layer UTF-16 with "\r\n". Shared by host_headless.cpp and
-// host_sdl.cpp, and by the shell where it hands text to the desktop.
+// breaks, the layer UTF-16 with "\r\n". Shared by the hosts (headless,
+// X11, Wayland) and by the shell where it hands text to the desktop.
 #pragma once
 
 #include <string>

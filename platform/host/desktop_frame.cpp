@@ -4,9 +4,8 @@
 // and the pointer mapped back to device units.
 //
 // A buffer's pending areas are kept in its own pixels, clipped to it, and
-// apart while they are few, as the window manager keeps its changed areas:
-// an area that meets another is merged with it, and once the list is full a
-// new area joins the first, so the list always covers everything added.
+// apart while they are few, as the window manager keeps its changed areas
+// (ScreenAreaAdd).
 #include "platform/host/desktop_frame.h"
 
 #include <algorithm>
@@ -14,28 +13,6 @@
 #include <cstring>
 
 namespace {
-
-// Rectangles that overlap or share an edge.
-bool Meet(const RECT& a, const RECT& b) {
-    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
-}
-
-void AddPending(DesktopBuffer* buffer, RECT r) {
-    for (int i = 0; i < buffer->areaCount;) {
-        if (Meet(buffer->areas[i], r)) {
-            UnionRect(&r, &r, &buffer->areas[i]);
-            buffer->areas[i] = buffer->areas[--buffer->areaCount];
-            i = 0;   // the larger area may now meet one already passed
-        } else {
-            i++;
-        }
-    }
-    if (buffer->areaCount == kScreenChangedAreas) {
-        UnionRect(&buffer->areas[0], &buffer->areas[0], &r);
-        return;
-    }
-    buffer->areas[buffer->areaCount++] = r;
-}
 
 // The picture's rectangle in the buffer, clipped to it.
 RECT PictureInBuffer(const DesktopFrame& frame) {
@@ -98,7 +75,7 @@ void DesktopFrameCollect(const DesktopFrame& frame, DesktopBuffer* buffers, int 
                c.bottom * s + frame.offset.y};
         if (!IntersectRect(&r, &r, &picture)) continue;
         for (int b = 0; b < count; b++)
-            if (!buffers[b].whole) AddPending(&buffers[b], r);
+            if (!buffers[b].whole) ScreenAreaAdd(buffers[b].areas, &buffers[b].areaCount, kScreenChangedAreas, r);
     }
 }
 

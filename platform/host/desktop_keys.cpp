@@ -27,6 +27,7 @@
 #include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon.h>
 
+#include <algorithm>
 #include <cassert>
 #include <cstdlib>
 
@@ -359,5 +360,5 @@ void DesktopKeysRepeatFire() {
     if (now < g_repeatDue) return;
     Send(g_repeatPress);
     // One repeat however late the wait came back, as a server repeats.
-    g_repeatDue = now + 1000 / g_repeatRate;
+    g_repeatDue = now + std::max(1, 1000 / g_repeatRate);
 }

@@ -129,7 +129,9 @@ void DesktopWait(bool wait, int extraMs) {
     }
     fds[count] = pollfd{g_pipe[0], POLLIN, 0};
     int ready = poll(fds, (nfds_t)(count + 1), timeout);
-    if (ready > 0 && (fds[count].revents & POLLIN)) DrainPipe();
+    // A signal that came during the poll may have ended it before the pipe
+    // was seen ready.
+    if ((ready > 0 && (fds[count].revents & POLLIN)) || (ready < 0 && errno == EINTR)) DrainPipe();
     for (int i = 0; ready > 0 && i < count; i++) {
         if (!fds[i].revents) continue;
         // Only a watch that a callback before it left as it was.

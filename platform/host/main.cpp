@@ -1,7 +1,7 @@
 // The process entry: answers --help and --version without opening a
-// window, picks the host ($VAZUVEVO2_HOST: "headless", or the desktop
-// window by default), sets the layer up and runs the program's WinMain; its
-// result is the exit status.
+// window, picks the host ($VAZUVEVO2_HOST: "x11", "wayland" or "headless";
+// unset, the desktop's own), sets the layer up and runs the program's
+// WinMain; its result is the exit status.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -23,10 +23,15 @@ const char kHelp[] =
     "  --version  show the version and exit\n"
     "\n"
     "Environment:\n"
-    "  VAZUVEVO2_SCALE     1 to 4: the window's scale at start (else the largest that fits the desktop)\n"
+    "  VAZUVEVO2_HOST      x11 or wayland: the desktop window on that system; headless: run\n"
+    "                      without a window, from a script; unset: Wayland when $WAYLAND_DISPLAY\n"
+    "                      answers, else X11 when $DISPLAY is set\n"
+    "  VAZUVEVO2_SCALE     1 to 4: the window's scale at start (else the scale last resized to,\n"
+    "                      else the desktop's); reduced when it does not fit the desktop\n"
     "  VAZUVEVO2_REGISTRY  the settings file (else $XDG_CONFIG_HOME/vazuvevo2/registry.reg)\n"
-    "  VAZUVEVO2_HOST      headless: run without a window, from a script\n"
-    "  VAZUVEVO2_SCRIPT    the headless host's script (else standard input)\n";
+    "  VAZUVEVO2_SCRIPT    the headless host's script (else standard input)\n"
+    "  XDG_STATE_HOME      the window's state is kept in $XDG_STATE_HOME/vazuvevo2/window\n"
+    "                      (else ~/.local/state/vazuvevo2/window)\n";
 
 // 0 to go on, else the exit status.
 int CommandLine(int argc, char** argv) {

@@ -40,7 +40,7 @@ int ReadScale(const std::string& path, bool* damaged) {
     *damaged = false;
     // Non-blocking, so a FIFO in its place is not waited on.
     int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
-    if (fd < 0) return errno == ENOENT ? 0 : -1;
+    if (fd < 0) return errno == ENOENT || errno == ENOTDIR ? 0 : -1;   // no file, or no folder for one
     char bytes[kReadBytes];
     size_t size = 0;
     struct stat st;

@@ -43,6 +43,7 @@
 #include <vector>
 
 #include "platform/core/hosttext.h"
+#include "platform/core/user_folders.h"
 #include "platform/host_seam.h"
 #include "platform/shell/shellpieces.h"
 
@@ -98,21 +99,13 @@ bool OwnPrivate(const char* path) {
            (st.st_mode & 077) == 0;
 }
 
-std::string CacheFolder() {
-    const char* cache = std::getenv("XDG_CACHE_HOME");
-    if (cache != nullptr && cache[0] == '/') return cache;
-    const char* home = std::getenv("HOME");
-    if (home != nullptr && home[0] == '/') return std::string(home) + "/.cache";
-    return std::string();
-}
-
 std::string LockFolder() {
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
     if (OwnPrivate(runtime)) {
         std::string path = std::string(runtime) + "/vazuvevo2";
         if (PrivateFolder(path)) return path;
     }
-    std::string cache = CacheFolder();
+    std::string cache = UserBaseFolder("XDG_CACHE_HOME", ".cache");
     if (!cache.empty()) {
         // The cache folder itself is made when missing, as the user's own.
         if (mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) cache.clear();

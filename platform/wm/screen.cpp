@@ -44,28 +44,7 @@ struct AreaSet {
     int count;
 };
 
-// Rectangles that overlap or share an edge.
-bool Meet(const RECT& a, const RECT& b) {
-    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
-}
-
-void AddArea(AreaSet* set, RECT r) {
-    assert(!IsRectEmpty(&r));
-    for (int i = 0; i < set->count;) {
-        if (Meet(set->areas[i], r)) {
-            UnionRect(&r, &r, &set->areas[i]);
-            set->areas[i] = set->areas[--set->count];
-            i = 0;   // the larger area may now meet one already passed
-        } else {
-            i++;
-        }
-    }
-    if (set->count == kAreaCount) {
-        UnionRect(&set->areas[0], &set->areas[0], &r);
-        return;
-    }
-    set->areas[set->count++] = r;
-}
+void AddArea(AreaSet* set, const RECT& r) { ScreenAreaAdd(set->areas, &set->count, kAreaCount, r); }
 
 AreaSet g_dirty;      // screen units to compose again
 AreaSet g_composed;   // screen units composed since the host last asked
@@ -287,6 +266,28 @@ void WindowSurfaceChanged(HWND hwnd, const RECT& surfaceRect) {
 }
 
 const GdiWindowSurfaces g_windowSurfaces = {WindowDrawArea, WindowSurfaceChanged};
+
+void ScreenAreaAdd(RECT* areas, int* count, int capacity, RECT r) {
+    assert(!IsRectEmpty(&r) && *count <= capacity);
+    // Rectangles that overlap or share an edge meet.
+    auto meet = [](const RECT& a, const RECT& b) {
+        return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+    };
+    for (int i = 0; i < *count;) {
+        if (meet(areas[i], r)) {
+            UnionRect(&r, &r, &areas[i]);
+            areas[i] = areas[--*count];
+            i = 0;   // the larger area may now meet one already passed
+        } else {
+            i++;
+        }
+    }
+    if (*count == capacity) {
+        UnionRect(&areas[0], &areas[0], &r);
+        return;
+    }
+    areas[(*count)++] = r;
+}
 
 const uint32_t* ScreenPixels() {
     PrepareDesktop();

@@ -3,9 +3,11 @@
 //   - spelling: a project header is included with quotes and its path from
 //     the root ("platform/core/hive.h"), never relative ("hive.h",
 //     "../eval/eval.h") and never with angle brackets;
-//   - SDL: only platform/host/ includes <SDL.h>, <SDL2/...> or <SDL_...>
-//     (and bench/peers/, the other programs a benchmark measures ours
-//     against, which are no part of the program);
+//   - window system: of the program's own sources only platform/host/
+//     includes a window system's or compositor's headers (<xcb/...>,
+//     <X11/...>, <wayland-...>, <xkbcommon/...>, <libdecor...>); tests,
+//     benchmarks and tools may, to watch the program from outside as a
+//     desktop does;
 //   - folders: a file under a folder of kFolderRules includes only the
 //     project headers its row allows. The program's own folders stand above
 //     the layer and see only its face (platform/winapi.h); inside the layer
@@ -72,8 +74,22 @@ bool IsProjectPath(const std::string& path) {
     return false;
 }
 
-bool IsSdlHeader(const std::string& path) {
-    return path == "SDL.h" || StartsWith(path, "SDL2/") || StartsWith(path, "SDL_");
+// The headers of the window systems and compositors the hosts speak to.
+const char* const kWindowSystemHeaders[] = {"xcb/", "X11/", "wayland-", "xkbcommon/", "libdecor", nullptr};
+// The folders that hold no part of the program.
+const char* const kOutsideFolders[] = {"tests/", "bench/", "fuzz/", "tools/", nullptr};
+
+bool IsWindowSystemHeader(const std::string& path) {
+    for (const char* const* h = kWindowSystemHeaders; *h; h++)
+        if (StartsWith(path, *h)) return true;
+    return false;
+}
+
+bool MaySeeWindowSystem(const std::string& file) {
+    if (StartsWith(file, "platform/host/")) return true;
+    for (const char* const* f = kOutsideFolders; *f; f++)
+        if (StartsWith(file, *f)) return true;
+    return false;
 }
 
 bool HasDotComponent(const std::string& path) {
@@ -122,8 +138,7 @@ std::string LayeringRefusal(const std::string& file, const std::string& line) {
     const bool quoted = m[1].str() == "\"";
     const std::string path = m[2].str();
 
-    if (IsSdlHeader(path) && !StartsWith(file, "platform/host/") && !StartsWith(file, "bench/peers/"))
-        return "only platform/host/ includes SDL";
+    if (IsWindowSystemHeader(path) && !MaySeeWindowSystem(file)) return "only platform/host/ includes a window system";
     if (!quoted) {
         if (IsProjectPath(path)) return "a project header is included with quotes";
         return "";

@@ -1,5 +1,6 @@
 // The tree's include rules, checked from the sources themselves: which
-// folder may include which, that only the host folder includes SDL, and that
+// folder may include which, that only the host folder includes a window
+// system's headers, and that
 // project headers are spelled from the root. layering_check runs them over
 // the whole tree; layering_checker_test shows on a table that they refuse
 // what they should.

@@ -47,14 +47,20 @@ const IncludeCase kCases[] = {
     {"ui/shell.cpp",                    "#include \"platform/wm/wm.h\"",           false},
     {"ui/shell.cpp",                    "#include \"platform/host_seam.h\"",       false},
     {"ui/shell.cpp",                    "#include \"tests/support/headless.h\"",   false},
-    // Only the host folder includes SDL.
-    {"platform/host/host_sdl.cpp",      "#include <SDL.h>",                        true},
-    {"platform/gdi/bitmap.cpp",         "#include <SDL.h>",                        false},
-    {"platform/gdi/bitmap.cpp",         "#include <SDL2/SDL_surface.h>",           false},
-    {"ui/keyboard.cpp",                 "#include \"SDL_keycode.h\"",              false},
-    {"tests/platform/host/sdl_test.cpp", "#include <SDL.h>",                       false},
-    {"bench/peers/bare_sdl_window.cpp", "#include <SDL.h>",                        true},
-    {"bench/bench_window.cpp",          "#include <SDL.h>",                        false},
+    // Of the program, only the host folder includes a window system.
+    {"platform/host/host_x11.cpp",      "#include <xcb/xcb.h>",                    true},
+    {"platform/host/host_wayland.cpp",  "#include <wayland-client.h>",             true},
+    {"platform/host/desktop_keys.cpp",  "#include <xkbcommon/xkbcommon.h>",        true},
+    {"platform/host/host_wayland.cpp",  "#include <libdecor.h>",                   true},
+    {"platform/gdi/bitmap.cpp",         "#include <xcb/shm.h>",                    false},
+    {"platform/wm/clipboard.cpp",       "#include <wayland-client-protocol.h>",    false},
+    {"platform/shell/instance.cpp",     "#include <X11/Xlib.h>",                   false},
+    {"ui/keyboard.cpp",                 "#include <xkbcommon/xkbcommon-keysyms.h>", false},
+    {"calc/calcstate.cpp",              "#include <libdecor.h>",                   false},
+    {"platform/winapi.h",               "#include <xcb/xcb.h>",                    false},
+    {"tests/platform/host/x11_test.cpp", "#include <xcb/xcb.h>",                   true},
+    {"bench/peers/xcb_window.cpp",      "#include <xcb/shm.h>",                    true},
+    {"platform/host/host_x11.cpp",      "#include <sys/shm.h>",                    true},
     // Inside the layer: each library sees those below it.
     {"platform/core/registry.cpp",      "#include \"platform/core/hive.h\"",       true},
     {"platform/core/registry.cpp",      "#include \"platform/gdi/gdi.h\"",         false},
@@ -79,9 +85,9 @@ const IncludeCase kCases[] = {
     // The hosts see the faces, core and their own folder, not the window manager.
     {"platform/host/host_headless.cpp", "#include \"platform/host_seam.h\"",       true},
     {"platform/host/host_headless.cpp", "#include \"platform/core/hosttext.h\"",   true},
-    {"platform/host/host_sdl.cpp",      "#include \"platform/host/opener.h\"",     true},
+    {"platform/host/host_x11.cpp",      "#include \"platform/host/opener.h\"",     true},
     {"platform/host/host_headless.cpp", "#include \"platform/wm/windowrecord.h\"", false},
-    {"platform/host/host_sdl.cpp",      "#include \"platform/shell/shellpieces.h\"", false},
+    {"platform/host/host_wayland.cpp",  "#include \"platform/shell/shellpieces.h\"", false},
     // Tests may reach inside the layer.
     {"tests/platform/wm/window_test.cpp", "#include \"platform/wm/windowrecord.h\"", true},
 };
@@ -109,10 +115,10 @@ TEST(Tree, TheOneBadIncludeIsFoundWithItsLine) {
     write("eval/eval.h", "#pragma once\n#include <string>\n");
     write("calc/calcstate.cpp", "#include \"calc/calcstate.h\"\n#include \"eval/eval.h\"\n");
     write("ui/keyboard.cpp", "// keyboard\n#include \"platform/winapi.h\"\n#include \"platform/wm/wm.h\"\n");
-    write("build/ui/generated.cpp", "#include <SDL.h>\n");
-    write(".hidden/x.cpp", "#include <SDL.h>\n");
+    write("build/ui/generated.cpp", "#include <xcb/xcb.h>\n");
+    write(".hidden/x.cpp", "#include <xcb/xcb.h>\n");
     write("tests/web/node_modules/quickjs/c/interface.c", "#include \"../quickjs/quickjs.h\"\n");
-    write("README.md", "#include <SDL.h>\n");
+    write("README.md", "#include <xcb/xcb.h>\n");
 
     int files = 0;
     std::vector<std::string> refusals = LayeringCheckTree(root.string(), &files);

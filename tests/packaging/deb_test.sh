@@ -17,19 +17,25 @@ VZ_BUILD_DIR="$work/build" "$source_dir/package.sh" >"$work/package.log" 2>&1 ||
 deb=$(tail -n 1 "$work/package.log")
 [ -f "$deb" ] || fail "package.sh named no package: $deb"
 
-# Control: the name, and dependencies computed from the binaries.
+# Control: the name, and dependencies computed from the binaries: the
+# program's, and the desktop hosts' modules' (the X11 and Wayland
+# libraries), with the ones loaded at run time named by hand.
 [ "$(dpkg-deb -f "$deb" Package)" = vazuvevo2 ] || fail "package name"
 depends=$(dpkg-deb -f "$deb" Depends)
-for lib in libc6 libsdl2-2.0-0 libfreetype6 libfontconfig1 libpng16-16 fonts-dejavu-core; do
+for lib in libc6 libfreetype6 libfontconfig1 libpng16-16 fonts-dejavu-core \
+           libxcb1 libxcb-shm0 libxcb-xkb1 libxkbcommon0 libxkbcommon-x11-0 \
+           libwayland-client0 libwayland-cursor0 libdecor-0-0 libdecor-0-plugin-1-cairo; do
   [[ ",$depends" == *", $lib"* || "$depends" == "$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
+[[ "$depends" != *libsdl* && "$depends" != *libx11-6* ]] || fail "Depends names a library no longer used: $depends"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"
 device="usr/share/vazuvevo2/device/Program Files/vazuvevo2"
-module=$(cd "$root" && find usr/lib -name vazuvevo2-sdl.so)
-[ -n "$module" ] || fail "the package lacks the desktop host's module"
-for path in usr/bin/vazuvevo2 usr/bin/vazuvevo2-eval "$module" \
+modules=$(cd "$root" && find usr/lib -path '*/vazuvevo2/vazuvevo2-*.so' | sort)
+[ "$(echo "$modules" | sed 's|.*/||' | tr '\n' ' ')" = "vazuvevo2-wayland.so vazuvevo2-x11.so " ] ||
+  fail "the package's desktop host modules are: $modules"
+for path in usr/bin/vazuvevo2 usr/bin/vazuvevo2-eval $modules \
             usr/share/applications/vazuvevo2.desktop \
             usr/share/metainfo/org.vazuvevo2.VazuVevo2.metainfo.xml \
             usr/share/icons/hicolor/scalable/apps/vazuvevo2.svg \
@@ -41,7 +47,7 @@ for path in usr/bin/vazuvevo2 usr/bin/vazuvevo2-eval "$module" \
   [ -f "$root/$path" ] || fail "the package lacks /$path"
 done
 [ -z "$(find "$root" -mindepth 1 -maxdepth 1 ! -name usr)" ] || fail "files outside /usr"
-for program in usr/bin/vazuvevo2 usr/bin/vazuvevo2-eval "$module"; do
+for program in usr/bin/vazuvevo2 usr/bin/vazuvevo2-eval $modules; do
   file -b "$root/$program" | grep -q ', stripped' || fail "$program is not stripped"
 done
 grep -q 'The VazuVevo2 developers' "$root/usr/share/doc/vazuvevo2/copyright" || fail "copyright holder"
@@ -66,10 +72,15 @@ display: 42 | D D"
 $out
 instead of:
 $want"
-# The desktop host's module is found beside the unpacked program: without a
-# display SDL itself is what refuses to start.
-said=$(env DISPLAY= WAYLAND_DISPLAY= VAZUVEVO2_HOST=sdl SDL_VIDEODRIVER=x11 XDG_RUNTIME_DIR="$work/run" \
-       VAZUVEVO2_REGISTRY="$work/registry.reg" "$root/usr/bin/vazuvevo2" 2>&1 </dev/null) && fail "started without a display"
-[[ "$said" != *"cannot load the desktop host"* ]] || fail "the module was not found: $said"
-[[ "$said" == *"sdl:"* ]] || fail "no word from SDL: $said"
+# Each desktop host's module is found beside the unpacked program and loads
+# against it: without a display it is the module that says so, in one line,
+# and the status is 1.
+for host in x11 wayland; do
+  status=0
+  said=$(env DISPLAY= WAYLAND_DISPLAY= VAZUVEVO2_HOST=$host XDG_RUNTIME_DIR="$work/run" \
+         XDG_STATE_HOME="$work/state" VAZUVEVO2_REGISTRY="$work/registry.reg" "$root/usr/bin/vazuvevo2" \
+         2>&1 </dev/null) || status=$?
+  [ "$status" = 1 ] && [ "$said" = "vazuvevo2: cannot open display" ] ||
+    fail "the $host host without a display: status $status, said: $said"
+done
 echo "package $deb unpacked and run"

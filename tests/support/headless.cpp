@@ -61,6 +61,7 @@ HeadlessProcess HeadlessStart(const std::string& binary, const std::string& scri
         setenv("VAZUVEVO2_REGISTRY", (dir + "/registry.reg").c_str(), 1);
         setenv("XDG_RUNTIME_DIR", (dir + "/run").c_str(), 1);
         setenv("XDG_CONFIG_HOME", (dir + "/config").c_str(), 1);
+        setenv("XDG_STATE_HOME", (dir + "/state").c_str(), 1);
         for (const auto& [name, value] : env) {
             if (value.empty())
                 unsetenv(name.c_str());

@@ -21,7 +21,7 @@ TEST(UiDesktop, TypingGoesToTheEditorAndSigtermSavesIt) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
     RunDir dir;
     HeadlessProcess calculator =
-        HeadlessStart(VZ_CALCULATOR_PATH, "", dir.path, {{"VAZUVEVO2_HOST", "sdl"}, {"VAZUVEVO2_SCALE", "2"}});
+        HeadlessStart(VZ_CALCULATOR_PATH, "", dir.path, {{"VAZUVEVO2_HOST", "x11"}, {"VAZUVEVO2_SCALE", "2"}});
     ASSERT_GT(calculator.pid, 0);
     std::string idFile = dir.path + "/window-id";
     int found = Shell("timeout 20 xdotool search --sync --name DolmCalculator2 > '" + idFile + "'");
@@ -52,7 +52,7 @@ TEST(UiDesktop, SigtermShowsNoFailedSave) {
     std::ofstream(registry) << "Windows Registry Editor Version 5.00\r\n\r\n"
                                "[HKEY_CURRENT_USER\\Software\\ZNT\\VazuVevo2]\r\n";
     HeadlessProcess calculator =
-        HeadlessStart(VZ_CALCULATOR_PATH, "", dir.path, {{"VAZUVEVO2_HOST", "sdl"}, {"VAZUVEVO2_REGISTRY", registry}});
+        HeadlessStart(VZ_CALCULATOR_PATH, "", dir.path, {{"VAZUVEVO2_HOST", "x11"}, {"VAZUVEVO2_REGISTRY", registry}});
     ASSERT_GT(calculator.pid, 0);
     int found = Shell("timeout 20 xdotool search --sync --name DolmCalculator2 >/dev/null");
     if (found != 0) {

@@ -49,6 +49,11 @@ TEST(DesktopWaitTest, ASignalWakesABlockingWait) {
     EXPECT_TRUE(DesktopWaitTakeCloseSignal());
     EXPECT_FALSE(DesktopWaitTakeCloseSignal());
     EXPECT_FALSE(DesktopWaitTakeRaise());
+    // The signal's byte was taken from the pipe with the poll it ended, so
+    // the next wait blocks until its time-out.
+    start = Clock::now();
+    DesktopWait(true, 30);
+    EXPECT_GE(MillisecondsSince(start), 30);
 }
 
 TEST(DesktopWaitTest, ASignalBeforeTheWaitKeepsItFromBlocking) {

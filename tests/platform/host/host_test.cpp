@@ -160,10 +160,16 @@ TEST(HeadlessHost, OpensNothingButRecordsTheRequest) {
     HeadlessRemoveDir(dir);
 }
 
+// Any host but the three is refused with one line naming them, the retired
+// desktop host's name included.
 TEST(HeadlessHost, UnknownHostIsRefused) {
-    HeadlessResult r = RunHeadless(VZ_DEMO_BIN, "", "", {{"VAZUVEVO2_HOST", "teletype"}});
-    EXPECT_EQ(r.status, 2);
-    EXPECT_NE(r.err.find("unknown host"), std::string::npos);
+    for (const char* host : {"teletype", "sdl", "X11", "x11 ", "headless2"}) {
+        HeadlessResult r = RunHeadless(VZ_DEMO_BIN, "", "", {{"VAZUVEVO2_HOST", host}});
+        EXPECT_EQ(r.status, 2) << host;
+        EXPECT_EQ(r.err,
+                  std::string("vazuvevo2: VAZUVEVO2_HOST must be x11, wayland or headless, not '") + host + "'\n")
+            << host;
+    }
 }
 
 // ---------------------------------------------------------------- the command line and the display
@@ -174,9 +180,9 @@ HeadlessResult RunWithoutDisplay(const std::string& arguments) {
     std::string dir = HeadlessMakeDir();
     HeadlessResult r{-1, "", ""};
     if (dir.empty()) return r;
-    std::string command =
-        "env -u DISPLAY -u WAYLAND_DISPLAY -u VAZUVEVO2_HOST -u SDL_VIDEODRIVER XDG_RUNTIME_DIR=" + dir +
-        "/run VAZUVEVO2_REGISTRY=" + dir + "/registry.reg " + VZ_DEMO_BIN + " " + arguments + " 2>" + dir + "/err";
+    std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u VAZUVEVO2_HOST XDG_RUNTIME_DIR=" + dir +
+                          "/run VAZUVEVO2_REGISTRY=" + dir + "/registry.reg " + VZ_DEMO_BIN + " " + arguments + " 2>" +
+                          dir + "/err";
     FILE* p = popen(command.c_str(), "r");
     if (!p) return r;
     char buffer[256];

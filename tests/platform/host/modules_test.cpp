@@ -1,6 +1,6 @@
 // Which libraries a running program maps: the headless host must never load
-// SDL (it lives in the desktop host's module), and the program itself must
-// not be linked to it.
+// a window system's libraries (they belong to the desktop hosts' modules),
+// and the program itself must not be linked to any of them.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -34,7 +34,7 @@ int OpenWriter(const std::string& fifo) {
     return -1;
 }
 
-TEST(HeadlessHost, MapsNoSdlWhileRunning) {
+TEST(HeadlessHost, MapsNoWindowSystemWhileRunning) {
     std::string dir = HeadlessMakeDir();
     ASSERT_FALSE(dir.empty());
     std::string fifo = dir + "/script.fifo";
@@ -56,8 +56,9 @@ TEST(HeadlessHost, MapsNoSdlWhileRunning) {
     HeadlessRemoveDir(dir);
     EXPECT_EQ(r.status, 0) << r.err;
     ASSERT_NE(maps.find("libc.so"), std::string::npos) << "no maps read";
-    EXPECT_EQ(maps.find("libSDL2"), std::string::npos) << maps;
-    EXPECT_EQ(maps.find("vazuvevo2-sdl"), std::string::npos);
+    for (const char* library :
+         {"libxcb", "libX11", "libwayland", "libxkbcommon", "libdecor", "vazuvevo2-x11", "vazuvevo2-wayland"})
+        EXPECT_EQ(maps.find(library), std::string::npos) << library << " mapped:\n" << maps;
 }
 
 }   // namespace

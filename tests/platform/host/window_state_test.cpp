@@ -185,6 +185,15 @@ TEST_F(WindowStateTest, UnwritableFolderFailsWithOneLine) {
         EXPECT_EQ(said.rfind("vazuvevo2: cannot save the window state " + File().string() + ": ", 0), 0u)
             << c.what << ": " << said;
         EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << c.what << ": " << said;
+        // Loading finds no state there: a folder in the file's place reads
+        // as damaged, the rest as no file at all.
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(WindowStateLoadScale(), 0) << c.what;
+        std::string loadSaid = testing::internal::GetCapturedStderr();
+        bool folderInPlace = fs::is_directory(File());
+        EXPECT_EQ(loadSaid,
+                  folderInPlace ? "vazuvevo2: ignoring the damaged window state " + File().string() + "\n" : "")
+            << c.what;
         if (fs::is_directory(File().parent_path())) {
             for (const fs::directory_entry& e : fs::directory_iterator(File().parent_path()))
                 EXPECT_EQ(e.path(), File()) << c.what << ": left behind";
