@@ -70,18 +70,18 @@ wl_registry* g_registry;
 wp_viewport* g_viewport;
 wp_fractional_scale_v1* g_fractionalScale;
 
-int g_environmentScale;             // $VAZUVEVO2_SCALE, 0 when unset
-int g_windowScale;                  // N: the window is 240N x 320N logical
-int g_boundsWidth, g_boundsHeight;  // configure_bounds, 0 until told
+int g_environmentScale;                  // $VAZUVEVO2_SCALE, 0 when unset
+int g_windowScale;                       // N: the window is 240N x 320N logical
+int g_boundsWidth, g_boundsHeight;       // configure_bounds, 0 until told
 int g_floatingWidth, g_floatingHeight;   // the size to go back to from maximised
-std::string g_launchToken;          // this copy's own activation token, for its first map
+std::string g_launchToken;               // this copy's own activation token, for its first map
 std::u16string g_shownTitle = u"\xFFFF";
 bool g_mapped;
 bool g_firstFrameShown;
 bool g_closeAsked;
-bool g_sessionEnds;   // the close comes from SIGINT or SIGTERM
-bool g_lost;          // the connection failed
-bool g_readPrepared;  // wl_display_prepare_read is in force around the wait
+bool g_sessionEnds;    // the close comes from SIGINT or SIGTERM
+bool g_lost;           // the connection failed
+bool g_readPrepared;   // wl_display_prepare_read is in force around the wait
 
 // ---------------------------------------------------------------- the outputs
 
@@ -91,7 +91,8 @@ WaylandOutput* OutputOf(wl_output* output) {
     return nullptr;
 }
 
-void OnOutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*, int32_t) {}
+void OnOutputGeometry(void*, wl_output*, int32_t, int32_t, int32_t, int32_t, int32_t, const char*, const char*,
+                      int32_t) {}
 void OnOutputMode(void*, wl_output*, uint32_t, int32_t, int32_t, int32_t) {}
 void OnOutputDone(void*, wl_output*) {}
 void OnOutputScale(void*, wl_output* output, int32_t factor) {
@@ -289,8 +290,8 @@ bool MapWindow() {
     g_window.fractional = g_wl.viewporter && g_wl.fractionalScaleManager;
     if (g_window.fractional) {
         g_viewport = wp_viewporter_get_viewport(g_wl.viewporter, g_window.surface);
-        g_fractionalScale = wp_fractional_scale_manager_v1_get_fractional_scale(g_wl.fractionalScaleManager,
-                                                                                g_window.surface);
+        g_fractionalScale =
+            wp_fractional_scale_manager_v1_get_fractional_scale(g_wl.fractionalScaleManager, g_window.surface);
         wp_fractional_scale_v1_add_listener(g_fractionalScale, &kFractionalScaleListener, nullptr);
     }
     if (!WaylandDecorCreate(kScreenWidth, kScreenHeight)) return false;
@@ -383,6 +384,7 @@ void Pump(bool wait) {
     }
     UpdateTitle();
     RaiseIfAsked();
+    WaylandClipboardClaim();
     if (WaylandPresentPending() && WaylandPresent() && !g_firstFrameShown) {
         g_firstFrameShown = true;
         wl_display_flush(g_wl.display);
@@ -399,8 +401,8 @@ void Pump(bool wait) {
 
 void ScreenChanged() { WaylandPresentNeeded(); }
 
-const HostOps kWaylandHost = {"wayland",           Pump,         ScreenChanged, WaylandClipboardGet,
-                              WaylandClipboardSet, DesktopWaitWake, DesktopOpenDocument};
+const HostOps kWaylandHost = {
+    "wayland", Pump, ScreenChanged, WaylandClipboardGet, WaylandClipboardSet, DesktopWaitWake, DesktopOpenDocument};
 
 void Disconnect() {
     WaylandClipboardDestroy();
@@ -512,8 +514,8 @@ VZ_DESKTOP_HOST_EXPORT int VzDesktopHostStart(int scale) {
     FitArea(&areaWidth, &areaHeight);
     int guess = g_environmentScale ? g_environmentScale : WindowStateLoadScale();
     guess = DesktopScaleToFit(guess ? guess : 2, areaWidth, areaHeight);
-    FractionalLayout layout = DesktopFractionalLayout(kScreenWidth * guess, kScreenHeight * guess,
-                                                      (uint32_t)(120 * IntegerScale()));
+    FractionalLayout layout =
+        DesktopFractionalLayout(kScreenWidth * guess, kScreenHeight * guess, (uint32_t)(120 * IntegerScale()));
     ScreenSetScale(std::min(std::max(layout.pictureScale, 1), kMaxScale));
     WaylandClipboardStart();
     DesktopWaitAdd(wl_display_get_fd(g_wl.display), POLLIN, OnDisplayReady);

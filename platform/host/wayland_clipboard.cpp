@@ -10,7 +10,10 @@
 // its descriptor without blocking for longer than that same second.
 //
 // Claiming the selection needs the serial of the last input event: a copy
-// with no seat (or not yet given one) cannot claim it.
+// with no seat (or not yet given one) cannot claim it. The claim is made
+// when the pump next runs, once for what the program put last: a copy is
+// EmptyClipboard then SetClipboardData, and two claims with one serial
+// would have the second refused (weston's clipboard keeps the first).
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -44,6 +47,7 @@ int g_nextOffer;
 Offer* g_selection;
 wl_data_source* g_source;   // ours, while we own the selection
 std::string g_sourceText;   // UTF-8, "\n" line breaks
+bool g_claimPending;        // g_sourceText waits for the next pump to be claimed
 
 void DestroyOffer(Offer* o) {
     if (!o || !o->offer) return;
@@ -88,8 +92,8 @@ void OnSelection(void*, wl_data_device*, wl_data_offer* offer) {
     if (g_selection && g_selection != now) DestroyOffer(g_selection);
     g_selection = now;
 }
-const wl_data_device_listener kDeviceListener = {OnDataOffer, OnDragEnter, OnDragLeave,
-                                                 OnDragMotion, OnDrop,     OnSelection};
+const wl_data_device_listener kDeviceListener = {OnDataOffer,  OnDragEnter, OnDragLeave,
+                                                 OnDragMotion, OnDrop,      OnSelection};
 
 // Writes all of text to fd, waiting at most kStallMs for each step.
 void WriteAll(int fd, const std::string& text) {
@@ -173,7 +177,7 @@ void WaylandClipboardDestroy() {
 bool WaylandClipboardGet(std::u16string* text) {
     text->clear();
     std::string utf8;
-    if (g_source) {
+    if (g_source || g_claimPending) {
         utf8 = g_sourceText;
     } else {
         if (!g_selection) return false;
@@ -187,12 +191,21 @@ bool WaylandClipboardGet(std::u16string* text) {
 
 bool WaylandClipboardSet(const std::u16string& text) {
     if (!g_device || !WaylandInputSerial()) return false;
-    if (g_source) wl_data_source_destroy(g_source);
-    g_source = wl_data_device_manager_create_data_source(g_wl.dataDeviceManager);
-    wl_data_source_add_listener(g_source, &kSourceListener, nullptr);
-    for (const char* mime : kMimeTypes) wl_data_source_offer(g_source, mime);
     g_sourceText = Utf8FromUtf16(LfFromCrLf(text));
-    wl_data_device_set_selection(g_device, g_source, WaylandInputSerial());
-    wl_display_flush(g_wl.display);
+    g_claimPending = true;
     return true;
+}
+
+void WaylandClipboardClaim() {
+    if (!g_claimPending) return;
+    g_claimPending = false;
+    if (g_source) wl_data_source_destroy(g_source);
+    g_source = nullptr;
+    // Empty text empties the desktop's clipboard.
+    if (!g_sourceText.empty()) {
+        g_source = wl_data_device_manager_create_data_source(g_wl.dataDeviceManager);
+        wl_data_source_add_listener(g_source, &kSourceListener, nullptr);
+        for (const char* mime : kMimeTypes) wl_data_source_offer(g_source, mime);
+    }
+    wl_data_device_set_selection(g_device, g_source, WaylandInputSerial());
 }

@@ -44,11 +44,11 @@ extern WaylandGlobals g_wl;
 // xdg-output, their logical size.
 struct WaylandOutput {
     wl_output* output;
-    uint32_t name;        // the registry's name, for global_remove
-    int scale;            // wl_output.scale, 1 until told
-    int logicalWidth;     // zxdg_output_v1.logical_size, 0 until told
+    uint32_t name;      // the registry's name, for global_remove
+    int scale;          // wl_output.scale, 1 until told
+    int logicalWidth;   // zxdg_output_v1.logical_size, 0 until told
     int logicalHeight;
-    bool entered;         // the window's surface is on it
+    bool entered;   // the window's surface is on it
 };
 constexpr int kWaylandOutputs = 8;
 extern WaylandOutput g_outputs[kWaylandOutputs];
@@ -117,3 +117,5 @@ void WaylandClipboardStart();   // the seat's data device
 void WaylandClipboardDestroy();
 bool WaylandClipboardGet(std::u16string* text);
 bool WaylandClipboardSet(const std::u16string& text);
+// Claims the selection for what WaylandClipboardSet was given last (the pump).
+void WaylandClipboardClaim();

@@ -112,10 +112,9 @@ void OnPointerAxisSource(void*, wl_pointer*, uint32_t) {}
 void OnPointerAxisStop(void*, wl_pointer*, uint32_t, uint32_t) {}
 void OnPointerAxisDiscrete(void*, wl_pointer*, uint32_t, int32_t) {}
 void OnPointerAxisValue120(void*, wl_pointer*, uint32_t, int32_t) {}
-const wl_pointer_listener kPointerListener = {OnPointerEnter,      OnPointerLeave,      OnPointerMotion,
-                                              OnPointerButton,     OnPointerAxis,       OnPointerFrame,
-                                              OnPointerAxisSource, OnPointerAxisStop,   OnPointerAxisDiscrete,
-                                              OnPointerAxisValue120};
+const wl_pointer_listener kPointerListener = {
+    OnPointerEnter, OnPointerLeave,      OnPointerMotion,   OnPointerButton,       OnPointerAxis,
+    OnPointerFrame, OnPointerAxisSource, OnPointerAxisStop, OnPointerAxisDiscrete, OnPointerAxisValue120};
 
 // ---------------------------------------------------------------- touch
 
@@ -179,8 +178,7 @@ void OnKey(void*, wl_keyboard*, uint32_t serial, uint32_t, uint32_t key, uint32_
     g_serial = serial;
     DesktopKeysKey(key + 8, state == WL_KEYBOARD_KEY_STATE_PRESSED);
 }
-void OnModifiers(void*, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked,
-                 uint32_t group) {
+void OnModifiers(void*, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group) {
     DesktopKeysUpdateMask(depressed, latched, locked, group);
 }
 void OnRepeatInfo(void*, wl_keyboard*, int32_t rate, int32_t delay) { DesktopKeysSetRepeat(rate, delay); }

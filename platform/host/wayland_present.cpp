@@ -22,7 +22,7 @@ struct ShmBuffer {
 };
 
 ShmBuffer g_buffers[2];
-DesktopBuffer g_pending[2];   // what each buffer lacks
+DesktopBuffer g_pending[2];     // what each buffer lacks
 wl_callback* g_frameCallback;   // the last frame is not shown yet
 bool g_needed = true;
 
