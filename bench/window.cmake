@@ -1,7 +1,8 @@
 # bench_window: the desktop window's first paint, peak memory and click to
-# screen against xcalc and a bare SDL2 window; bench/window.sh runs it in
-# its own Xvfb.
+# pixels against xcalc and a raw XCB client putting one MIT-SHM frame;
+# bench/window.sh runs them in their own Xvfb.
 add_executable(bench_window bench_window.cpp)
+target_include_directories(bench_window PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(bench_window PRIVATE PkgConfig::X11)
-add_executable(bare_sdl_window peers/bare_sdl_window.cpp)
-target_link_libraries(bare_sdl_window PRIVATE PkgConfig::SDL2)
+add_executable(xcb_shm_window peers/xcb_shm_window.c)
+target_link_libraries(xcb_shm_window PRIVATE PkgConfig::XCB_SHM)
