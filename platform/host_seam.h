@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "platform/core/device.h"
 #include "platform/winapi.h"
@@ -151,6 +152,11 @@ void ClipboardPutText(const std::u16string& text);
 // The texts a window's last drawing session drew, and PNG output.
 std::u16string GdiDrawnTexts(HWND hwnd, const char16_t* separator);
 bool SavePng(const char* path, const uint32_t* pixels, int width, int height);
+
+// An icon resource in the largest size it holds, as the desktop shows a
+// window's icon: width x height pixels 0x00RRGGBB, rows top to bottom.
+// False when the program has no such icon or none of its sizes decodes.
+bool IconLargestPicture(int id, int* width, int* height, std::vector<uint32_t>* pixels);
 
 // Screen rectangles of a menu bar button and of an item of the open popup,
 // found by caption. False when there is none.

@@ -28,6 +28,7 @@
 
 #include "platform/gdi/dib.h"
 #include "platform/gdi/gdirecord.h"
+#include "platform/host_seam.h"
 
 struct IconRecord {
     GdiObject* bitmap;
@@ -184,3 +185,20 @@ BOOL DrawIcon(HDC handle, int x, int y, HICON icon) {
 }
 
 BOOL DestroyIcon(HICON icon) { return icon && g_icons.count(icon) ? TRUE : FALSE; }
+
+bool IconLargestPicture(int id, int* width, int* height, std::vector<uint32_t>* pixels) {
+    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(id), RT_ICON);
+    const BITMAPRESOURCE* icon = found ? (const BITMAPRESOURCE*)LockResource(LoadResource(nullptr, found)) : nullptr;
+    if (!icon) return false;
+    DibPicture best{0, 0, {}};
+    for (int i = -1; i < icon->sizeCount; i++) {
+        const BITMAPRESOURCE& r = i < 0 ? *icon : icon->sizes[i];
+        DibPicture picture;
+        if (r.bytes && DecodeBmp(r.bytes, r.size, &picture) && picture.width > best.width) best = std::move(picture);
+    }
+    if (best.width == 0) return false;
+    *width = best.width;
+    *height = best.height;
+    *pixels = std::move(best.pixels);
+    return true;
+}
