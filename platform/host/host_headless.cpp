@@ -330,6 +330,76 @@ bool VerbShot(Command& c) {
     return true;
 }
 
+// ---------------------------------------------------------------- the accessibility tree
+
+std::string Quoted(const std::u16string& text) {
+    std::string escaped = Escaped(text);
+    std::string out = "\"";
+    for (char ch : escaped) {
+        if (ch == '"') out += '\\';
+        out += ch;
+    }
+    return out + "\"";
+}
+
+const char* const kLiveNames[] = {"off", "polite", "assertive"};
+
+std::string A11yLine(const A11yNode& n) {
+    std::string line(2 * (size_t)n.depth, ' ');
+    line += std::string(A11yRoleName(n.role)) + " " + Quoted(n.name);
+    if (!n.description.empty()) line += " description=" + Quoted(n.description);
+    if (n.hasText) {
+        line += " text=" + Quoted(n.text);
+        if (n.caret >= 0)
+            line += " caret=" + std::to_string(n.caret) + " sel=" + std::to_string(n.selStart) + "," +
+                    std::to_string(n.selEnd);
+    }
+    if (n.live > A11Y_LIVE_OFF && n.live <= A11Y_LIVE_ASSERTIVE) line += std::string(" live=") + kLiveNames[n.live];
+    std::string states;
+    for (DWORD bit = 1; bit <= A11Y_STATE_SHOWING; bit <<= 1) {
+        if (!(n.states & bit)) continue;
+        if (!states.empty()) states += ",";
+        states += A11yStateName(bit);
+    }
+    line += " states=" + (states.empty() ? std::string("none") : states);
+    line += " bounds=" + std::to_string(n.bounds.left) + "," + std::to_string(n.bounds.top) + "," +
+            std::to_string(n.bounds.right - n.bounds.left) + "," + std::to_string(n.bounds.bottom - n.bounds.top);
+    std::string actions;
+    for (int a = 0; a < A11Y_ACTION_COUNT; a++) {
+        if (!(n.actions & (1u << a))) continue;
+        if (!actions.empty()) actions += ",";
+        actions += A11yActionName(a);
+    }
+    if (!actions.empty()) line += " actions=" + actions;
+    return line;
+}
+
+// "act ACTION [ROLE ]"NAME"": the action of the first node in the tree
+// with that name (and role) that offers it.
+bool VerbAct(Command& c) {
+    size_t space = c.args.find(' ');
+    size_t quote = c.args.find('"');
+    if (space == std::string::npos || quote == std::string::npos || quote < space || c.args.size() < quote + 2 ||
+        c.args.back() != '"')
+        return c.Fail("act needs ACTION [ROLE] \"NAME\"");
+    std::string action = c.args.substr(0, space);
+    std::string role = c.args.substr(space + 1, quote - space - 1);
+    while (!role.empty() && role.back() == ' ') role.pop_back();
+    std::u16string name;
+    if (!Unescaped(c, c.args.substr(quote + 1, c.args.size() - quote - 2), &name)) return false;
+    int which = -1;
+    for (int a = 0; a < A11Y_ACTION_COUNT; a++)
+        if (action == A11yActionName(a)) which = a;
+    if (which < 0) return c.Fail("unknown action '" + action + "'");
+    for (const A11yNode& n : A11yBuildTree()) {
+        if (n.name != name || !(n.actions & (1u << which))) continue;
+        if (!role.empty() && role != A11yRoleName(n.role)) continue;
+        if (!A11yDoAction(n.window, n.part, which)) return c.Fail("cannot " + action + " " + Quoted(name) + " now");
+        return true;
+    }
+    return c.Fail("no node " + Quoted(name) + " to " + action);
+}
+
 bool VerbPrint(Command& c) {
     std::vector<std::string> w = Words(c.args);
     if (w.empty()) return c.Fail("print needs what to print");
@@ -368,6 +438,19 @@ bool VerbPrint(Command& c) {
         c.Say("title: " + Escaped(WindowTitleText(ForegroundTitleWindow())));
     } else if (what == "opened") {
         c.Say("opened: " + Escaped(ShellLastRequest()));
+    } else if (what == "a11y") {
+        for (const A11yNode& n : A11yBuildTree()) c.Say(A11yLine(n));
+    } else if (what == "announcements") {
+        // Taken from the queue: each is printed once.
+        bool any = false;
+        A11yEvent e;
+        while (A11yTakeEvent(&e)) {
+            if (e.event != EVENT_OBJECT_LIVEREGIONCHANGED) continue;
+            c.Say(std::string("announce: ") + kLiveNames[e.live <= A11Y_LIVE_ASSERTIVE ? e.live : 0] + " " +
+                  Quoted(e.announcement));
+            any = true;
+        }
+        if (!any) c.Say("announce: none");
     } else if (what == "message") {
         std::u16string text;
         c.Say(MessageBoxOpen(&text) ? "message: " + Escaped(text) : std::string("message: none"));
@@ -385,7 +468,7 @@ struct Verb {
 const Verb kVerbs[] = {
     {"tap", VerbTap},         {"down", VerbDown},   {"move", VerbMove},   {"up", VerbUp},     {"key", VerbKey},
     {"keydown", VerbKeyDown}, {"keyup", VerbKeyUp}, {"ctrl", VerbCtrl},   {"type", VerbType}, {"menu", VerbMenu},
-    {"clip", VerbClip},       {"shot", VerbShot},   {"print", VerbPrint}, {nullptr, nullptr},
+    {"clip", VerbClip},       {"shot", VerbShot},   {"print", VerbPrint}, {"act", VerbAct},   {nullptr, nullptr},
 };
 
 void Finish(const std::string& printed, const std::string& error) {

@@ -105,11 +105,95 @@ int ButtonAtScreen(const MenuBar* bar, POINT screen) {
     return -1;
 }
 
+// ---------------------------------------------------------------- the accessibility tree
+
+// The bar describes its menus and their items as parts of itself, each
+// menu followed by its items (parts count from 1); the popup window is left
+// out, since what it shows is here already.
+const MENUPOPUPRESOURCE* PopupOf(const MenuBar* bar, int button) {
+    int index = bar->buttons[(size_t)button].popupIndex;
+    if (!bar->menu || !bar->menu->popups || index < 0 || index >= bar->menu->popupCount) return nullptr;
+    const MENUPOPUPRESOURCE* popup = &bar->menu->popups[index];
+    return popup->itemCount > 0 && popup->items ? popup : nullptr;
+}
+
+// The button and item (-1: the menu itself) of a part, and the menu's part.
+bool PartOf(const MenuBar* bar, int part, int* button, int* item, int* menuPart) {
+    int next = 1;
+    for (size_t b = 0; b < bar->buttons.size(); b++) {
+        const MENUPOPUPRESOURCE* popup = PopupOf(bar, (int)b);
+        int items = popup ? popup->itemCount : 0;
+        if (part < next + 1 + items) {
+            *button = (int)b;
+            *item = part - next - 1;
+            *menuPart = next;
+            return true;
+        }
+        next += 1 + items;
+    }
+    return false;
+}
+
+BOOL DescribeBar(const MenuBar* bar, int part, A11YNODE* node) {
+    if (!node || node->cbSize != sizeof(A11YNODE)) return FALSE;
+    if (part == 0) {
+        node->role = A11Y_ROLE_MENU_BAR;
+        node->owner = bar->owner;
+        return TRUE;
+    }
+    int button, item, menuPart;
+    if (!PartOf(bar, part, &button, &item, &menuPart)) return FALSE;
+    const MenuButton& b = bar->buttons[(size_t)button];
+    bool open = bar->open == button;
+    if (!b.enabled || !IsWindowEnabled(bar->owner)) node->states |= A11Y_STATE_DISABLED;
+    if (item < 0) {
+        node->role = A11Y_ROLE_MENU;
+        A11yCopyText(node->name, A11Y_NAME_UNITS, b.caption);
+        node->bounds = b.rect;
+        A11yTapAt(&node->actions[open ? A11Y_ACTION_CLOSE : A11Y_ACTION_OPEN], nullptr, b.rect);
+        return TRUE;
+    }
+    const MENUITEMRESOURCE& entry = PopupOf(bar, button)->items[item];
+    node->role = A11Y_ROLE_MENU_ITEM;
+    node->parent = menuPart;
+    node->states |= A11Y_STATE_FOCUSABLE;
+    A11yCopyText(node->name, A11Y_NAME_UNITS, entry.text ? entry.text : u"");
+    A11YACTION* press = &node->actions[A11Y_ACTION_PRESS];
+    if (open) {
+        // Where the popup shows it, from the bar's client area.
+        RECT popup, barRect;
+        GetWindowRect(bar->popup, &popup);
+        GetWindowRect(bar->bar, &barRect);
+        RECT rc = ItemRect(item, popup.right - popup.left);
+        A11yTapAt(press, bar->popup, rc);
+        OffsetRect(&rc, popup.left - barRect.left, popup.top - barRect.top);
+        node->bounds = rc;
+        if (item == bar->hot && GetFocus() == bar->popup) node->states |= A11Y_STATE_FOCUSED;
+    } else {
+        // Not shown: no room on the screen, and its command as choosing it posts it.
+        SetRect(&node->bounds, b.rect.left, b.rect.top, b.rect.left, b.rect.top);
+        node->states &= ~(DWORD)A11Y_STATE_SHOWING;
+        *press = A11YACTION{A11Y_DO_POST, bar->owner, {0, 0}, WM_COMMAND, MAKEWPARAM(entry.id, 0), 0};
+    }
+    return TRUE;
+}
+
+// The part of the open menu, for its events.
+int OpenMenuPart(const MenuBar* bar) {
+    int part = 1;
+    for (int b = 0; b < bar->open; b++) {
+        const MENUPOPUPRESOURCE* popup = PopupOf(bar, b);
+        part += 1 + (popup ? popup->itemCount : 0);
+    }
+    return part;
+}
+
 // Close the open popup. keepCapture: the stylus is down on a tap that closed
 // it; the hidden popup keeps the capture until that tap's release, so no
 // window sees half a tap.
 void ClosePopup(MenuBar* bar, bool keepCapture = false) {
     if (bar->open < 0) return;
+    NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPEND, bar->bar, OBJID_CLIENT, OpenMenuPart(bar));
     bar->open = -1;
     bar->hot = -1;
     bar->closing = true;
@@ -157,6 +241,7 @@ void OpenPopup(MenuBar* bar, int button) {
     SetFocus(bar->popup);
     bar->swallowUp = false;
     SetCapture(bar->popup);
+    NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPSTART, bar->bar, OBJID_CLIENT, OpenMenuPart(bar));
 }
 
 void Choose(MenuBar* bar, int item) {
@@ -228,6 +313,7 @@ LRESULT BarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     MenuBar* bar = BarOf(hwnd);
     switch (message) {
     case WM_PAINT: PaintBar(hwnd, bar); return 0;
+    case WM_GETOBJECT: return bar ? DescribeBar(bar, (int)wParam, (A11YNODE*)lParam) : wParam == 0;
     case WM_LBUTTONDOWN: {
         if (!bar) return 0;
         // While the owner is disabled (a modal dialog runs) its menu is too.
@@ -276,6 +362,12 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     switch (message) {
     case WM_PAINT: PaintPopup(hwnd, bar); return 0;
+    case WM_GETOBJECT: {
+        A11YNODE* node = (A11YNODE*)lParam;
+        if (wParam != 0 || !node || node->cbSize != sizeof(A11YNODE)) return FALSE;
+        node->role = A11Y_ROLE_NONE;   // its bar describes its items
+        return TRUE;
+    }
     case WM_LBUTTONDOWN: {
         if (bar->open < 0) {
             if (bar->swallowUp) {

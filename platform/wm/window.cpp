@@ -534,6 +534,7 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CANCELMODE:
         if (g_capture == hwnd) ReleaseCapture();
         return 0;
+    case WM_GETOBJECT: return wParam == 0;   // described as the layer sees it; no parts
     default: return 0;
     }
 }
