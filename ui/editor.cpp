@@ -95,6 +95,7 @@ void EvaluateEditText() {
     HistoryAdd(g_calc, text);
     SetAnswer(g_calc, EvaluateText(g_calc, text));
     PaintAnswerDisplay();
+    AnnounceAnswer();
     SetSelection(0, -1);
     g_calc->flags |= kFlagAnswerShown;
 }

@@ -190,12 +190,14 @@ void RunCommand(uint32_t command) {
         g_calc->displayBase = (g_calc->displayBase + 1) & 3;
         FormatAnswer(g_calc);
         PaintAnswerDisplay();
+        AnswerModesChanged();
         break;
     case kCmdAngle: {
         int32_t mode = GetAngleMode() - 1;
         if (mode < kAngleRadians) mode = kAngleGrades;
         SetAngleMode(mode);
         PaintAnswerDisplay();
+        AnswerModesChanged();
         break;
     }
     case kCmdAnswer: TypeText(FormatAnswer(g_calc)); break;
@@ -328,8 +330,37 @@ void PressKey(bool down, int index, const RECT* rect) {
     }
 }
 
+// WM_GETOBJECT: the keyboard, then one part per key (part = index + 1):
+// the key's cell, the spoken name of the legend on the layer showing, 2ndF
+// pressed while it is latched (a held key pressed too), and a press that
+// taps the cell's centre, so it runs what a tap runs.
+LRESULT DescribeKeyboard(WPARAM part, A11YNODE* node) {
+    if (node == nullptr || node->cbSize != sizeof(A11YNODE)) return FALSE;
+    if (part == 0) {
+        node->role = A11Y_ROLE_PANEL;
+        lstrcpynW(node->name, u"keyboard", A11Y_NAME_UNITS);
+        return TRUE;
+    }
+    if (part > (WPARAM)kKeyCount) return FALSE;
+    int index = (int)part - 1;
+    int layer = g_layerOffset == kSecondLayerOffset ? 1 : 0;
+    node->role = index == kToggleKey ? A11Y_ROLE_TOGGLE_BUTTON : A11Y_ROLE_PUSH_BUTTON;
+    if (MultiByteToWideChar(CP_UTF8, 0, kKeySpokenNames[layer][index], -1, node->name, A11Y_NAME_UNITS) <= 0)
+        node->name[0] = 0;
+    node->states |= A11Y_STATE_FOCUSABLE;
+    if (g_keyStates[index].pressed) node->states |= A11Y_STATE_PRESSED;
+    KeyRect(index, &node->bounds);
+    A11YACTION& press = node->actions[A11Y_ACTION_PRESS];
+    press.how = A11Y_DO_TAP;
+    press.target = nullptr;
+    press.point.x = (node->bounds.left + node->bounds.right) / 2;
+    press.point.y = (node->bounds.top + node->bounds.bottom) / 2;
+    return TRUE;
+}
+
 LRESULT KeyboardProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_GETOBJECT: return DescribeKeyboard(wParam, (A11YNODE*)lParam);
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(hwnd, &paint);
