@@ -24,6 +24,25 @@
 // taps the item the next time the queue is empty. "print message" prints
 // the text of the message box that is open ("message: none" without one);
 // at the end of the script a box still open is dismissed.
+//
+// "print a11y" prints the accessibility tree (A11yBuildTree), one node a
+// line, two spaces of indent per depth:
+//
+//   ROLE "NAME"[ description="D"][ text="T"[ caret=C sel=S,E]][ live=L]
+//       states=S1,S2 bounds=X,Y,W,H[ actions=A1,A2]
+//
+// (one line; fields in that order, separated by one space). ROLE is
+// A11yRoleName's, spaces and all: it ends at the first ' "'. Quoted texts
+// are escaped as above, with \" for a quote. text, with caret and sel
+// (UTF-16 offsets) when the node has a caret, appears only for a node that
+// holds a text; live is "polite" or "assertive"; states are named in the
+// order focused, focusable, pressed, disabled, showing ("none" for none);
+// bounds are x, y, width, height in device units on the screen; actions
+// are among press, open, close. "act ACTION [ROLE ]"NAME"" runs the action
+// of the first node in the tree with that name (and role) that offers it,
+// and is refused when there is none or the node is disabled. "print
+// announcements" takes the queued announcements and prints each as
+// 'announce: LIVE "TEXT"', or "announce: none".
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
