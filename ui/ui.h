@@ -57,3 +57,4 @@ void PressKey(bool down, int index, const RECT* rect);
 void KeyAction(bool down, int index, const RECT* rect);
 void DrawKeyboard(HDC dc, const RECT* rect);
 void RedrawKeyboard();
+void FocusKeyboard();   // F6 from the editor
