@@ -182,8 +182,15 @@ struct PAINTSTRUCT {
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_CHAR 0x0102
+// Keys pressed while Alt is held (Ctrl not), and F10, come as the system's
+// own: WM_SYSKEYDOWN and WM_SYSKEYUP, and their character as WM_SYSCHAR,
+// which no control types.
+#define WM_SYSKEYDOWN 0x0104
+#define WM_SYSKEYUP 0x0105
+#define WM_SYSCHAR 0x0106
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
+#define WM_SYSCOMMAND 0x0112
 #define WM_TIMER 0x0113
 #define WM_VSCROLL 0x0115
 #define WM_MOUSEMOVE 0x0200
@@ -195,8 +202,17 @@ struct PAINTSTRUCT {
 #define WM_PASTE 0x0302
 #define WM_CLEAR 0x0303
 #define WM_UNDO 0x0304
+// A control that keeps a focus of its own among the items it draws (the
+// on-screen keyboard among its keys) answers with the index of the item
+// that shows the focus, or -1 while the control does not hold the focus.
+#define WM_GETFOCUSITEM 0x03FD
 #define WM_HIBERNATE 0x03FF
 #define WM_USER 0x0400
+
+// WM_SYSCOMMAND wParam: SC_KEYMENU opens the window's menu from the
+// keyboard; lParam is the mnemonic typed with Alt, or 0 for F10 (the first
+// menu).
+#define SC_KEYMENU 0xF100
 
 // WM_ACTIVATE wParam
 #define WA_INACTIVE 0
@@ -266,6 +282,8 @@ struct PAINTSTRUCT {
 #define VK_DOWN 0x28
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
+#define VK_F6 0x75
+#define VK_F10 0x79
 // '0'..'9' are 0x30..0x39 and 'A'..'Z' are 0x41..0x5A, as their characters.
 
 // ---------------------------------------------------------------- styles

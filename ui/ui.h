@@ -60,3 +60,4 @@ void KeyAction(bool down, int index, const RECT* rect);
 void DrawKeyboard(HDC dc, const RECT* rect);
 void RedrawKeyboard();
 LRESULT DescribeKeyboard(WPARAM part, A11YNODE* node);
+void FocusKeyboard();   // F6 from the editor

@@ -25,6 +25,13 @@
 // the text of the message box that is open ("message: none" without one);
 // at the end of the script a box still open is dismissed.
 //
+// "key NAME" presses and releases a key, "keydown NAME" and "keyup NAME"
+// do one half; "ctrl NAME" and "alt NAME" press it with Ctrl or Alt held.
+// NAME is a letter, a digit, or one of RETURN BACK DELETE LEFT RIGHT UP
+// DOWN HOME END TAB ESCAPE SHIFT CONTROL MENU (Alt) SPACE F6 F10. "type
+// TEXT" types each character as its key on the usual layout would, so
+// "keydown MENU", "type @", "keyup MENU" is a layout's AltGr typing "@".
+//
 // "print a11y" prints the accessibility tree (A11yBuildTree), one node a
 // line, two spaces of indent per depth:
 //
@@ -198,9 +205,11 @@ struct KeyName {
 };
 
 const KeyName kKeyNames[] = {
-    {"RETURN", VK_RETURN}, {"BACK", VK_BACK},   {"DELETE", VK_DELETE},   {"LEFT", VK_LEFT}, {"RIGHT", VK_RIGHT},
-    {"UP", VK_UP},         {"DOWN", VK_DOWN},   {"HOME", VK_HOME},       {"END", VK_END},   {"TAB", VK_TAB},
-    {"ESCAPE", VK_ESCAPE}, {"SHIFT", VK_SHIFT}, {"CONTROL", VK_CONTROL}, {nullptr, 0},
+    {"RETURN", VK_RETURN},   {"BACK", VK_BACK}, {"DELETE", VK_DELETE}, {"LEFT", VK_LEFT},
+    {"RIGHT", VK_RIGHT},     {"UP", VK_UP},     {"DOWN", VK_DOWN},     {"HOME", VK_HOME},
+    {"END", VK_END},         {"TAB", VK_TAB},   {"ESCAPE", VK_ESCAPE}, {"SHIFT", VK_SHIFT},
+    {"CONTROL", VK_CONTROL}, {"MENU", VK_MENU}, {"SPACE", VK_SPACE},   {"F6", VK_F6},
+    {"F10", VK_F10},         {nullptr, 0},
 };
 
 bool KeyOfName(Command& c, const std::string& name, UINT* vk) {
@@ -301,15 +310,19 @@ bool VerbKeyUp(Command& c) {
     return true;
 }
 
-bool VerbCtrl(Command& c) {
+// The key pressed and released while a modifier is held.
+bool WithModifier(Command& c, const char* verb, UINT modifier) {
     UINT vk;
-    if (!OneKey(c, "ctrl", &vk)) return false;
-    InputKey(WM_KEYDOWN, VK_CONTROL, 0);
+    if (!OneKey(c, verb, &vk)) return false;
+    InputKey(WM_KEYDOWN, modifier, 0);
     InputKey(WM_KEYDOWN, vk, 0);
     InputKey(WM_KEYUP, vk, 0);
-    InputKey(WM_KEYUP, VK_CONTROL, 0);
+    InputKey(WM_KEYUP, modifier, 0);
     return true;
 }
+
+bool VerbCtrl(Command& c) { return WithModifier(c, "ctrl", VK_CONTROL); }
+bool VerbAlt(Command& c) { return WithModifier(c, "alt", VK_MENU); }
 
 bool VerbType(Command& c) {
     if (c.args.empty()) return c.Fail("type needs a text");
@@ -485,9 +498,10 @@ struct Verb {
 };
 
 const Verb kVerbs[] = {
-    {"tap", VerbTap},         {"down", VerbDown},   {"move", VerbMove},   {"up", VerbUp},     {"key", VerbKey},
-    {"keydown", VerbKeyDown}, {"keyup", VerbKeyUp}, {"ctrl", VerbCtrl},   {"type", VerbType}, {"menu", VerbMenu},
-    {"clip", VerbClip},       {"shot", VerbShot},   {"print", VerbPrint}, {"act", VerbAct},   {nullptr, nullptr},
+    {"tap", VerbTap},   {"down", VerbDown},       {"move", VerbMove},   {"up", VerbUp},
+    {"key", VerbKey},   {"keydown", VerbKeyDown}, {"keyup", VerbKeyUp}, {"ctrl", VerbCtrl},
+    {"alt", VerbAlt},   {"type", VerbType},       {"menu", VerbMenu},   {"clip", VerbClip},
+    {"shot", VerbShot}, {"print", VerbPrint},     {"act", VerbAct},     {nullptr, nullptr},
 };
 
 void Finish(const std::string& printed, const std::string& error) {

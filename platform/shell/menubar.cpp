@@ -9,6 +9,17 @@
 // work it), and gives the focus back when it closes. A chosen item closes
 // the popup first and then posts WM_COMMAND(id) to the bar's owner, so the
 // command runs with the menu already gone.
+//
+// The keyboard opens the menus too: the bar takes its owner's
+// WM_SYSCOMMAND(SC_KEYMENU) (WindowSetKeyMenu), so F10 opens the first
+// popup and Alt with a letter the popup whose caption starts with it (Alt+F
+// File, Alt+E Edit, Alt+H Help), from whichever of the owner's children has
+// the focus. A popup opened from the keyboard shows its first item
+// highlighted, as a tap hovering over it would; Up and Down move the
+// highlight round the items, Left and Right open the popup beside (round
+// the bar), Enter runs the highlighted item as a tap on it does, and Escape
+// or F10 close the popup, giving the focus back. Alt with another caption's
+// letter opens that popup instead.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -207,7 +218,9 @@ void ClosePopup(MenuBar* bar, bool keepCapture = false) {
     InvalidateRect(bar->bar, nullptr, TRUE);
 }
 
-void OpenPopup(MenuBar* bar, int button) {
+// Open the popup of a button; byKeys: the keyboard opened it, and its first
+// item is highlighted.
+void OpenPopup(MenuBar* bar, int button, bool byKeys = false) {
     ClosePopup(bar);
     const MenuButton& b = bar->buttons[(size_t)button];
     if (!b.enabled) return;
@@ -231,7 +244,7 @@ void OpenPopup(MenuBar* bar, int button) {
     int x = std::clamp((int)(barRect.left + b.rect.left), 0, kScreenWidth - width);
     int y = barRect.top - height;
     MoveWindow(bar->popup, x, y, width, height, FALSE);
-    bar->hot = -1;
+    bar->hot = byKeys && popup->itemCount > 0 ? 0 : -1;
     ShowWindow(bar->popup, SW_SHOW);
     WindowBringToFront(bar->popup);
     InvalidateRect(bar->popup, nullptr, TRUE);
@@ -251,6 +264,27 @@ void Choose(MenuBar* bar, int item) {
     HWND owner = bar->owner;
     ClosePopup(bar);
     if (IsWindow(owner)) PostMessageW(owner, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
+
+// The button whose caption starts with the letter, either case; -1 for none.
+int ButtonOfMnemonic(const MenuBar* bar, WPARAM letter) {
+    auto fold = [](WPARAM c) { return c >= u'a' && c <= u'z' ? c - 32 : c; };
+    for (size_t i = 0; i < bar->buttons.size(); i++) {
+        const std::u16string& caption = bar->buttons[i].caption;
+        if (!caption.empty() && fold(caption[0]) == fold(letter)) return (int)i;
+    }
+    return -1;
+}
+
+// SC_KEYMENU: mnemonic 0 (F10) opens the first button's popup, a letter the
+// popup it names; a letter that names none leaves the menu as it is.
+void OpenByKeys(MenuBar* bar, WPARAM mnemonic) {
+    if (!IsWindowEnabled(bar->owner) || bar->buttons.empty()) return;
+    int button = mnemonic ? ButtonOfMnemonic(bar, mnemonic) : 0;
+    if (button < 0 || button == bar->open) return;
+    HWND saved = bar->open >= 0 ? bar->savedFocus : nullptr;
+    OpenPopup(bar, button, true);
+    if (saved && bar->open >= 0) bar->savedFocus = saved;
 }
 
 void SetHot(MenuBar* bar, int item) {
@@ -328,6 +362,9 @@ LRESULT BarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
+    case WM_SYSCOMMAND:
+        if (bar && (wParam & 0xFFF0) == SC_KEYMENU) OpenByKeys(bar, (WPARAM)lParam);
+        return 0;
     case WM_DESTROY:
         if (bar) {
             ClosePopup(bar);
@@ -410,7 +447,9 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (item >= 0) Choose(bar, item);
         return 0;
     }
-    case WM_KEYDOWN: {
+    case WM_SYSCHAR: OpenByKeys(bar, wParam); return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {   // Alt may still be held from the mnemonic
         const MENUPOPUPRESOURCE* popup = OpenPopupResource(bar);
         if (!popup) return 0;
         int count = popup->itemCount;
@@ -427,7 +466,7 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             int next = (bar->open + (wParam == VK_LEFT ? n - 1 : 1)) % n;
             if (next != bar->open) {
                 HWND saved = bar->savedFocus;
-                OpenPopup(bar, next);
+                OpenPopup(bar, next, true);
                 if (bar->open >= 0) bar->savedFocus = saved;
             }
             break;
@@ -435,7 +474,8 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case VK_RETURN:
             if (bar->hot >= 0) Choose(bar, bar->hot);
             break;
-        case VK_ESCAPE: ClosePopup(bar); break;
+        case VK_ESCAPE:
+        case VK_F10: ClosePopup(bar); break;
         default: break;
         }
         return 0;
@@ -511,6 +551,7 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
         bar->buttons.push_back(b);
     }
     g_bars.push_back(bar);
+    WindowSetKeyMenu(info->hwndParent, hwnd);
     ShowWindow(hwnd, SW_SHOW);
     InvalidateRect(hwnd, nullptr, TRUE);
     info->hwndMB = hwnd;

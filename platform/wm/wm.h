@@ -14,6 +14,11 @@
 HWND WindowFindTopLevel(LPCWSTR className, LPCWSTR title);
 void WindowBringToFront(HWND hwnd);
 
+// The window (a menu bar) that takes WM_SYSCOMMAND(SC_KEYMENU) for the
+// top-level window owner: Alt with a mnemonic and F10 reach it there,
+// whichever of owner's children holds the focus.
+void WindowSetKeyMenu(HWND owner, HWND menuWindow);
+
 // Window geometry: WS_BORDER (and so WS_CAPTION) gives a one-pixel black
 // frame outside the client area, drawn by the window manager; WS_VSCROLL
 // takes nothing from the client area (a control with a scroll bar draws it

@@ -91,6 +91,24 @@ TEST(A11yTree, KeysPressedThroughTheTreeGiveTheAnnouncedAnswer) {
               "    text \"\" text=\"7*6\" caret=3 sel=0,3 states=focused,focusable,showing bounds=4,55,235,78");
 }
 
+// F6 gives the keyboard the focus: the focused key is the focused node (the
+// keyboard and the editor are not), and it moves with the arrows; the
+// names follow the layer a press of 2ndF by Space shows.
+TEST(A11yTree, TheFocusedKeyIsTheFocusedNode) {
+    RunDir dir;
+    ProgramRun run = RunCalculator("key F6\nkey RIGHT\nprint a11y\nkey LEFT\nkey SPACE\nprint a11y\n", dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    Lines focused;
+    for (const std::string& line : LinesOf(run.out))
+        if (line.find("focused") != std::string::npos) focused.push_back(line);
+    EXPECT_EQ(focused, (Lines{"      push button \"history up\" states=focused,focusable,showing bounds=40,138,32,20 "
+                              "actions=press",
+                              "      toggle button \"second function\" states=focused,focusable,pressed,showing "
+                              "bounds=8,138,32,20 actions=press"}))
+        << run.out;
+    EXPECT_EQ(Starting(run.out, "      push button \"to start\"").size(), 1u) << run.out;
+}
+
 // An action is refused where a tap would do nothing: the keys behind the
 // About box are disabled.
 TEST(A11yTree, ActionsOfDisabledNodesAreRefused) {
