@@ -29,6 +29,15 @@ namespace {
 
 DesktopHostStopFn g_stop;
 
+// The layer's calls that only the modules make: named here so that a program
+// which never looks for another copy of itself (the demo) still links them
+// and exports them for its module.
+__attribute__((used)) void* const kModuleOnlyCalls[] = {
+    reinterpret_cast<void*>(&InstanceSetLaunchIds),
+    reinterpret_cast<void*>(&InstanceTakeRaiseRequest),
+    reinterpret_cast<void*>(&StartupIdTime),
+};
+
 std::string ExecutableFolder() {
     char path[PATH_MAX];
     ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);

@@ -1,4 +1,4 @@
-// The desktop host in a virtual X display (run under xvfb-run): the demo
+// The X11 host in a virtual X display (run under xvfb-run): the demo
 // program shows its window, a mouse click reaches it as the stylus, timers
 // fire, and SIGTERM closes it through WM_CLOSE after the host has written
 // the window's picture (VAZUVEVO2_SHOT_ON_EXIT).
@@ -36,16 +36,15 @@ std::string WaitForWindow(const std::string& title) {
     return "";
 }
 
-TEST(SdlHost, ShowsTheProgramTakesAClickAndClosesOnSigterm) {
+TEST(X11Host, ShowsTheProgramTakesAClickAndClosesOnSigterm) {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under xvfb-run";
     std::string dir = HeadlessMakeDir();
     ASSERT_FALSE(dir.empty());
     std::string shot = dir + "/window.png";
     HeadlessProcess process = HeadlessStart(VZ_DEMO_BIN, "", dir,
-                                            {{"VAZUVEVO2_HOST", "sdl"},
+                                            {{"VAZUVEVO2_HOST", "x11"},
                                              {"VAZUVEVO2_SCALE", "2"},
                                              {"VAZUVEVO2_SHOT_ON_EXIT", shot},
-                                             {"SDL_VIDEODRIVER", "x11"},
                                              {"VAZUVEVO2_DEMO_REPORT", "1"}});
     ASSERT_GT(process.pid, 0);
     std::string window = WaitForWindow("Demo Window");
@@ -99,14 +98,13 @@ TEST(SdlHost, ShowsTheProgramTakesAClickAndClosesOnSigterm) {
 
 // The desktop host opens with the desktop's opener: the request reaches
 // xdg-open (the fake, first on PATH) as its one argument.
-TEST(SdlHost, OpensADocumentWithTheDesktopOpener) {
+TEST(X11Host, OpensADocumentWithTheDesktopOpener) {
     ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under xvfb-run";
     std::string dir = HeadlessMakeDir();
     ASSERT_FALSE(dir.empty());
     const std::string log = dir + "/opener.log";
     HeadlessProcess process = HeadlessStart(VZ_DEMO_BIN, "", dir,
-                                            {{"VAZUVEVO2_HOST", "sdl"},
-                                             {"SDL_VIDEODRIVER", "x11"},
+                                            {{"VAZUVEVO2_HOST", "x11"},
                                              {"VAZUVEVO2_DEMO_OPEN", "http://example.com/a b"},
                                              {"PATH", InstallFakeOpener(dir)},
                                              {"VZ_OPENER_LOG", log}});
