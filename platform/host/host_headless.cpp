@@ -49,7 +49,10 @@
 // of the first node in the tree with that name (and role) that offers it,
 // and is refused when there is none or the node is disabled. "print
 // announcements" takes the queued announcements and prints each as
-// 'announce: LIVE "TEXT"', or "announce: none".
+// 'announce: LIVE "TEXT"', or "announce: none"; "print events" takes every
+// queued event and prints each as "event: EVENT ID PART" (A11yEventName's
+// word, the window's control id, 0 for a top-level window, and the part),
+// or "event: none". Either drops what the other would print.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -483,6 +486,17 @@ bool VerbPrint(Command& c) {
             any = true;
         }
         if (!any) c.Say("announce: none");
+    } else if (what == "events") {
+        // Taken from the queue, each as the event, the window's control id
+        // (0 for a top-level window or one gone since) and the part.
+        bool any = false;
+        A11yEvent e;
+        while (A11yTakeEvent(&e)) {
+            c.Say(std::string("event: ") + A11yEventName(e.event) + " " +
+                  std::to_string(IsWindow(e.window) ? GetDlgCtrlID(e.window) : 0) + " " + std::to_string(e.part));
+            any = true;
+        }
+        if (!any) c.Say("event: none");
     } else if (what == "message") {
         std::u16string text;
         c.Say(MessageBoxOpen(&text) ? "message: " + Escaped(text) : std::string("message: none"));

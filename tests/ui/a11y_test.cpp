@@ -5,6 +5,7 @@
 // through the tree's actions, and a failed save's box as an alert.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -107,6 +108,41 @@ TEST(A11yTree, TheFocusedKeyIsTheFocusedNode) {
                               "bounds=8,138,32,20 actions=press"}))
         << run.out;
     EXPECT_EQ(Starting(run.out, "      push button \"to start\"").size(), 1u) << run.out;
+}
+
+// What screen readers are told, in order (print events): the editor's new
+// text and moved caret, the focus through the keys and back, a menu's
+// popup, About's start and end; a new answer is a new value and one live
+// change, and the editor's text selected whole.
+TEST(A11yTree, TheQueueHoldsTheEventsReadersListenFor) {
+    struct Step {
+        const char* script;
+        Lines events;
+    };
+    const Step kSteps[] = {
+        {"type 1\nkey LEFT", {"event: value 1003 0", "event: selection 1003 0"}},
+        {"key F6\nkey RIGHT\nkey ESCAPE",
+         {"event: focus 1004 0", "event: focus 1004 1", "event: focus 1004 2", "event: focus 1003 0"}},
+        {"act open \"Edit\"\nact close \"Edit\"",
+         {"event: focus 0 0", "event: menu start 0 3", "event: menu end 0 3", "event: focus 1003 0"}},
+        {"menu Help/About\n@ok",
+         {"event: focus 0 0", "event: menu start 0 9", "event: menu end 0 9", "event: focus 1003 0", "event: focus 0 0",
+          "event: dialog start 0 0", "event: dialog end 0 0", "event: focus 1003 0"}},
+        {"key RETURN", {"event: value 1002 0", "event: live 1002 0", "event: selection 1003 0"}},
+    };
+    std::string script = "print events\n";   // what the start queued
+    Lines expected;
+    for (const Step& step : kSteps) {
+        script += std::string(step.script) + "\nprint events\n";
+        expected.insert(expected.end(), step.events.begin(), step.events.end());
+    }
+    RunDir dir;
+    ProgramRun run = RunCalculator(script, dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    Lines events = Starting(run.out, "event: ");
+    ASSERT_FALSE(events.empty()) << run.out;
+    events.erase(events.begin(), std::find(events.begin(), events.end(), "event: focus 1003 0") + 1);
+    EXPECT_EQ(events, expected) << run.out;
 }
 
 // An action is refused where a tap would do nothing: the keys behind the
