@@ -63,6 +63,54 @@ TEST(A11yTree, PrintsTheCommittedTrees) {
     }
 }
 
+// Bounds are device units: at another scale the tree is the same.
+TEST(A11yTree, TheTreeDoesNotDependOnTheScale) {
+    RunDir dir;
+    ProgramRun run = RunCalculatorAtScale("print a11y\n", dir, 3);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(LinesOf(run.out), LinesOf(FileText(VZ_SOURCE_DIR "/tests/ui/cases/a11y_first.txt"))) << run.out;
+}
+
+// The menus and About through the tree's actions, as their taps: a menu
+// opens and shows its items where the popup draws them, an item runs its
+// command whether its menu is open or not, and About closes as its "ok".
+TEST(A11yTree, MenusAndAboutWorkThroughTheirActions) {
+    struct Case {
+        const char* script;
+        Lines printed;
+    };
+    const Case kCases[] = {
+        {"act open \"Help\"\nprint a11y",
+         {"    menu \"Help\" states=showing bounds=80,294,41,26 actions=close",
+          "      menu item \"Web\" states=focusable,showing bounds=82,226,76,22 "
+          "actions=press",
+          "      menu item \"About\" states=focusable,showing bounds=82,248,76,22 "
+          "actions=press",
+          "      menu item \"Manual\" states=focusable,showing bounds=82,270,76,22 "
+          "actions=press"}},
+        {"act open \"Help\"\nact press \"About\"\nprint title", {"title: About dolm2"}},
+        {"act press menu item \"About\"\nprint title", {"title: About dolm2"}},
+        {"act press menu item \"About\"\nact close dialog \"About dolm2\"\nprint title\ntype 5\nprint text 1003",
+         {"title: DolmCalculator2", "text: 5"}},
+        {"act press menu item \"About\"\nact press push button \"ok\"\nprint title", {"title: DolmCalculator2"}},
+        {"type 6*7\nkey RETURN\nact press menu item \"AnsCopy\"\nprint clipboard", {"clipboard: 42"}},
+    };
+    for (const Case& c : kCases) {
+        RunDir dir;
+        ProgramRun run = RunCalculator(c.script, dir);
+        EXPECT_EQ(run.status, 0) << c.script << run.err;
+        // The print verbs' lines, and of the tree the Help menu and the
+        // items that show.
+        Lines printed;
+        for (const std::string& line : LinesOf(run.out)) {
+            bool menu = line.rfind("    menu \"Help", 0) == 0 || line.rfind("      menu item \"", 0) == 0;
+            bool shown = line.find("showing") != std::string::npos;
+            if (menu ? shown : line.find(": ") != std::string::npos) printed.push_back(line);
+        }
+        EXPECT_EQ(printed, c.printed) << c.script << "\n" << run.out;
+    }
+}
+
 // 7 × 6 = through the keys' press actions: the answer node says 42 and one
 // polite announcement, modes included, is queued; after DRG (previous
 // angle mode) the description and the next announcement say radians.
