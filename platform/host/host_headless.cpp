@@ -142,7 +142,8 @@ std::string Escaped(const std::u16string& text) {
     return Utf8FromUtf16(out);
 }
 
-bool Unescaped(Command& c, const std::string& text, std::u16string* result) {
+// quote: \" stands for a quote too, as in the quoted texts of "print a11y".
+bool Unescaped(Command& c, const std::string& text, std::u16string* result, bool quote = false) {
     std::string out;
     for (size_t i = 0; i < text.size(); i++) {
         if (text[i] != '\\') {
@@ -155,6 +156,10 @@ bool Unescaped(Command& c, const std::string& text, std::u16string* result) {
         case 'r': out += '\r'; break;
         case 't': out += '\t'; break;
         case '\\': out += '\\'; break;
+        case '"':
+            if (!quote) return c.Fail("unknown escape \\\"");
+            out += '"';
+            break;
         default: return c.Fail(std::string("unknown escape \\") + text[i]);
         }
     }
@@ -421,7 +426,7 @@ bool VerbAct(Command& c) {
     std::string role = c.args.substr(space + 1, quote - space - 1);
     while (!role.empty() && role.back() == ' ') role.pop_back();
     std::u16string name;
-    if (!Unescaped(c, c.args.substr(quote + 1, c.args.size() - quote - 2), &name)) return false;
+    if (!Unescaped(c, c.args.substr(quote + 1, c.args.size() - quote - 2), &name, true)) return false;
     int which = -1;
     for (int a = 0; a < A11Y_ACTION_COUNT; a++)
         if (action == A11yActionName(a)) which = a;
