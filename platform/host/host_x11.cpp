@@ -34,6 +34,7 @@
 
 #include "platform/core/hosttext.h"
 #include "platform/gdi/dib.h"
+#include "platform/host/desktop_a11y.h"
 #include "platform/host/desktop_host.h"
 #include "platform/host/desktop_keys.h"
 #include "platform/host/desktop_scale.h"
@@ -64,6 +65,7 @@ constexpr const char* kX11AtomNames[kAtomCount] = {
     "TIMESTAMP",
     "INCR",
     "VAZUVEVO2_SELECTION",
+    "AT_SPI_BUS",
 };
 
 constexpr int kIconId = 101;
@@ -378,6 +380,15 @@ void Handle(const xcb_generic_event_t* e) {
     case XCB_FOCUS_OUT:
         if (g_keyboardReady) DesktopKeysReleaseAll();
         break;
+    case XCB_PROPERTY_NOTIFY: {
+        const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+        if (p->window == g_x11.screen->root) {
+            if (p->atom == X11AtomOf(kAtomAtSpiBus) && p->state == XCB_PROPERTY_NEW_VALUE) DesktopA11yBusOnRoot();
+        } else {
+            X11ClipboardHandleEvent(e);
+        }
+        break;
+    }
     default:
         if (X11PresentHandleEvent(e)) {
             g_needPresent = true;
@@ -413,6 +424,18 @@ int64_t MonotonicMs() {
     return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
+// Accessibility is asked for after the first frame: the accessibility
+// bus's launcher names its bus on the root window (AT_SPI_BUS), now or
+// later, which the root's property changes tell.
+void StartAccessibility() {
+    xcb_window_t root = g_x11.screen->root;
+    const uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_change_window_attributes(g_x11.connection, root, XCB_CW_EVENT_MASK, mask);
+    xcb_get_property_reply_t* bus = PropertyOf(root, X11AtomOf(kAtomAtSpiBus), XCB_ATOM_ANY, 0);
+    DesktopA11yStart(&g_x11.frame, bus != nullptr);
+    std::free(bus);
+}
+
 // The window is shown and its first frame sent in one go; the rest of the
 // start follows once that frame is on its way.
 void ShowFirst() {
@@ -428,6 +451,7 @@ void ShowFirst() {
     SetIconFromResource();
     xcb_flush(g_x11.connection);
     if (g_keyboardReady) DesktopKeysLoadCompose();
+    StartAccessibility();
 }
 
 void Pump(bool wait) {
@@ -446,6 +470,7 @@ void Pump(bool wait) {
     }
     if (!g_mapped) ShowFirst();
     UpdateTitle();
+    DesktopA11yPump();
     if (DesktopWaitTakeRaise()) RaiseWindow();
     if (g_needPresent) g_needPresent = !X11Present();
     xcb_flush(g_x11.connection);
@@ -462,7 +487,10 @@ void Pump(bool wait) {
     xcb_flush(g_x11.connection);
 }
 
-void ScreenChanged() { g_needPresent = true; }
+void ScreenChanged() {
+    g_needPresent = true;
+    DesktopA11yScreenChanged();
+}
 
 const HostOps kX11Host = {
     "x11", Pump, ScreenChanged, X11GetClipboardText, X11SetClipboardText, RaiseHook, DesktopOpenDocument};
@@ -572,6 +600,7 @@ VZ_DESKTOP_HOST_EXPORT int VzDesktopHostStart(int scale) {
 
 VZ_DESKTOP_HOST_EXPORT int VzDesktopHostStop() {
     if (!g_x11.connection) return 0;
+    DesktopA11yStop();
     X11PresentStop();
     DesktopWaitRemove(xcb_get_file_descriptor(g_x11.connection));
     for (size_t i = g_asideNext; i < g_aside.size(); i++) std::free(g_aside[i]);
