@@ -33,7 +33,6 @@
 #include <vector>
 
 #include "platform/core/hosttext.h"
-#include "platform/gdi/dib.h"
 #include "platform/host/desktop_a11y.h"
 #include "platform/host/desktop_host.h"
 #include "platform/host/desktop_keys.h"
@@ -68,7 +67,6 @@ constexpr const char* kX11AtomNames[kAtomCount] = {
     "AT_SPI_BUS",
 };
 
-constexpr int kIconId = 101;
 // ICCCM's WM_SIZE_HINTS flags and WM_HINTS flags.
 constexpr uint32_t kSizeHintProgramSize = 1 << 3, kSizeHintMinSize = 1 << 4;
 constexpr uint32_t kWmHintInput = 1 << 0, kWmHintState = 1 << 1, kWmStateNormal = 1;
@@ -209,28 +207,6 @@ void UpdateTitle() {
     X11SetProperty(g_x11.window, X11AtomOf(kAtomNetWmName), X11AtomOf(kAtomUtf8String), 8, (uint32_t)utf8.size(),
                    utf8.data());
     X11SetProperty(g_x11.window, XCB_ATOM_WM_NAME, XCB_ATOM_STRING, 8, (uint32_t)latin1.size(), latin1.data());
-}
-
-// Icon 101 in the largest size the resource holds, as _NET_WM_ICON (width,
-// height, then opaque ARGB pixels).
-void SetIconFromResource() {
-    HRSRC found = FindResourceW(nullptr, MAKEINTRESOURCEW(kIconId), RT_ICON);
-    const BITMAPRESOURCE* icon = found ? (const BITMAPRESOURCE*)LockResource(LoadResource(nullptr, found)) : nullptr;
-    if (!icon) return;
-    DibPicture best{0, 0, {}};
-    for (int i = -1; i < icon->sizeCount; i++) {
-        const BITMAPRESOURCE& r = i < 0 ? *icon : icon->sizes[i];
-        DibPicture picture;
-        if (r.bytes && DibDecode(r.bytes, r.size, &picture) && picture.width > best.width) best = std::move(picture);
-    }
-    if (best.width == 0) return;
-    std::vector<uint32_t> data;
-    data.reserve(2 + best.pixels.size());
-    data.push_back((uint32_t)best.width);
-    data.push_back((uint32_t)best.height);
-    for (uint32_t p : best.pixels) data.push_back(p | 0xFF000000u);
-    if (data.size() * 4 + 64 > g_x11.maxRequestBytes) return;
-    X11SetProperty(g_x11.window, X11AtomOf(kAtomNetWmIcon), XCB_ATOM_CARDINAL, 32, (uint32_t)data.size(), data.data());
 }
 
 // ---------------------------------------------------------------- startup notification and the raise
@@ -448,7 +424,7 @@ void ShowFirst() {
     if (!g_startupId.empty()) SendStartupRemove(g_startupId);
     g_startupId.clear();
     g_keyboardReady = X11KeyboardStart();
-    SetIconFromResource();
+    X11SetIcon();
     xcb_flush(g_x11.connection);
     if (g_keyboardReady) DesktopKeysLoadCompose();
     StartAccessibility();

@@ -1,8 +1,8 @@
 // What the X11 host's parts share (host_x11.cpp, x11_present.cpp,
-// x11_keyboard.cpp, x11_clipboard.cpp): the one connection and its screen,
-// the window, the atoms interned at start, and the events put aside while a
-// part waited for a reply of its own (a selection's data), which the pump
-// handles before anything new.
+// x11_keyboard.cpp, x11_clipboard.cpp, x11_icon.cpp): the one connection
+// and its screen, the window, the atoms interned at start, and the events
+// put aside while a part waited for a reply of its own (a selection's
+// data), which the pump handles before anything new.
 #pragma once
 
 #include <xcb/xcb.h>
@@ -61,6 +61,9 @@ void X11SetProperty(xcb_window_t window, xcb_atom_t property, xcb_atom_t type, i
 
 // Text for the desktop's Latin-1 STRING type: characters outside it become '?'.
 std::string X11Latin1FromUtf16(const std::u16string& text);
+
+// Sets the program's icon on the window (x11_icon.cpp).
+void X11SetIcon();
 
 // ---------------------------------------------------------------- presenting (x11_present.cpp)
 

@@ -1,7 +1,9 @@
 // The X11 host's picture on its way to the window: two buffers in memory
 // shared with the server (MIT-SHM), each filled with only what it lacks and
 // sent as the changed rectangles; a buffer is written again only once the
-// server's completion event says it has read it. Where MIT-SHM cannot be
+// server's completion event says it has read it. The second buffer is made
+// only when a frame is due while the first is still being read, which a
+// local server seldom lets happen, so it usually costs no memory. Where MIT-SHM cannot be
 // used (the extension absent, a display over the network, a segment the
 // server cannot attach) one buffer in our memory goes out through plain
 // PutImage in strips that fit the largest request.
@@ -40,7 +42,8 @@ uint8_t g_completionType;
 xcb_gcontext_t g_gc;
 DesktopBuffer g_buffers[kBufferCount];
 Segment g_segments[kBufferCount];
-int g_nextBuffer;
+int g_lastBuffer;
+bool g_attached;                       // a segment was attached once: the server can reach ours
 std::vector<uint32_t> g_plainPixels;   // the PutImage buffer
 std::vector<uint32_t> g_strip;         // rows of a rectangle, side by side
 
@@ -61,7 +64,7 @@ void FreeSegment(Segment* s) {
 }
 
 // A segment of bytes attached to the server; checked: wait for the server's
-// word (the first one, which decides whether MIT-SHM works at all).
+// word (until one was attached: that decides whether MIT-SHM works at all).
 bool MakeSegment(Segment* s, size_t bytes, bool checked) {
     xcb_connection_t* c = g_x11.connection;
     const xcb_shm_seg_t id = xcb_generate_id(c);
@@ -107,6 +110,7 @@ bool MakeSegment(Segment* s, size_t bytes, bool checked) {
         return false;
     }
     *s = Segment{id, memory, bytes, false};
+    g_attached = true;
     return true;
 }
 
@@ -161,24 +165,16 @@ void X11PresentStart() {
 void X11PresentResize(int width, int height) {
     DesktopFrameLayout(&g_x11.frame, width, height);
     const size_t bytes = (size_t)width * height * 4;
-    if (g_shm) {
-        for (int i = 0; i < kBufferCount && g_shm; i++) {
-            Segment& s = g_segments[i];
-            if (s.bytes >= bytes) continue;
-            // The server has read or will read what it was sent before the
-            // detach, so the old segment goes at once.
-            FreeSegment(&s);
-            const bool first = !g_segments[0].id && !g_segments[1].id;
-            if (!MakeSegment(&s, bytes, first)) UsePlain();
-        }
-    }
+    // A segment too small goes at once: the server has read, or will read,
+    // what it was sent before the detach.
+    for (Segment& seg : g_segments)
+        if (seg.id && seg.bytes < bytes) FreeSegment(&seg);
+    // The first buffer is made now; the second only when the first is
+    // still in the server's hands as the next frame is due.
+    if (g_shm && !g_segments[0].id && !MakeSegment(&g_segments[0], bytes, !g_attached)) UsePlain();
+    if (!g_shm) g_plainPixels.resize(bytes / 4);
     for (int i = 0; i < kBufferCount; i++) {
-        if (g_shm) {
-            g_buffers[i].pixels = static_cast<uint32_t*>(g_segments[i].memory);
-        } else {
-            g_plainPixels.resize(bytes / 4);
-            g_buffers[i].pixels = g_plainPixels.data();
-        }
+        g_buffers[i].pixels = g_shm ? static_cast<uint32_t*>(g_segments[i].memory) : g_plainPixels.data();
         g_buffers[i].stride = width;
         DesktopBufferNeedsWhole(&g_buffers[i]);
     }
@@ -198,15 +194,25 @@ bool X11Present() {
         return true;
     }
     DesktopFrameCollect(f, g_buffers, kBufferCount);
+    // The buffer sent last lacks the least; the other is the fallback.
     int use = -1;
     for (int k = 0; k < kBufferCount && use < 0; k++) {
-        const int i = (g_nextBuffer + k) % kBufferCount;
+        const int i = (g_lastBuffer + k) % kBufferCount;
         if (!g_segments[i].busy) use = i;
     }
     if (use < 0) return false;
+    Segment& s = g_segments[use];
+    if (!s.id) {
+        if (!MakeSegment(&s, (size_t)f.width * f.height * 4, !g_attached)) {
+            UsePlain();
+            X11PresentResize(f.width, f.height);
+            return X11Present();
+        }
+        g_buffers[use].pixels = static_cast<uint32_t*>(s.memory);
+        DesktopBufferNeedsWhole(&g_buffers[use]);
+    }
     const int count = DesktopFrameFill(f, &g_buffers[use], sent);
     if (count == 0) return true;
-    Segment& s = g_segments[use];
     for (int i = 0; i < count; i++) {
         const RECT& r = sent[i];
         // One completion for the lot: the last rectangle asks for it.
@@ -215,7 +221,7 @@ bool X11Present() {
                           (int16_t)r.top, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, i == count - 1, s.id, 0);
     }
     s.busy = true;
-    g_nextBuffer = (use + 1) % kBufferCount;
+    g_lastBuffer = use;
     return true;
 }
 
