@@ -35,7 +35,7 @@ if [ -z "${VZ_ATSPI_BENCH_INNER:-}" ]; then
   echo "  accessibility on           $on  (+$((on - off)) over off)"
   echo "module load to tree exported: $load ms (median of $runs)"
   if [ -x "$build/bench/bench_a11y" ]; then
-    "$build/bench/bench_a11y" --benchmark_color=false 2>/dev/null | sed 's/[[0-9;]*m//g' | grep -E 'BM_BuildTree.*median|tree build' || true
+    "$build/bench/bench_a11y" --benchmark_color=false 2>/dev/null | sed 's/\x1b\[[0-9;]*m//g' | grep -E 'BM_BuildTree.*median|tree build' || true
   else
     echo "(bench_a11y not built in $build: configure with -DVZ_BENCH=ON for the tree's build time)"
   fi
