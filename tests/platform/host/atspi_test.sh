@@ -14,7 +14,10 @@
 #          on the X root window (AT_SPI_BUS);
 #  off     a session bus with no accessibility on it, and then no session
 #          bus at all: neither maps an ATK library or a second thread, and
-#          the run without a bus launches none for the display.
+#          the run without a bus launches none for the display; and a
+#          module that cannot be loaded (a copy of the program beside a
+#          damaged one) with accessibility on: one line says so, and the
+#          calculator goes on, answering keys typed in its window.
 set -euo pipefail
 calculator=$1
 source_dir=$2
@@ -37,7 +40,7 @@ if [ -z "${VZ_ATSPI_INNER:-}" ]; then
   case $case_name in
   on) runs=(on) ;;
   later) runs=(changed launched root) ;;
-  off) runs=(nobus off) ;;
+  off) runs=(nobus off broken) ;;
   *) echo "atspi_test: no case $case_name" >&2; exit 2 ;;
   esac
   for run in "${runs[@]}"; do
@@ -76,7 +79,7 @@ set_enabled() {   # set_enabled true|false: through the launcher, which the call
     string:org.a11y.Status string:IsEnabled variant:boolean:"$1" >/dev/null
 }
 start() {
-  "$calculator" 2>"$dir/err" &
+  "${program:-$calculator}" 2>"$dir/err" &
   pid=$!
   timeout 20 xdotool search --sync --name DolmCalculator2 >/dev/null || fail "no window: $(cat "$dir/err")"
 }
@@ -117,6 +120,27 @@ off | nobus)
   [ "$(threads)" = 1 ] || fail "$(threads) threads: $(cat "$dir/err")"
   # A bus launched for the X display would have interned its selection.
   [ "$run" = off ] || ! xlsatoms | grep -q _DBUS_SESSION_BUS || fail "a session bus was launched"
+  ;;
+broken)
+  set_enabled true
+  mkdir "$dir/bin"
+  cp "$calculator" "$dir/bin/"
+  : >"$dir/bin/vazuvevo2-a11y.so"
+  program=$dir/bin/vazuvevo2
+  export VAZUVEVO2_REGISTRY=$dir/saved.reg
+  start
+  xdotool search --sync --name DolmCalculator2 windowfocus --sync type '6*7'
+  xdotool key Return
+  sleep 1
+  kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$dir/err")"
+  ! maps_atk || fail "ATK is mapped"
+  [ "$(grep -c '' "$dir/err")" = 1 ] && grep -q '^vazuvevo2: cannot load the accessibility module: ' "$dir/err" ||
+    fail "not one line on the module: $(cat "$dir/err")"
+  kill -TERM "$pid"
+  wait "$pid" || fail "the program ended with $?: $(cat "$dir/err")"
+  pid=
+  # The history saved on the way out holds what was typed (UTF-16 "6*7").
+  grep -q '"History"=hex(7):36,00,2a,00,37,00,' "$VAZUVEVO2_REGISTRY" || fail "6*7 never reached the calculator"
   ;;
 esac
 echo "atspi_test ($case_name, $run): ok"
