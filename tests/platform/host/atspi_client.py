@@ -10,10 +10,11 @@
 # "full" finds the frame, the three menus and their items, the answer and
 # the editor; the keys of both layers by their spoken names, pressing
 # "second function" between them, with their extents in window pixels at
-# scale 2; presses 7, multiply, 6 and evaluate by their actions and reads
+# the program's scale ($VAZUVEVO2_SCALE); presses 7, multiply, 6 and evaluate by their actions and reads
 # 42 with a text-changed event; opens About through the Help menu and
 # closes it (window create and destroy); then File > Exit, whose failed
 # save shows an alert with its text, closed by its OK button.
+import os
 import re
 import sys
 import time
@@ -24,7 +25,7 @@ from gi.repository import GLib
 APP = "vazuvevo2"
 FRAME = "DolmCalculator2"
 MENUS = {"File": ["Exit"], "Edit": ["Clear", "Cut", "Copy", "Paste", "AnsCopy"], "Help": ["Web", "About", "Manual"]}
-SCALE = 2
+SCALE = int(os.environ.get("VAZUVEVO2_SCALE", "2"))   # the scale the program was started at
 
 events = []
 

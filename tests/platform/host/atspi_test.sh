@@ -6,6 +6,8 @@
 #          through the bus's launcher): atspi_client.py walks the whole tree
 #          at scale 2, and the failed save's alert ends the program, which
 #          stays single-threaded and exits 0;
+#  wayland the same walk on the Wayland host, on weston's headless
+#          backend: the same tree, with extents in the buffer's pixels;
 #  later   accessibility off at the start, so no ATK library is mapped,
 #          then on; the tree appears, and ATK is mapped. Three ways: the
 #          launcher running with IsEnabled false, then set true
@@ -39,6 +41,7 @@ if [ -z "${VZ_ATSPI_INNER:-}" ]; then
   export VZ_ATSPI_INNER=1
   case $case_name in
   on) runs=(on) ;;
+  wayland) runs=(wayland) ;;
   later) runs=(changed launched root) ;;
   off) runs=(nobus off broken) ;;
   *) echo "atspi_test: no case $case_name" >&2; exit 2 ;;
@@ -56,8 +59,10 @@ fi
 
 dir=$(mktemp -d /tmp/vz-atspi-XXXXXX)
 pid=
+weston=
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  [ -n "$weston" ] && kill "$weston" 2>/dev/null || true
   rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -88,9 +93,21 @@ threads() { awk '/^Threads:/ {print $2}' "/proc/$pid/status"; }
 client() { /usr/bin/python3 "$here/atspi_client.py" "$@"; }
 
 case $run in
-on)
+on | wayland)
   set_enabled true
-  start
+  if [ "$run" = wayland ]; then
+    printf '[core]\nidle-time=0\n' >"$dir/weston.ini"
+    weston --socket=vz-atspi --backend=headless-backend.so --width=1280 --height=1024 --config="$dir/weston.ini" \
+      >"$dir/weston.log" 2>&1 &
+    weston=$!
+    for _ in $(seq 100); do [ -S "$XDG_RUNTIME_DIR/vz-atspi" ] && break; sleep 0.1; done
+    [ -S "$XDG_RUNTIME_DIR/vz-atspi" ] || fail "weston did not start: $(tail -n 5 "$dir/weston.log")"
+    export WAYLAND_DISPLAY=vz-atspi VAZUVEVO2_HOST=wayland
+    "$calculator" 2>"$dir/err" &
+    pid=$!
+  else
+    start
+  fi
   client full "$pid" "$source_dir/tests/ui/cases" || fail "the client failed; the program said: $(cat "$dir/err")"
   status=0
   wait "$pid" || status=$?
