@@ -11,11 +11,14 @@
 # the editor; the keys of both layers by their spoken names, pressing
 # "second function" between them, with their extents in window pixels at
 # the program's scale ($VAZUVEVO2_SCALE); presses 7, multiply, 6 and evaluate by their actions and reads
-# 42 with a text-changed event; opens About through the Help menu and
+# 42 with a text-changed event (and the editor's insertions and caret
+# moves, the keys' name changes); on X11 F6 moves the focus to the keys
+# with focus events; opens About through the Help menu and
 # closes it (window create and destroy); then File > Exit, whose failed
 # save shows an alert with its text, closed by its OK button.
 import os
 import re
+import subprocess
 import sys
 import time
 
@@ -160,9 +163,9 @@ def check_one_thread():
 
 
 def main():
-    pyatspi.Registry.registerEventListener(on_event, "object:text-changed", "object:property-change:accessible-name",
-                                           "window:create", "window:destroy", "window:activate",
-                                           "object:state-changed:focused")
+    pyatspi.Registry.registerEventListener(on_event, "object:text-changed", "object:text-caret-moved",
+                                           "object:property-change:accessible-name", "window:create",
+                                           "window:destroy", "window:activate", "object:state-changed:focused")
     app = pump(20, find_app)
     if not app:
         fail("no application named %s on the accessibility bus" % APP)
@@ -206,7 +209,24 @@ def main():
         fail("no text-changed from the answer: %s" % events)
     if fresh(editor).queryText().getText(0, -1) != "7*6":
         fail("the editor reads %r" % text_of(editor))
-    print("pressed 7 * 6 = and read 42")
+    for kind in ["object:text-changed:insert", "object:text-caret-moved"]:
+        if not any(t == kind and r == "text" for t, n, r, d in events):
+            fail("no %s from the editor: %s" % (kind, events))
+    if not any(t == "object:property-change:accessible-name" and r == "push button" for t, n, r, d in events):
+        fail("the keys' names changed with no name change: %s" % events)
+    print("pressed 7 * 6 = and read 42; the editor said what it took")
+
+    if os.environ.get("VAZUVEVO2_HOST") == "x11":
+        # F6 moves the focus from the editor to the keyboard's keys.
+        del events[:]
+        subprocess.run(["xdotool", "search", "--name", FRAME, "windowfocus", "--sync", "key", "F6"], check=True)
+        if not pump(10, lambda: any(t == "object:state-changed:focused" and r.endswith("button") for t, n, r, d in events)):
+            fail("no focus event from a key after F6: %s" % events)
+        if not any(t == "object:state-changed:focused" and r == "text" for t, n, r, d in events):
+            fail("no focus event from the editor losing it: %s" % events)
+        subprocess.run(["xdotool", "search", "--name", FRAME, "windowfocus", "--sync", "key", "Escape"], check=True)
+        pump(10, lambda: fresh(editor).getState().contains(pyatspi.STATE_FOCUSED))
+        print("F6 moved the focus to the keys, and readers were told")
 
     help_menu = one(descendants(frame, pyatspi.ROLE_MENU, "Help"), "menu Help")
     action(help_menu, "open")
