@@ -78,6 +78,7 @@ bool g_needPresent = true;   // the layer's picture changed, or a buffer waits
 bool g_closeAsked;           // a close waits for the input before it
 bool g_sessionEnds;          // the close came from SIGINT or SIGTERM
 bool g_broken;               // the connection to the server is gone
+bool g_windowGone;           // the window was destroyed by another client
 bool g_keyboardReady;        // the keymap is known
 std::string g_startupId;     // $DESKTOP_STARTUP_ID, until the window is shown
 std::u16string g_shownTitle = u"\xFFFF";
@@ -313,6 +314,15 @@ void OnConfigure(const xcb_configure_notify_event_t* e) {
     if (g_x11.frame.scale != before) WindowStateSaveScale(g_x11.frame.scale);
 }
 
+// The window was destroyed under us (xdotool windowclose, a window
+// manager's last resort): nothing can be shown any more, so the program is
+// closed as at the end of a session.
+void OnDestroy(const xcb_destroy_notify_event_t* e) {
+    if (e->window != g_x11.window) return;
+    g_windowGone = true;
+    AskToClose(true);
+}
+
 void OnClientMessage(const xcb_client_message_event_t* e) {
     if (e->type == X11AtomOf(kAtomWmProtocols) && e->format == 32 &&
         e->data.data32[0] == X11AtomOf(kAtomWmDeleteWindow))
@@ -329,6 +339,7 @@ void Handle(const xcb_generic_event_t* e) {
         }
         break;
     case XCB_CONFIGURE_NOTIFY: OnConfigure(reinterpret_cast<const xcb_configure_notify_event_t*>(e)); break;
+    case XCB_DESTROY_NOTIFY: OnDestroy(reinterpret_cast<const xcb_destroy_notify_event_t*>(e)); break;
     case XCB_CLIENT_MESSAGE: OnClientMessage(reinterpret_cast<const xcb_client_message_event_t*>(e)); break;
     case XCB_KEY_PRESS:
     case XCB_KEY_RELEASE: {
@@ -423,6 +434,7 @@ void ShowFirst() {
     xcb_flush(g_x11.connection);
     if (!g_startupId.empty()) SendStartupRemove(g_startupId);
     g_startupId.clear();
+    if (X11PresentConfirm()) g_needPresent = true;
     g_keyboardReady = X11KeyboardStart();
     X11SetIcon();
     xcb_flush(g_x11.connection);
@@ -433,7 +445,7 @@ void ShowFirst() {
 void Pump(bool wait) {
     if (g_closeAsked && wait) {
         g_closeAsked = false;
-        if (!g_broken) SaveShotOnExit();
+        if (!g_broken && !g_windowGone) SaveShotOnExit();
         if (g_sessionEnds)
             InputEndSession();
         else
@@ -445,6 +457,7 @@ void Pump(bool wait) {
         return;
     }
     if (!g_mapped) ShowFirst();
+    if (g_windowGone) g_needPresent = false;
     UpdateTitle();
     DesktopA11yPump();
     if (DesktopWaitTakeRaise()) RaiseWindow();
@@ -495,6 +508,7 @@ int Start(int askedScale) {
     xcb_connection_t* c = g_x11.connection;
     TakeLaunchIds();
     xcb_prefetch_maximum_request_length(c);
+    X11PresentPrefetch();
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int i = 0; i < screenNumber && screens.rem; i++) xcb_screen_next(&screens);
     g_x11.screen = screens.data;

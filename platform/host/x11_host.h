@@ -67,9 +67,15 @@ void X11SetIcon();
 
 // ---------------------------------------------------------------- presenting (x11_present.cpp)
 
+// Asks whether the server has MIT-SHM along with the start's other requests.
+void X11PresentPrefetch();
 // Finds whether MIT-SHM can be used (a local display, the extension
-// present): false means plain PutImage in strips.
+// present); else plain PutImage in strips.
 void X11PresentStart();
+// Reads the server's word on the first shared segment, once the first frame
+// is on its way; a server that could not attach it gets PutImage from then
+// on, and true says the frame must be sent again.
+bool X11PresentConfirm();
 // The window is width x height: the picture is laid out anew and every
 // buffer is sent whole next time.
 void X11PresentResize(int width, int height);

@@ -43,7 +43,11 @@ xcb_gcontext_t g_gc;
 DesktopBuffer g_buffers[kBufferCount];
 Segment g_segments[kBufferCount];
 int g_lastBuffer;
-bool g_attached;                       // a segment was attached once: the server can reach ours
+bool g_attached;   // a segment was attached once
+xcb_shm_query_version_cookie_t g_version;
+bool g_versionAsked;          // its reply not read yet
+xcb_void_cookie_t g_attach;   // the first attach, to be confirmed
+bool g_attachAsked;
 std::vector<uint32_t> g_plainPixels;   // the PutImage buffer
 std::vector<uint32_t> g_strip;         // rows of a rectangle, side by side
 
@@ -63,9 +67,22 @@ void FreeSegment(Segment* s) {
     *s = Segment{};
 }
 
-// A segment of bytes attached to the server; checked: wait for the server's
-// word (until one was attached: that decides whether MIT-SHM works at all).
+// The server's MIT-SHM version, asked for at start: 1.2 takes memfds.
+bool VersionKnown() {
+    if (!g_versionAsked) return g_shm;
+    g_versionAsked = false;
+    xcb_shm_query_version_reply_t* version = xcb_shm_query_version_reply(g_x11.connection, g_version, nullptr);
+    if (!version) return g_shm = false;
+    g_shmFd = version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2);
+    std::free(version);
+    return true;
+}
+
+// A segment of bytes attached to the server. The first attach is checked
+// (X11PresentConfirm, once the first frame is on its way): it decides
+// whether the server can reach our memory at all.
 bool MakeSegment(Segment* s, size_t bytes, bool checked) {
+    if (!VersionKnown()) return false;
     xcb_connection_t* c = g_x11.connection;
     const xcb_shm_seg_t id = xcb_generate_id(c);
     void* memory = nullptr;
@@ -92,22 +109,14 @@ bool MakeSegment(Segment* s, size_t bytes, bool checked) {
         cookie =
             checked ? xcb_shm_attach_checked(c, id, (uint32_t)sysvId, 0) : xcb_shm_attach(c, id, (uint32_t)sysvId, 0);
     }
-    bool attached = true;
     if (checked) {
-        xcb_generic_error_t* error = xcb_request_check(c, cookie);
-        attached = !error;
-        std::free(error);
-    } else if (!g_shmFd) {
+        g_attach = cookie;
+        g_attachAsked = true;
+    }
+    if (!g_shmFd) {
         // The server has to attach before the segment may be marked for removal.
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
-    }
-    if (sysvId >= 0) shmctl(sysvId, IPC_RMID, nullptr);
-    if (!attached) {
-        if (g_shmFd)
-            munmap(memory, bytes);
-        else
-            shmdt(memory);
-        return false;
+        shmctl(sysvId, IPC_RMID, nullptr);
     }
     *s = Segment{id, memory, bytes, false};
     g_attached = true;
@@ -145,6 +154,11 @@ bool IsCompletion(const xcb_generic_event_t* e, const void*) {
 
 }   // namespace
 
+void X11PresentPrefetch() {
+    if (LocalSocket(xcb_get_file_descriptor(g_x11.connection)))
+        xcb_prefetch_extension_data(g_x11.connection, &xcb_shm_id);
+}
+
 void X11PresentStart() {
     xcb_connection_t* c = g_x11.connection;
     g_gc = xcb_generate_id(c);
@@ -154,12 +168,24 @@ void X11PresentStart() {
     if (!LocalSocket(xcb_get_file_descriptor(c))) return;
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
     if (!shm || !shm->present) return;
-    xcb_shm_query_version_reply_t* version = xcb_shm_query_version_reply(c, xcb_shm_query_version(c), nullptr);
-    if (!version) return;
-    g_shmFd = version->major_version > 1 || (version->major_version == 1 && version->minor_version >= 2);
-    std::free(version);
+    // The version is read when the first segment is made.
+    g_version = xcb_shm_query_version(c);
+    g_versionAsked = true;
     g_completionType = (uint8_t)(shm->first_event + XCB_SHM_COMPLETION);
     g_shm = true;
+}
+
+bool X11PresentConfirm() {
+    if (!g_attachAsked) return false;
+    g_attachAsked = false;
+    xcb_generic_error_t* error = xcb_request_check(g_x11.connection, g_attach);
+    if (!error) return false;
+    std::free(error);
+    // The server cannot reach our memory: what it was sent is lost, and
+    // goes again through PutImage.
+    UsePlain();
+    X11PresentResize(g_x11.frame.width, g_x11.frame.height);
+    return true;
 }
 
 void X11PresentResize(int width, int height) {
@@ -169,9 +195,8 @@ void X11PresentResize(int width, int height) {
     // what it was sent before the detach.
     for (Segment& seg : g_segments)
         if (seg.id && seg.bytes < bytes) FreeSegment(&seg);
-    // The first buffer is made now; the second only when the first is
-    // still in the server's hands as the next frame is due.
-    if (g_shm && !g_segments[0].id && !MakeSegment(&g_segments[0], bytes, !g_attached)) UsePlain();
+    // The segments are made as frames need them: the second only when the
+    // first is still in the server's hands as the next frame is due.
     if (!g_shm) g_plainPixels.resize(bytes / 4);
     for (int i = 0; i < kBufferCount; i++) {
         g_buffers[i].pixels = g_shm ? static_cast<uint32_t*>(g_segments[i].memory) : g_plainPixels.data();

@@ -24,7 +24,8 @@
 #    keyboard, and a screenshot of the window equals the headless host's
 #    picture at scale 2 after the same taps;
 #  - a SIGTERM closes the program as the system would, which saves the
-#    history;
+#    history; so do the window manager's close (WM_DELETE_WINDOW) and the
+#    window destroyed by another client;
 #  - started at scales 2 and 3, the window is resized to a size that is no
 #    whole multiple of the screen and then to the whole display; each time
 #    the picture is drawn again at the scale that fits, centred, and a click
@@ -32,12 +33,13 @@
 #    remembered for the next start;
 #  - Xft.dpi sets the start scale, and the work area (_NET_WORKAREA) holds
 #    it and VAZUVEVO2_SCALE to what fits.
-#   xvfb_test.sh CALCULATOR ROOT_WATCH INCR_OWNER CLIP_READ
+#   xvfb_test.sh CALCULATOR ROOT_WATCH INCR_OWNER CLIP_READ WM_DELETE
 set -euo pipefail
 calculator=$1
 root_watch=$2
 incr_owner=$3
 clip_read=$4
+wm_delete=$5
 
 if [ -z "${VZ_XVFB_INNER:-}" ]; then
   export VZ_XVFB_INNER=1
@@ -207,7 +209,8 @@ kill "$xev_pid"
 wait "$xev_pid" 2>/dev/null || true
 [ "$status" -eq 0 ] || fail "the second copy ended with status $status: $(cat "$dir/err")"
 ! grep -qE '^vazuvevo2:' "$dir/err" || fail "the second copy said: $(cat "$dir/err")"
-grep -q CreateNotify "$dir/xev" || fail "the root window's events were not seen: $(head -c 300 "$dir/xev")"
+# The raise's client message shows that xev was listening.
+grep -q ClientMessage "$dir/xev" || fail "the root window's events were not seen: $(head -c 300 "$dir/xev")"
 ! grep -q MapNotify "$dir/xev" || fail "the second copy mapped a window: $(grep -A1 MapNotify "$dir/xev")"
 kill -0 "$pid" || fail "the first copy ended when the second started"
 grep -qx "_NET_ACTIVE_WINDOW $(printf '0x%x' "$wid") 1 12345 0 0 0" "$dir/root" ||
@@ -261,6 +264,24 @@ close_window
 # The evaluated expression was saved and comes back at the next start.
 out=$(saved_history)
 [ "$out" = "text: 6*7" ] || fail "after the restart the history gave: $out"
+
+# The window manager's close button, and the window destroyed under the
+# program, close it in order too.
+for how in delete destroy; do
+  use_fresh_settings "close-$how"
+  start_window 2
+  xdotool mousemove --window "$wid" $((ex0 + ex1)) $((ey0 + ey1)) type "8*8"
+  sleep 0.3
+  if [ "$how" = delete ]; then "$wm_delete" "$wid"; else xdotool windowclose "$wid"; fi
+  status=0
+  for _ in $(seq 50); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  ! kill -0 "$pid" 2>/dev/null || fail "the calculator still runs after the window's $how"
+  wait "$pid" || status=$?
+  pid=
+  [ "$status" -eq 0 ] || fail "after the window's $how the calculator ended with status $status"
+  out=$(saved_history)
+  [ "$out" = "text: 8*8" ] || fail "after the window's $how the history gave: $out"
+done
 
 # ---------------------------------------------------------------- resizing
 

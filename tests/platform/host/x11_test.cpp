@@ -1,7 +1,7 @@
 // The X11 host in a virtual X display (run under xvfb-run): the demo
 // program shows its window, a mouse click reaches it as the stylus, timers
-// fire, and SIGTERM closes it through WM_CLOSE after the host has written
-// the window's picture (VAZUVEVO2_SHOT_ON_EXIT).
+// fire, a held key repeats, and SIGTERM closes it through WM_CLOSE after
+// the host has written the window's picture (VAZUVEVO2_SHOT_ON_EXIT).
 #include <gtest/gtest.h>
 #include <png.h>
 #include <signal.h>
@@ -93,6 +93,41 @@ TEST(X11Host, ShowsTheProgramTakesAClickAndClosesOnSigterm) {
         EXPECT_EQ(at(24, 76), 0xFFFFFFu);    // the block's black half, inverted by the click
         EXPECT_EQ(at(60, 100), 0x000000u);   // its white half, inverted
     }
+    HeadlessRemoveDir(dir);
+}
+
+// A key held down repeats at the server's rate, and the server's repeats
+// come as further key-downs with one key-up at the end, as the device's
+// keyboard repeats. (Xvfb sends its repeats so to every client; a server
+// that puts key-ups between them is asked not to, by detectable
+// auto-repeat.)
+TEST(X11Host, AHeldKeyRepeatsAsKeyDowns) {
+    ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    std::string dir = HeadlessMakeDir();
+    ASSERT_FALSE(dir.empty());
+    HeadlessProcess process = HeadlessStart(
+        VZ_DEMO_BIN, "", dir, {{"VAZUVEVO2_HOST", "x11"}, {"VAZUVEVO2_SCALE", "2"}, {"VAZUVEVO2_DEMO_REPORT", "1"}});
+    ASSERT_GT(process.pid, 0);
+    std::string window = WaitForWindow("Demo Window");
+    EXPECT_FALSE(window.empty()) << "no window titled with the program's title";
+    if (!window.empty()) {
+        usleep(300 * 1000);
+        // Into the key log, then 5 held past the server's repeat delay (660 ms in Xvfb).
+        Shell("xdotool mousemove --window " + window + " 100 200 click 1");
+        Shell("xdotool keydown 5; sleep 1; xdotool keyup 5");
+    }
+    usleep(300 * 1000);
+    kill(process.pid, SIGTERM);
+    HeadlessResult r = HeadlessWait(process, 30);
+    EXPECT_EQ(r.status, 0) << r.err;
+    size_t at = r.out.find("keys: ");
+    ASSERT_NE(at, std::string::npos) << r.out;
+    std::string keys = r.out.substr(at, r.out.find('\n', at) - at);
+    size_t first = keys.find("d35;c53;");
+    ASSERT_NE(first, std::string::npos) << keys;
+    std::string held = keys.substr(first);
+    EXPECT_EQ(held.find("d35;c53;d35;c53;d35;c53;d35;c53;"), 0u) << keys;
+    EXPECT_EQ(held.find("u35;"), held.size() - 4) << "one key-up, at the end: " << keys;
     HeadlessRemoveDir(dir);
 }
 
