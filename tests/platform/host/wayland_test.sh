@@ -31,10 +31,11 @@ for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
 dir=$(mktemp -d /tmp/vz-wayland-XXXXXX)
 pid=
 weston_pid=
+copy_pid=
 cleanup() {
   [ -n "$pid" ] && kill "$pid" 2>/dev/null || true
+  [ -n "$copy_pid" ] && kill "$copy_pid" 2>/dev/null || true
   [ -n "$weston_pid" ] && kill "$weston_pid" 2>/dev/null || true
-  pkill -u "$(id -u)" -x wl-copy 2>/dev/null || true
   rm -rf "$dir"
 }
 trap cleanup EXIT
@@ -228,8 +229,11 @@ done
 [ "$out" = "7*6" ] || fail "wl-paste gave '$out', not the copied 7*6"
 # And in: wl-copy's text pasted with Ctrl+V, then evaluated. (wl-copy and
 # wl-paste take the keyboard for a moment: the editor is clicked again.)
-printf '12+30' | timeout 5 wl-copy
-sleep 0.3
+# (wl-copy serves the text in the foreground, so that it is ended by its pid.)
+printf '12+30' >"$dir/copied"
+wl-copy --foreground <"$dir/copied" &
+copy_pid=$!
+sleep 0.5
 click_device $(((ex0 + ex1) / 2)) $(((ey0 + ey1) / 2)) 2
 # The click put the caret in the editor: its 7*6 is deleted first.
 xdotool key --delay 50 End BackSpace BackSpace BackSpace ctrl+v Return
@@ -237,7 +241,9 @@ sleep 1
 close_calculator
 out=$(saved_history)
 [ "$out" = "text: 12+30" ] || fail "after the paste and Enter the newest history entry is: $out"
-pkill -u "$(id -u)" -x wl-copy 2>/dev/null || true
+kill "$copy_pid" 2>/dev/null || true
+wait "$copy_pid" 2>/dev/null || true
+copy_pid=
 
 # ---------------------------------------------------------------- a second copy
 
