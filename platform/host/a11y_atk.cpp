@@ -47,6 +47,7 @@ struct VzWindowClass {
     VzAccessibleClass parent;
 };
 
+// The application has no slot, nor has an object whose node is gone.
 A11ySlot* SlotOf(gpointer object) { return reinterpret_cast<VzAccessible*>(object)->slot; }
 bool IsApplication(gpointer object);
 
@@ -124,7 +125,7 @@ AtkAttributeSet* Attribute(AtkAttributeSet* set, const char* name, const char* v
 
 // A live node says how it is announced, as a page's live region does.
 AtkAttributeSet* GetAttributes(AtkObject* object) {
-    A11ySlot* slot = IsApplication(object) ? nullptr : SlotOf(object);
+    A11ySlot* slot = SlotOf(object);
     if (!slot || slot->node.live == A11Y_LIVE_OFF) return nullptr;
     const char* how = slot->node.live == A11Y_LIVE_ASSERTIVE ? "assertive" : "polite";
     AtkAttributeSet* set = Attribute(nullptr, "live", how);
@@ -147,7 +148,7 @@ void WindowExtents(const A11ySlot& slot, gint* x, gint* y, gint* width, gint* he
 
 void GetExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* height, AtkCoordType type) {
     *x = *y = *width = *height = 0;
-    A11ySlot* slot = IsApplication(component) ? nullptr : SlotOf(component);
+    A11ySlot* slot = SlotOf(component);
     if (!slot) return;
     WindowExtents(*slot, x, y, width, height);
     if (type == ATK_XY_PARENT && slot->parent) {
@@ -166,7 +167,7 @@ bool Contains(const A11ySlot& slot, gint x, gint y) {
 
 // The deepest showing node under the point, the last drawn first.
 AtkObject* RefAccessibleAtPoint(AtkComponent* component, gint x, gint y, AtkCoordType type) {
-    A11ySlot* slot = IsApplication(component) ? nullptr : SlotOf(component);
+    A11ySlot* slot = SlotOf(component);
     if (!slot) return nullptr;
     if (type == ATK_XY_PARENT && slot->parent) {
         gint px, py, pw, ph;
@@ -196,7 +197,7 @@ void ComponentInit(AtkComponentIface* iface) {
 
 // The layer's action behind the object's i-th; -1 for none.
 int ActionOf(gpointer object, gint i) {
-    A11ySlot* slot = IsApplication(object) ? nullptr : SlotOf(object);
+    A11ySlot* slot = SlotOf(object);
     if (!slot || i < 0) return -1;
     for (int a = 0; a < A11Y_ACTION_COUNT; a++)
         if ((slot->node.actions & (1u << a)) && i-- == 0) return a;
@@ -204,7 +205,7 @@ int ActionOf(gpointer object, gint i) {
 }
 
 gint GetNActions(AtkAction* action) {
-    A11ySlot* slot = IsApplication(action) ? nullptr : SlotOf(action);
+    A11ySlot* slot = SlotOf(action);
     return slot ? __builtin_popcount(slot->node.actions) : 0;
 }
 

@@ -156,6 +156,16 @@ def wait_layer(frame, expected, layer):
     return check_layer(frame, expected, layer)
 
 
+def run_item(frame, menu, item):
+    """Opens the menu and presses its item once it shows, by their actions."""
+    m = one(descendants(frame, pyatspi.ROLE_MENU, menu), "menu " + menu)
+    action(m, "open")
+    i = one(children(m, pyatspi.ROLE_MENU_ITEM, item), "item " + item)
+    if not pump(5, lambda: fresh(i).getState().contains(pyatspi.STATE_SHOWING)):
+        fail("menu %s opened without showing %s" % (menu, item))
+    action(i, "press")
+
+
 def check_one_thread():
     for line in open("/proc/%s/status" % sys.argv[2]):
         if line.startswith("Threads:") and line.split()[1] != "1":
@@ -228,11 +238,7 @@ def main():
         pump(10, lambda: fresh(editor).getState().contains(pyatspi.STATE_FOCUSED))
         print("F6 moved the focus to the keys, and readers were told")
 
-    help_menu = one(descendants(frame, pyatspi.ROLE_MENU, "Help"), "menu Help")
-    action(help_menu, "open")
-    about_item = one(children(help_menu, pyatspi.ROLE_MENU_ITEM, "About"), "item About")
-    pump(5, lambda: fresh(about_item).getState().contains(pyatspi.STATE_SHOWING))
-    action(about_item, "press")
+    run_item(frame, "Help", "About")
     dialog = pump(10, lambda: (children(app, pyatspi.ROLE_DIALOG) or [None])[0])
     if not dialog:
         fail("About did not open")
@@ -250,11 +256,7 @@ def main():
         fail("no window:destroy for About")
     print("opened and closed About")
 
-    file_menu = one(descendants(frame, pyatspi.ROLE_MENU, "File"), "menu File")
-    action(file_menu, "open")
-    exit_item = one(children(file_menu, pyatspi.ROLE_MENU_ITEM, "Exit"), "item Exit")
-    pump(5, lambda: fresh(exit_item).getState().contains(pyatspi.STATE_SHOWING))
-    action(exit_item, "press")
+    run_item(frame, "File", "Exit")
     alert = pump(10, lambda: (children(app, pyatspi.ROLE_ALERT) or [None])[0])
     if not alert:
         fail("no alert after the failed save")
