@@ -273,22 +273,23 @@ void Load() {
 
 }   // namespace
 
-void DesktopA11yStart(const DesktopFrame* frame, bool busOnRoot) {
-    if (g_state != State::kIdle) return;
+bool DesktopA11yStart(const DesktopFrame* frame, bool busOnRoot) {
+    if (g_state != State::kIdle) return false;
     g_frame = frame;
     if (!SessionBusAddress(&g_address)) {
         g_state = State::kFailed;   // no bus: nothing more is asked
-        return;
+        return false;
     }
     if (busOnRoot) {
         Want();
-        return;
+        return false;
     }
     g_state = State::kAsking;
     if (!OpenQuestion()) {
         CloseQuestion();
         g_state = State::kFailed;
     }
+    return g_state == State::kAsking;
 }
 
 void DesktopA11yBusOnRoot() {

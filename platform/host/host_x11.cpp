@@ -413,14 +413,18 @@ int64_t MonotonicMs() {
 
 // Accessibility is asked for after the first frame: the accessibility
 // bus's launcher names its bus on the root window (AT_SPI_BUS), now or
-// later, which the root's property changes tell.
+// later, which the root's property changes tell while an answer may still
+// come; otherwise the root's changes are not asked for.
 void StartAccessibility() {
     xcb_window_t root = g_x11.screen->root;
-    const uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+    uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_change_window_attributes(g_x11.connection, root, XCB_CW_EVENT_MASK, mask);
     xcb_get_property_reply_t* bus = PropertyOf(root, X11AtomOf(kAtomAtSpiBus), XCB_ATOM_ANY, 0);
-    DesktopA11yStart(&g_x11.frame, bus != nullptr);
+    const bool listening = DesktopA11yStart(&g_x11.frame, bus != nullptr);
     std::free(bus);
+    if (listening) return;
+    mask[0] = 0;
+    xcb_change_window_attributes(g_x11.connection, root, XCB_CW_EVENT_MASK, mask);
 }
 
 // The window is shown and its first frame sent in one go; the rest of the
