@@ -12,8 +12,9 @@
 #          then on; the tree appears, and ATK is mapped. Three ways: the
 #          launcher running with IsEnabled false, then set true
 #          (PropertiesChanged); no launcher at the start, then IsEnabled set,
-#          which starts it; the launcher running, then its bus's address put
-#          on the X root window (AT_SPI_BUS);
+#          which starts it (in both, the launcher does not know the display,
+#          so only the session bus tells); the launcher running, then its
+#          bus's address put on the X root window (AT_SPI_BUS);
 #  off     a session bus with no accessibility on it, and then no session
 #          bus at all: neither maps an ATK library or a second thread, and
 #          the run without a bus launches none for the display; and a
@@ -50,8 +51,14 @@ if [ -z "${VZ_ATSPI_INNER:-}" ]; then
     if [ "$run" = nobus ]; then
       env -u DBUS_SESSION_BUS_ADDRESS "$0" "$@" "$run"
     else
-      # The bus's own chatter (activations) is not the test's.
-      dbus-run-session -- "$0" "$@" "$run" 2> >(grep -v -e '^dbus-daemon\[' -e '^SpiRegistry daemon' >&2)
+      # The bus's own chatter (activations) is not the test's. For
+      # "changed" and "launched" the bus and what it starts do not know the
+      # display, so the launcher puts no AT_SPI_BUS on its root: only the
+      # bus can tell the program.
+      bus_env=()
+      [ "$run" != changed ] && [ "$run" != launched ] || bus_env=(-u DISPLAY VZ_ATSPI_DISPLAY="$DISPLAY")
+      env "${bus_env[@]}" dbus-run-session -- "$0" "$@" "$run" \
+        2> >(grep -v -e '^dbus-daemon\[' -e '^SpiRegistry daemon' >&2)
     fi
   done
   exit
@@ -67,6 +74,7 @@ cleanup() {
 }
 trap cleanup EXIT
 run=$5
+export DISPLAY=${VZ_ATSPI_DISPLAY:-$DISPLAY}
 fail() { echo "atspi_test ($case_name, $run): $*" >&2; exit 1; }
 
 mkdir -p -m 700 "$dir/run"
