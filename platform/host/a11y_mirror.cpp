@@ -14,6 +14,7 @@
 //
 // The layer's live-region events (a new answer) say the answer again even
 // when its text did not change, so the same answer twice is heard twice.
+#include <cassert>
 #include <map>
 #include <utility>
 
@@ -173,6 +174,7 @@ void Walk(const std::vector<Key>& liveRegions) {
     for (A11ySlot* slot : bySlot) slot->children.clear();
     for (size_t i = 0; i < tree.size(); i++) {
         A11ySlot* slot = bySlot[i];
+        assert(tree[i].parent < (int)i);   // depth-first: a parent comes first
         A11ySlot* parent = tree[i].parent >= 0 ? bySlot[(size_t)tree[i].parent] : nullptr;
         const bool moved = slot->parent != parent;
         slot->parent = parent;

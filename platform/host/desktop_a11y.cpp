@@ -132,6 +132,8 @@ void WatchBusFd() {
 
 dbus_bool_t AddWatch(DBusWatch* watch, void*) {
     if (g_busWatchCount == kBusWatchCount) return FALSE;
+    // One connection, one socket: every watch is on it.
+    assert(g_busFd < 0 || dbus_watch_get_unix_fd(watch) == g_busFd);
     g_busWatches[g_busWatchCount++] = watch;
     g_busFd = dbus_watch_get_unix_fd(watch);
     WatchBusFd();
