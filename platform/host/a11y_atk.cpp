@@ -13,15 +13,15 @@
 // gone.
 //
 // Extents are window pixels at the current scale: device units times
-// ScreenScale(), moved by the picture's offset in the window. The screen's
-// coordinates are the window's: Wayland has none, and the X11 host does not
-// ask the server where the window is.
+// ScreenScale(), moved by the picture's offset in the window; the screen's
+// coordinates add where the host says the window lies (X11 asks the
+// server). Wayland has no screen coordinates: there they are the window's.
 #include "platform/host/a11y_atk.h"
 
 #include <cstring>
 
 std::vector<A11ySlot*> g_a11yTops;
-const DesktopFrame* g_a11yFrame;
+A11yWindowView g_a11yView;
 
 namespace {
 
@@ -135,10 +135,12 @@ AtkAttributeSet* GetAttributes(AtkObject* object) {
 
 // ---------------------------------------------------------------- AtkComponent
 
+POINT ShiftFromWindow(const A11ySlot* slot, AtkCoordType type);
+
 // The node's rectangle in window pixels.
 void WindowExtents(const A11ySlot& slot, gint* x, gint* y, gint* width, gint* height) {
     const int s = ScreenScale();
-    const POINT offset = g_a11yFrame ? g_a11yFrame->offset : POINT{0, 0};
+    const POINT offset = g_a11yView.frame ? g_a11yView.frame->offset : POINT{0, 0};
     const RECT& b = slot.node.bounds;
     *x = offset.x + b.left * s;
     *y = offset.y + b.top * s;
@@ -151,12 +153,24 @@ void GetExtents(AtkComponent* component, gint* x, gint* y, gint* width, gint* he
     A11ySlot* slot = SlotOf(component);
     if (!slot) return;
     WindowExtents(*slot, x, y, width, height);
+    POINT shift = ShiftFromWindow(slot, type);
+    *x -= shift.x;
+    *y -= shift.y;
+}
+
+// What to take from window coordinates to give type's: the parent's corner,
+// or minus the window's corner on the screen.
+POINT ShiftFromWindow(const A11ySlot* slot, AtkCoordType type) {
+    POINT shift{0, 0};
     if (type == ATK_XY_PARENT && slot->parent) {
         gint px, py, pw, ph;
         WindowExtents(*slot->parent, &px, &py, &pw, &ph);
-        *x -= px;
-        *y -= py;
+        shift = POINT{px, py};
+    } else if (type == ATK_XY_SCREEN && g_a11yView.origin) {
+        POINT origin;
+        if (g_a11yView.origin(&origin)) shift = POINT{-origin.x, -origin.y};
     }
+    return shift;
 }
 
 bool Contains(const A11ySlot& slot, gint x, gint y) {
@@ -169,12 +183,9 @@ bool Contains(const A11ySlot& slot, gint x, gint y) {
 AtkObject* RefAccessibleAtPoint(AtkComponent* component, gint x, gint y, AtkCoordType type) {
     A11ySlot* slot = SlotOf(component);
     if (!slot) return nullptr;
-    if (type == ATK_XY_PARENT && slot->parent) {
-        gint px, py, pw, ph;
-        WindowExtents(*slot->parent, &px, &py, &pw, &ph);
-        x += px;
-        y += py;
-    }
+    POINT shift = ShiftFromWindow(slot, type);
+    x += shift.x;
+    y += shift.y;
     if (!Contains(*slot, x, y)) return nullptr;
     for (bool deeper = true; deeper;) {
         deeper = false;

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/host/desktop_frame.h"
+#include "platform/host/a11y_module.h"
 #include "platform/host_seam.h"
 
 // One node of the layer's tree as the readers see it: the node as the last
@@ -24,9 +24,9 @@ struct A11ySlot {
 };
 
 // The application's children (the top-level windows' nodes) and the host's
-// picture in its window.
+// window as extents are reckoned from it.
 extern std::vector<A11ySlot*> g_a11yTops;
-extern const DesktopFrame* g_a11yFrame;
+extern A11yWindowView g_a11yView;
 
 // ---------------------------------------------------------------- the objects (a11y_atk.cpp)
 

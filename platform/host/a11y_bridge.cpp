@@ -70,8 +70,8 @@ gint g_priority;
 
 }   // namespace
 
-VZ_DESKTOP_HOST_EXPORT int VzA11yStart(const DesktopFrame* frame) {
-    g_a11yFrame = frame;
+VZ_DESKTOP_HOST_EXPORT int VzA11yStart(const A11yWindowView* view) {
+    g_a11yView = *view;
     if (!g_main_context_acquire(g_main_context_default())) {
         std::fputs("vazuvevo2: accessibility: GLib's main context belongs to another thread\n", stderr);
         return 1;

@@ -45,7 +45,7 @@ constexpr char kLauncherRule[] =
 enum class State { kIdle, kAsking, kWanted, kLoaded, kFailed };
 
 State g_state = State::kIdle;
-const DesktopFrame* g_frame;
+A11yWindowView g_view;
 std::string g_address;   // the session bus asked, for the bridge to use too
 int64_t g_wantedAtUs;    // when the decision to load was taken
 
@@ -259,7 +259,7 @@ void Load() {
         g_state = State::kFailed;
         return;
     }
-    if (start(g_frame) != 0) {
+    if (start(&g_view) != 0) {
         g_state = State::kFailed;
         return;
     }
@@ -275,9 +275,9 @@ void Load() {
 
 }   // namespace
 
-bool DesktopA11yStart(const DesktopFrame* frame, bool busOnRoot) {
+bool DesktopA11yStart(const A11yWindowView& view, bool busOnRoot) {
     if (g_state != State::kIdle) return false;
-    g_frame = frame;
+    g_view = view;
     if (!SessionBusAddress(&g_address)) {
         g_state = State::kFailed;   // no bus: nothing more is asked
         return false;

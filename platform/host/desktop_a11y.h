@@ -13,13 +13,13 @@
 // run with accessibility off maps no ATK library.
 #pragma once
 
-#include "platform/host/desktop_frame.h"
+#include "platform/host/a11y_module.h"
 
-// The first frame is on its way: start asking. frame is the host's picture
-// in its window (scale and offset), read whenever the module reports
-// bounds; busOnRoot is whether the X root window holds AT_SPI_BUS. True
-// while an answer may still come (DesktopA11yBusOnRoot is then of use).
-bool DesktopA11yStart(const DesktopFrame* frame, bool busOnRoot);
+// The first frame is on its way: start asking. view is the host's window
+// as the module reads it for extents (kept); busOnRoot is whether the X
+// root window holds AT_SPI_BUS. True while an answer may still come
+// (DesktopA11yBusOnRoot is then of use).
+bool DesktopA11yStart(const A11yWindowView& view, bool busOnRoot);
 // AT_SPI_BUS appeared on the X root window after the start.
 void DesktopA11yBusOnRoot();
 // The screen changed: the tree may have too (the host's screenChanged).

@@ -394,8 +394,9 @@ void Pump(bool wait) {
         g_launchToken.clear();
         DesktopKeysLoadCompose();
         // Accessibility is asked for after the first frame; Wayland has no
-        // root window to name the accessibility bus on.
-        DesktopA11yStart(&g_window.frame, false);
+        // root window to name the accessibility bus on, nor screen
+        // coordinates.
+        DesktopA11yStart(A11yWindowView{&g_window.frame, nullptr}, false);
     }
     DesktopA11yPump();
     WaitForEvents(wait && !g_closeAsked);

@@ -415,12 +415,24 @@ int64_t MonotonicMs() {
 // bus's launcher names its bus on the root window (AT_SPI_BUS), now or
 // later, which the root's property changes tell while an answer may still
 // come; otherwise the root's changes are not asked for.
+// Where the window lies on the screen, asked of the server when a reader
+// wants extents in the screen's coordinates.
+bool WindowOrigin(POINT* screen) {
+    xcb_translate_coordinates_cookie_t cookie =
+        xcb_translate_coordinates(g_x11.connection, g_x11.window, g_x11.screen->root, 0, 0);
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(g_x11.connection, cookie, nullptr);
+    if (!reply) return false;
+    *screen = POINT{reply->dst_x, reply->dst_y};
+    std::free(reply);
+    return true;
+}
+
 void StartAccessibility() {
     xcb_window_t root = g_x11.screen->root;
     uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
     xcb_change_window_attributes(g_x11.connection, root, XCB_CW_EVENT_MASK, mask);
     xcb_get_property_reply_t* bus = PropertyOf(root, X11AtomOf(kAtomAtSpiBus), XCB_ATOM_ANY, 0);
-    const bool listening = DesktopA11yStart(&g_x11.frame, bus != nullptr);
+    const bool listening = DesktopA11yStart(A11yWindowView{&g_x11.frame, WindowOrigin}, bus != nullptr);
     std::free(bus);
     if (listening) return;
     mask[0] = 0;

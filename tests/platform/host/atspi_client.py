@@ -12,8 +12,9 @@
 # "second function" between them, with their extents in window pixels at
 # the program's scale ($VAZUVEVO2_SCALE); presses 7, multiply, 6 and evaluate by their actions and reads
 # 42 with a text-changed event (and the editor's insertions and caret
-# moves, the keys' name changes); on X11 F6 moves the focus to the keys
-# with focus events; opens About through the Help menu and
+# moves, the keys' name changes); on X11 the keys' screen extents follow
+# the window as it moves, and F6 moves the focus to the keys with focus
+# events; opens About through the Help menu and
 # closes it (window create and destroy); then File > Exit, whose failed
 # save shows an alert with its text, closed by its OK button.
 import os
@@ -227,6 +228,19 @@ def main():
     print("pressed 7 * 6 = and read 42; the editor said what it took")
 
     if os.environ.get("VAZUVEVO2_HOST") == "x11":
+        # Moved on the screen, the window's keys keep their window extents
+        # and their screen extents follow the window.
+        subprocess.run(["xdotool", "search", "--name", FRAME, "windowmove", "--sync", "100", "50"], check=True)
+        x, y, w, h = first["7"]
+        want = (100 + x * SCALE, 50 + y * SCALE, w * SCALE, h * SCALE)
+        def screen_extents():
+            e = fresh(keys["7"]).queryComponent().getExtents(pyatspi.DESKTOP_COORDS)
+            return (e.x, e.y, e.width, e.height)
+        if not pump(5, lambda: screen_extents() == want):
+            fail("on the screen 7 is at %s, expected %s" % (screen_extents(), want))
+        check_layer(frame, first, 0)
+        print("the keys' screen extents follow the window")
+
         # F6 moves the focus from the editor to the keyboard's keys.
         del events[:]
         subprocess.run(["xdotool", "search", "--name", FRAME, "windowfocus", "--sync", "key", "F6"], check=True)
