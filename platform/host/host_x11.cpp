@@ -411,10 +411,6 @@ int64_t MonotonicMs() {
     return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
-// Accessibility is asked for after the first frame: the accessibility
-// bus's launcher names its bus on the root window (AT_SPI_BUS), now or
-// later, which the root's property changes tell while an answer may still
-// come; otherwise the root's changes are not asked for.
 // Where the window lies on the screen, asked of the server when a reader
 // wants extents in the screen's coordinates.
 bool WindowOrigin(POINT* screen) {
@@ -427,6 +423,10 @@ bool WindowOrigin(POINT* screen) {
     return true;
 }
 
+// Accessibility is asked for after the first frame: the accessibility
+// bus's launcher names its bus on the root window (AT_SPI_BUS), now or
+// later, which the root's property changes tell while an answer may still
+// come; otherwise the root's changes are not asked for.
 void StartAccessibility() {
     xcb_window_t root = g_x11.screen->root;
     uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
