@@ -171,3 +171,55 @@ void MessageBoxDismiss();
 // The last request that ShellExecuteEx was given: the resolved file or
 // address, empty before any.
 std::u16string ShellLastRequest();
+
+// ---------------------------------------------------------------- the accessibility tree (wm/a11y.cpp)
+
+// One node of the tree the layer derives from the live windows (winapi.h
+// has the WM_GETOBJECT contract through which each window describes
+// itself). The tree is a list in depth-first order: top-level windows in
+// z-order from the bottom, each followed by its parts, its children (bottom
+// to top) and the windows listed under it. Bounds are screen coordinates in
+// device units; hosts scale them.
+struct A11yNode {
+    int parent;   // index of the parent node, -1 at the top
+    int depth;    // 0 at the top
+    HWND window;
+    int part;   // 0: the window's own node
+    UINT role;
+    std::u16string name;
+    std::u16string description;
+    bool hasText;
+    std::u16string text;
+    int caret;   // -1: no caret
+    int selStart, selEnd;
+    DWORD states;
+    RECT bounds;
+    UINT live;
+    DWORD actions;   // bit (1 << A11Y_ACTION_*) for each action offered
+};
+std::vector<A11yNode> A11yBuildTree();
+// Runs an action of a node (the window's part, described afresh) as its
+// tap or command would: false when the node is gone, disabled or does not
+// offer it. The messages are posted: they run when the loop next takes them.
+bool A11yDoAction(HWND window, int part, int action);
+// The names used by every presentation: "push button", "press", "focused".
+const char* A11yRoleName(UINT role);
+const char* A11yActionName(int action);
+const char* A11yStateName(DWORD state);   // one A11Y_STATE_* bit
+
+// What NotifyWinEvent queued for the hosts, oldest first: the event, the
+// node, and for EVENT_OBJECT_LIVEREGIONCHANGED the announcement made then
+// and how (A11Y_LIVE_*). The queue keeps the last kA11yEventQueue events.
+constexpr int kA11yEventQueue = 64;
+struct A11yEvent {
+    DWORD event;
+    HWND window;
+    int part;
+    std::u16string announcement;
+    UINT live;
+};
+bool A11yTakeEvent(A11yEvent* event);
+// The word for an event in scripts: "focus", "value", "selection",
+// "description", "live", "alert", "dialog start", "dialog end", "menu
+// start", "menu end"; "other" for the rest.
+const char* A11yEventName(DWORD event);

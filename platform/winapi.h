@@ -176,14 +176,22 @@ struct PAINTSTRUCT {
 #define WM_CANCELMODE 0x001F
 #define WM_SETFONT 0x0030
 #define WM_GETFONT 0x0031
+#define WM_GETOBJECT 0x003D   // this layer's contract: see "accessibility" below
 #define WM_NCCREATE 0x0081
 #define WM_NCDESTROY 0x0082
 #define WM_GETDLGCODE 0x0087
 #define WM_KEYDOWN 0x0100
 #define WM_KEYUP 0x0101
 #define WM_CHAR 0x0102
+// Keys pressed while Alt is held (Ctrl not), and F10, come as the system's
+// own: WM_SYSKEYDOWN and WM_SYSKEYUP, and their character as WM_SYSCHAR,
+// which no control types.
+#define WM_SYSKEYDOWN 0x0104
+#define WM_SYSKEYUP 0x0105
+#define WM_SYSCHAR 0x0106
 #define WM_INITDIALOG 0x0110
 #define WM_COMMAND 0x0111
+#define WM_SYSCOMMAND 0x0112
 #define WM_TIMER 0x0113
 #define WM_VSCROLL 0x0115
 #define WM_MOUSEMOVE 0x0200
@@ -195,8 +203,17 @@ struct PAINTSTRUCT {
 #define WM_PASTE 0x0302
 #define WM_CLEAR 0x0303
 #define WM_UNDO 0x0304
+// A control that keeps a focus of its own among the items it draws (the
+// on-screen keyboard among its keys) answers with the index of the item
+// that shows the focus, or -1 while the control does not hold the focus.
+#define WM_GETFOCUSITEM 0x03FD
 #define WM_HIBERNATE 0x03FF
 #define WM_USER 0x0400
+
+// WM_SYSCOMMAND wParam: SC_KEYMENU opens the window's menu from the
+// keyboard; lParam is the mnemonic typed with Alt, or 0 for F10 (the first
+// menu).
+#define SC_KEYMENU 0xF100
 
 // WM_ACTIVATE wParam
 #define WA_INACTIVE 0
@@ -266,6 +283,8 @@ struct PAINTSTRUCT {
 #define VK_DOWN 0x28
 #define VK_INSERT 0x2D
 #define VK_DELETE 0x2E
+#define VK_F6 0x75
+#define VK_F10 0x79
 // '0'..'9' are 0x30..0x39 and 'A'..'Z' are 0x41..0x5A, as their characters.
 
 // ---------------------------------------------------------------- styles
@@ -622,6 +641,126 @@ struct RESOURCEENTRY {
     DWORD size;
 };
 
+// ---------------------------------------------------------------- accessibility
+//
+// The layer keeps one accessibility tree of the program's windows; each
+// window describes itself when asked with WM_GETOBJECT, as the platform
+// lets custom controls do. This layer's contract for the message:
+//
+//   SendMessageW(hwnd, WM_GETOBJECT, part, (LPARAM)(A11YNODE*)node)
+//
+// part 0 is the window's own node; parts 1, 2, ... are parts the window
+// draws itself (keys, menus, items), asked for in order until the window
+// answers FALSE. Before sending, the layer fills node with what it knows of
+// the window itself (cbSize, the role A11Y_ROLE_FRAME for a top-level
+// window or A11Y_ROLE_PANEL for a child, the window's text as the name of
+// a top-level window, the states, the bounds of the whole window) and, for
+// parts, clears it but for the window's showing and disabled states; caret
+// is -1 (none) in both. The window changes what it knows better and
+// answers TRUE. DefWindowProcW answers TRUE for part 0 as it stands and FALSE for
+// the others. A node whose role is A11Y_ROLE_NONE is left out of the tree
+// with the window's children (another window describes what it shows).
+//
+// Bounds are the window's client coordinates (device units): for part 0
+// the window rectangle, border included. A part names its parent part
+// (0: the window's node), an earlier part of the same window. owner, set
+// in part 0 of a top-level window, lists it under that window's node
+// instead of at the top (a menu bar under its frame).
+//
+// Actions are what a tap or a command would do, carried out by the layer
+// when a reader asks: A11Y_DO_TAP posts WM_LBUTTONDOWN and WM_LBUTTONUP at
+// point (client coordinates of target) to target, A11Y_DO_POST posts
+// message with wParam and lParam to target. A null target is the window.
+// The layer refuses an action of a node that is disabled.
+//
+// NotifyWinEvent tells the readers that something changed; with
+// EVENT_OBJECT_LIVEREGIONCHANGED the layer queues an announcement of the
+// node's text (else its name) and description, as the node's live says.
+
+#define A11Y_ROLE_NONE 0
+#define A11Y_ROLE_FRAME 1
+#define A11Y_ROLE_PANEL 2
+#define A11Y_ROLE_DIALOG 3
+#define A11Y_ROLE_ALERT 4
+#define A11Y_ROLE_LABEL 5
+#define A11Y_ROLE_ICON 6
+#define A11Y_ROLE_TEXT 7   // an editor
+#define A11Y_ROLE_PUSH_BUTTON 8
+#define A11Y_ROLE_TOGGLE_BUTTON 9
+#define A11Y_ROLE_MENU_BAR 10
+#define A11Y_ROLE_MENU 11
+#define A11Y_ROLE_MENU_ITEM 12
+#define A11Y_ROLE_STATUS_BAR 13
+#define A11Y_ROLE_COUNT 14
+
+#define A11Y_STATE_FOCUSED 0x0001
+#define A11Y_STATE_FOCUSABLE 0x0002
+#define A11Y_STATE_PRESSED 0x0004
+#define A11Y_STATE_DISABLED 0x0008
+#define A11Y_STATE_SHOWING 0x0010
+
+#define A11Y_ACTION_PRESS 0
+#define A11Y_ACTION_OPEN 1
+#define A11Y_ACTION_CLOSE 2
+#define A11Y_ACTION_COUNT 3
+
+#define A11Y_DO_NOTHING 0   // the action is not offered
+#define A11Y_DO_TAP 1
+#define A11Y_DO_POST 2
+
+#define A11Y_LIVE_OFF 0
+#define A11Y_LIVE_POLITE 1
+#define A11Y_LIVE_ASSERTIVE 2
+
+#define A11Y_NAME_UNITS 1024
+#define A11Y_DESCRIPTION_UNITS 1024
+#define A11Y_TEXT_UNITS 1024
+
+struct A11YACTION {
+    UINT how;   // A11Y_DO_*
+    HWND target;
+    POINT point;
+    UINT message;
+    WPARAM wParam;
+    LPARAM lParam;
+};
+
+struct A11YNODE {
+    DWORD cbSize;   // sizeof(A11YNODE), which the window checks
+    UINT role;      // A11Y_ROLE_*
+    int parent;     // a part's parent part
+    HWND owner;
+    WCHAR name[A11Y_NAME_UNITS];
+    WCHAR description[A11Y_DESCRIPTION_UNITS];
+    BOOL hasText;   // text, caret and selection hold for an editor or a display
+    WCHAR text[A11Y_TEXT_UNITS];
+    int caret;      // offsets into text, UTF-16 units
+    int selStart;   // selStart == selEnd: no selection
+    int selEnd;
+    DWORD states;   // A11Y_STATE_*
+    RECT bounds;
+    UINT live;   // A11Y_LIVE_*
+    A11YACTION actions[A11Y_ACTION_COUNT];
+};
+
+// Events (the platform's numbers).
+#define EVENT_SYSTEM_ALERT 0x0002
+#define EVENT_SYSTEM_MENUPOPUPSTART 0x0006
+#define EVENT_SYSTEM_MENUPOPUPEND 0x0007
+#define EVENT_SYSTEM_DIALOGSTART 0x0010
+#define EVENT_SYSTEM_DIALOGEND 0x0011
+#define EVENT_OBJECT_CREATE 0x8000
+#define EVENT_OBJECT_DESTROY 0x8001
+#define EVENT_OBJECT_FOCUS 0x8005
+#define EVENT_OBJECT_STATECHANGE 0x800A
+#define EVENT_OBJECT_NAMECHANGE 0x800C
+#define EVENT_OBJECT_DESCRIPTIONCHANGE 0x800D
+#define EVENT_OBJECT_VALUECHANGE 0x800E
+#define EVENT_OBJECT_TEXTSELECTIONCHANGED 0x8014
+#define EVENT_OBJECT_LIVEREGIONCHANGED 0x8019
+#define OBJID_CLIENT ((LONG)0xFFFFFFFC)
+#define CHILDID_SELF 0
+
 // ---------------------------------------------------------------- the calls
 
 // Program entry: the layer's main() starts the host and calls this.
@@ -687,6 +826,8 @@ void PostQuitMessage(int exitCode);
 LRESULT DispatchMessageW(const MSG* msg);
 BOOL TranslateMessage(const MSG* msg);
 short GetKeyState(int virtualKey);   // high bit set while the key is down
+// Accessibility events (see "accessibility" above); child is the part.
+void NotifyWinEvent(DWORD event, HWND hwnd, LONG idObject, LONG idChild);
 
 // Accelerators.
 HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name);

@@ -77,3 +77,28 @@ inline constexpr KeyLegend kKeyLegends[2][kKeyCount] = {
     },
 };
 // clang-format on
+
+// The spoken name of each legend, by layer and key index as kKeyLegends:
+// what a screen reader says for the key. Digits, letters, function names
+// and the clipboard words are themselves; every other legend is said in
+// words, and no two keys of a layer share a name.
+// clang-format off
+inline constexpr const char* kKeySpokenNames[2][kKeyCount] = {
+    {
+        "second function", "history up", "history down", "left", "right", "backspace", "clear",
+        "Copy", "open parenthesis", "close parenthesis", "7", "8", "9", "divide",
+        "Cut", "y to the power x", "store right", "4", "5", "6", "multiply",
+        "Paste", "comma", "last answer", "1", "2", "3", "minus",
+        "display base", "hex prefix", "exponent", "0", "point", "evaluate", "plus",
+        "space", "A", "B", "C", "D", "E", "F",
+    },
+    {
+        "second function", "history up", "history down", "to start", "to end", "delete", "clear",
+        "copy answer", "less than", "greater than", "sin", "asin", "log", "modulo",
+        "equals sign", "square root", "store left", "cos", "acos", "ln", "bitwise and",
+        "not", "octal prefix", "pi", "tan", "atan", "exp", "exclusive or",
+        "angle mode", "binary prefix", "pow", "h", "atan2", "bitwise not", "bitwise or",
+        "space", "U", "V", "W", "X", "Y", "Z",
+    },
+};
+// clang-format on

@@ -1,8 +1,9 @@
 // The expression editor: the behaviour around the standard multi-line edit
 // control (control 1003 of the panel), which itself is never subclassed.
 // The pre-handler sees the editor's keys, characters and taps before the
-// control does: Enter evaluates, Up and Down browse the history, an operator
-// typed right after an evaluation continues from the answer. The on-screen
+// control does: Enter evaluates, Up and Down browse the history, F6 gives
+// the focus to the on-screen keyboard, an operator typed right after an
+// evaluation continues from the answer. The on-screen
 // keyboard types only through SendToEdit and TypeText, so its taps meet the
 // same handling as the device's own keys. The keyboard and the shell reach
 // the control only through the calls here.
@@ -58,6 +59,7 @@ BOOL EditPreHandler(HWND target, UINT message, WPARAM wParam, LPARAM lParam) {
             return TRUE;
         case VK_UP: HistoryBack(); return TRUE;
         case VK_DOWN: HistoryForward(); return TRUE;
+        case VK_F6: FocusKeyboard(); return TRUE;
         default: return FALSE;
         }
     case WM_CHAR:
@@ -95,6 +97,7 @@ void EvaluateEditText() {
     HistoryAdd(g_calc, text);
     SetAnswer(g_calc, EvaluateText(g_calc, text));
     PaintAnswerDisplay();
+    AnnounceAnswer();
     SetSelection(0, -1);
     g_calc->flags |= kFlagAnswerShown;
 }

@@ -10,6 +10,21 @@
 // are the editor's calls too. Presses draw at once through a context
 // fetched for the occasion; an ordinary key redraws only its own cell, and
 // every drawing keeps held keys inverted.
+//
+// The keyboard is also one stop of the keyboard focus: F6 gives it the
+// focus from the editor (and back), Escape gives it back. While it holds
+// the focus one key, the focused key, shows the platform's dotted focus
+// rectangle two units inside its cell (inside the white ring of the frame,
+// clear of it), drawn with DrawFocusRect after the key's picture. The
+// rectangle's dots are device units, as the frames' lines are, so at every
+// scale it has the frames' weight and whole pixels: a one-pixel dotted
+// line would fade to a hairline at scales 3 and 4. The arrows move the
+// focus between keys in the 7 x 6 grid (stopping at its edges), and Space
+// or Enter press the focused key: the key-down presses it and the key-up
+// releases it, through PressKey as a tap does, so 2ndF latches and the
+// commands run as they do from the stylus. The key keeps its place while
+// the keyboard has no focus. WM_GETFOCUSITEM answers with the focused
+// key's index, or -1 while the focus is elsewhere.
 #include "ui/ui.h"
 
 #include "eval/eval.h"
@@ -170,6 +185,11 @@ RECT g_pressedRect = {0, 0, 0, 0};
 HDC g_keyboardDC = nullptr;   // memory context holding the bitmap for the program's life
 HBITMAP g_keyboardBitmap = nullptr;
 HGDIOBJ g_previousBitmap = nullptr;
+bool g_hasFocus = false;   // between WM_SETFOCUS and WM_KILLFOCUS
+int g_focusKey = 0;        // the key that shows the focus rectangle
+int g_keysHeld = -1;       // the key held down by Space or Enter
+WPARAM g_keysHeldBy = 0;   // and which of the two
+constexpr int kFocusInset = 2;
 
 void KeyRect(int index, RECT* rect) {
     int column = index % kKeyColumns, row = index / kKeyColumns;
@@ -177,6 +197,57 @@ void KeyRect(int index, RECT* rect) {
     rect->top = kKeyHeight * row;
     rect->right = kKeyGridLeft + kKeyWidth + kKeyWidth * column;
     rect->bottom = kKeyHeight * row + kKeyHeight;
+}
+
+// Redraw one key's cell at once, as a press does.
+void DrawKeyCell(int index) {
+    RECT key;
+    KeyRect(index, &key);
+    HDC dc = GetDC(g_keyboard);
+    DrawKeyboard(dc, &key);
+    ReleaseDC(g_keyboard, dc);
+}
+
+void MoveFocusKey(int columns, int rows) {
+    int column = g_focusKey % kKeyColumns + columns, row = g_focusKey / kKeyColumns + rows;
+    if (column < 0 || column >= kKeyColumns || row < 0 || row >= kKeyRows) return;
+    int old = g_focusKey;
+    g_focusKey = row * kKeyColumns + column;
+    DrawKeyCell(old);
+    DrawKeyCell(g_focusKey);
+    NotifyWinEvent(EVENT_OBJECT_FOCUS, g_keyboard, OBJID_CLIENT, g_focusKey + 1);
+}
+
+void PressFocusKey(bool down, WPARAM by) {
+    RECT key;
+    if (down) {
+        if (g_keysHeld >= 0) return;   // held: a repeat, or the other key; keys do not repeat
+        g_keysHeld = g_focusKey;
+        g_keysHeldBy = by;
+        KeyRect(g_keysHeld, &key);
+        PressKey(true, g_keysHeld, &key);
+        return;
+    }
+    if (g_keysHeld < 0 || by != g_keysHeldBy) return;
+    int index = g_keysHeld;
+    g_keysHeld = -1;
+    KeyRect(index, &key);
+    PressKey(false, index, &key);
+}
+
+LRESULT KeyboardKeyDown(WPARAM key) {
+    switch (key) {
+    case VK_LEFT: MoveFocusKey(-1, 0); break;
+    case VK_RIGHT: MoveFocusKey(1, 0); break;
+    case VK_UP: MoveFocusKey(0, -1); break;
+    case VK_DOWN: MoveFocusKey(0, 1); break;
+    case VK_SPACE:
+    case VK_RETURN: PressFocusKey(true, key); break;
+    case VK_ESCAPE:
+    case VK_F6: SetFocus(g_editor); break;
+    default: break;
+    }
+    return 0;
 }
 
 void RunCommand(uint32_t command) {
@@ -190,12 +261,14 @@ void RunCommand(uint32_t command) {
         g_calc->displayBase = (g_calc->displayBase + 1) & 3;
         FormatAnswer(g_calc);
         PaintAnswerDisplay();
+        AnswerModesChanged();
         break;
     case kCmdAngle: {
         int32_t mode = GetAngleMode() - 1;
         if (mode < kAngleRadians) mode = kAngleGrades;
         SetAngleMode(mode);
         PaintAnswerDisplay();
+        AnswerModesChanged();
         break;
     }
     case kCmdAnswer: TypeText(FormatAnswer(g_calc)); break;
@@ -255,6 +328,15 @@ int HitTestKey(int x, int y, RECT* rect) {
 
 void DrawKeyboard(HDC dc, const RECT* rect) {
     RECT area = *rect;
+    // The focus rectangle inverts what lies under it: its whole cell is
+    // copied afresh first, so it is drawn once over a clean picture.
+    RECT focus, overlap;
+    bool focused = g_hasFocus && g_focusKey >= 0;
+    if (focused) {
+        KeyRect(g_focusKey, &focus);
+        focused = IntersectRect(&overlap, &focus, &area) != FALSE;
+        if (focused) UnionRect(&area, &area, &focus);
+    }
     if (area.bottom >= kKeyboardLayerHeight) area.bottom = kKeyboardLayerHeight;
     int width = area.right - area.left;
     if (width > kKeyboardWidth) width = kKeyboardWidth;
@@ -271,7 +353,13 @@ void DrawKeyboard(HDC dc, const RECT* rect) {
             BitBlt(dc, overlap.left, overlap.top, overlap.right - overlap.left, overlap.bottom - overlap.top, nullptr,
                    0, 0, DSTINVERT);
     }
+    if (focused) {
+        InflateRect(&focus, -kFocusInset, -kFocusInset);
+        DrawFocusRect(dc, &focus);
+    }
 }
+
+void FocusKeyboard() { SetFocus(g_keyboard); }
 
 void RedrawKeyboard() {
     RECT client;
@@ -328,8 +416,40 @@ void PressKey(bool down, int index, const RECT* rect) {
     }
 }
 
+// WM_GETOBJECT: the keyboard, then one part per key (part = index + 1):
+// the key's cell, the spoken name of the legend on the layer showing, 2ndF
+// pressed while it is latched (a held key pressed too), and a press that
+// taps the cell's centre, so it runs what a tap runs.
+LRESULT DescribeKeyboard(WPARAM part, A11YNODE* node) {
+    if (node == nullptr || node->cbSize != sizeof(A11YNODE)) return FALSE;
+    if (part == 0) {
+        // While it holds the focus, the focus is its focused key's.
+        node->role = A11Y_ROLE_PANEL;
+        lstrcpynW(node->name, u"keyboard", A11Y_NAME_UNITS);
+        if (g_hasFocus) node->states &= ~(DWORD)A11Y_STATE_FOCUSED;
+        return TRUE;
+    }
+    if (part > (WPARAM)kKeyCount) return FALSE;
+    int index = (int)part - 1;
+    int layer = g_layerOffset == kSecondLayerOffset ? 1 : 0;
+    node->role = index == kToggleKey ? A11Y_ROLE_TOGGLE_BUTTON : A11Y_ROLE_PUSH_BUTTON;
+    if (MultiByteToWideChar(CP_UTF8, 0, kKeySpokenNames[layer][index], -1, node->name, A11Y_NAME_UNITS) <= 0)
+        node->name[0] = 0;
+    node->states |= A11Y_STATE_FOCUSABLE;
+    if (g_keyStates[index].pressed) node->states |= A11Y_STATE_PRESSED;
+    if (g_hasFocus && index == g_focusKey) node->states |= A11Y_STATE_FOCUSED;
+    KeyRect(index, &node->bounds);
+    A11YACTION& press = node->actions[A11Y_ACTION_PRESS];
+    press.how = A11Y_DO_TAP;
+    press.target = nullptr;
+    press.point.x = (node->bounds.left + node->bounds.right) / 2;
+    press.point.y = (node->bounds.top + node->bounds.bottom) / 2;
+    return TRUE;
+}
+
 LRESULT KeyboardProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
+    case WM_GETOBJECT: return DescribeKeyboard(wParam, (A11YNODE*)lParam);
     case WM_PAINT: {
         PAINTSTRUCT paint;
         HDC dc = BeginPaint(hwnd, &paint);
@@ -349,6 +469,22 @@ LRESULT KeyboardProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         g_pressedKey = -1;
         ReleaseCapture();
         return 1;
+    case WM_SETFOCUS:
+        g_hasFocus = true;
+        DrawKeyCell(g_focusKey);
+        NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd, OBJID_CLIENT, g_focusKey + 1);
+        return 0;
+    case WM_KILLFOCUS:
+        // A key still held by Space or Enter is let go as the focus leaves.
+        if (g_keysHeld >= 0) PressFocusKey(false, g_keysHeldBy);
+        g_hasFocus = false;
+        DrawKeyCell(g_focusKey);
+        return 0;
+    case WM_KEYDOWN: return KeyboardKeyDown(wParam);
+    case WM_KEYUP:
+        if (wParam == VK_SPACE || wParam == VK_RETURN) PressFocusKey(false, wParam);
+        return 0;
+    case WM_GETFOCUSITEM: return g_hasFocus ? g_focusKey : -1;
     default: break;
     }
     return DefWindowProcW(hwnd, message, wParam, lParam);

@@ -227,7 +227,9 @@ INT_PTR AboutDlgProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         return TRUE;
     }
     case WM_COMMAND:
-        if (LOWORD(wParam) != IDOK) return FALSE;
+        // Its ok button; and Escape, which the dialog manager makes IDCANCEL,
+        // closes it as it closes a message box.
+        if (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL) return FALSE;
         EndDialog(dialog, 1);
         return TRUE;
     default: return FALSE;

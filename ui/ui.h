@@ -27,6 +27,8 @@ void OpenWithShell(LPCWSTR pathOrAddress);
 void RegisterAnswerDisplayClass(HINSTANCE instance);
 LRESULT AnswerDisplayProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 void PaintAnswerDisplay();
+void AnnounceAnswer();       // a new answer (or error) shows: readers say it once
+void AnswerModesChanged();   // the angle mode or the display base changed
 
 // editor.cpp
 BOOL EditPreHandler(HWND target, UINT message, WPARAM wParam, LPARAM lParam);
@@ -57,3 +59,5 @@ void PressKey(bool down, int index, const RECT* rect);
 void KeyAction(bool down, int index, const RECT* rect);
 void DrawKeyboard(HDC dc, const RECT* rect);
 void RedrawKeyboard();
+LRESULT DescribeKeyboard(WPARAM part, A11YNODE* node);
+void FocusKeyboard();   // F6 from the editor

@@ -7,6 +7,7 @@
 // The state is a few flags in the first cbWndExtra slot; the font it was
 // given (controls.cpp) is in the second.
 #include "platform/controls/controls.h"
+#include "platform/wm/wm.h"
 
 namespace {
 
@@ -116,6 +117,17 @@ LRESULT ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case BM_SETSTATE: SetFlags(hwnd, wParam ? (flags | kPressed) : (flags & ~kPressed)); return 0;
     case WM_GETDLGCODE: return DLGC_BUTTON | (IsDefault(hwnd) ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
     case WM_PAINT: Paint(hwnd); return 0;
+    case WM_GETOBJECT: {
+        A11YNODE* node = (A11YNODE*)lParam;
+        if (wParam != 0 || !node || node->cbSize != sizeof(A11YNODE)) return FALSE;
+        node->role = A11Y_ROLE_PUSH_BUTTON;
+        A11yCopyText(node->name, A11Y_NAME_UNITS, ControlText(hwnd));
+        node->states |= A11Y_STATE_FOCUSABLE | ((flags & kPressed) ? A11Y_STATE_PRESSED : 0);
+        RECT client;
+        GetClientRect(hwnd, &client);
+        A11yTapAt(&node->actions[A11Y_ACTION_PRESS], nullptr, client);
+        return TRUE;
+    }
     default: return TextControlDefault(hwnd, message, wParam, lParam);
     }
 }

@@ -12,6 +12,7 @@
 // Per-window state lives on the heap; its address is in the first
 // cbWndExtra slot, made at WM_NCCREATE and freed at WM_NCDESTROY (a
 // message without state goes to DefWindowProcW).
+#include <algorithm>
 #include <cassert>
 #include <cstring>
 #include <new>
@@ -19,6 +20,7 @@
 
 #include "platform/controls/controls.h"
 #include "platform/controls/edit_text.h"
+#include "platform/wm/wm.h"
 
 namespace {
 
@@ -84,6 +86,8 @@ struct EditState {
     // they were.
     bool textChanged;
     size_t changeHead, changeTail;
+    // The selection the readers were last told of (NotifyWinEvent).
+    size_t toldAnchor, toldCaret;
 };
 
 EditState* StateOf(HWND hwnd) { return reinterpret_cast<EditState*>(GetWindowLongPtrW(hwnd, 0)); }
@@ -325,7 +329,14 @@ void ShowChanges(EditState* st) {
 void Changed(EditState* st) {
     ScrollToCaret(st);
     st->caretOn = true;
+    // Readers hear of a new text, else of a moved caret or selection.
+    const EditText& m = st->model;
+    DWORD event = st->textChanged ? EVENT_OBJECT_VALUECHANGE : 0;
+    if (!event && (m.caret != st->toldCaret || m.anchor != st->toldAnchor)) event = EVENT_OBJECT_TEXTSELECTIONCHANGED;
+    st->toldCaret = m.caret;
+    st->toldAnchor = m.anchor;
     ShowChanges(st);
+    if (event) NotifyWinEvent(event, st->hwnd, OBJID_CLIENT, CHILDID_SELF);
 }
 
 size_t PositionAtPoint(EditState* st, int x, int y) {
@@ -561,6 +572,19 @@ LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         ShowChanges(st);
         return 0;
     case WM_GETDLGCODE: return DialogCode(st, lParam);
+    case WM_GETOBJECT: {
+        // The text with its caret and selection, as far as the node holds it.
+        A11YNODE* node = (A11YNODE*)lParam;
+        if (wParam != 0 || !node || node->cbSize != sizeof(A11YNODE)) return FALSE;
+        node->role = A11Y_ROLE_TEXT;
+        node->states |= A11Y_STATE_FOCUSABLE;
+        node->hasText = TRUE;
+        A11yCopyText(node->text, A11Y_TEXT_UNITS, m.text);
+        node->caret = (int)std::min<size_t>(m.caret, A11Y_TEXT_UNITS - 1);
+        node->selStart = (int)std::min<size_t>(EditSelStart(m), A11Y_TEXT_UNITS - 1);
+        node->selEnd = (int)std::min<size_t>(EditSelEnd(m), A11Y_TEXT_UNITS - 1);
+        return TRUE;
+    }
 
     case EM_GETSEL: {
         DWORD s = (DWORD)EditSelStart(m), e = (DWORD)EditSelEnd(m);

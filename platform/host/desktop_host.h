@@ -4,6 +4,8 @@
 // one after the other: no thread is started and nothing is done meanwhile.
 #pragma once
 
+#include <string>
+
 // The entry points each module exports (extern "C", default visibility):
 //  VzDesktopHostStart(scale): connects to the display, opens the window at
 //    the scale asked for (0: the scale rule decides, desktop_scale.h),
@@ -20,3 +22,8 @@ using DesktopHostStartFn = int (*)(int scale);
 using DesktopHostStopFn = int (*)();
 
 #define VZ_DESKTOP_HOST_EXPORT extern "C" __attribute__((visibility("default")))
+
+// The program's module loader, for the modules too (the accessibility
+// module, a11y_module.h): a module by its file name, looked for where the
+// desktop hosts' modules are; null with the reason in *why.
+void* DesktopModuleOpen(const std::string& name, std::string* why);

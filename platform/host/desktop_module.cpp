@@ -36,6 +36,7 @@ __attribute__((used)) void* const kModuleOnlyCalls[] = {
     reinterpret_cast<void*>(&InstanceSetLaunchIds),
     reinterpret_cast<void*>(&InstanceTakeRaiseRequest),
     reinterpret_cast<void*>(&StartupIdTime),
+    reinterpret_cast<void*>(&DesktopModuleOpen),
 };
 
 std::string ExecutableFolder() {
@@ -48,7 +49,9 @@ std::string ExecutableFolder() {
     return slash == std::string::npos ? std::string() : s.substr(0, slash);
 }
 
-void* OpenModule(const std::string& name, std::string* tried) {
+}   // namespace
+
+void* DesktopModuleOpen(const std::string& name, std::string* tried) {
     std::string exe = ExecutableFolder();
     const std::string candidates[] = {
         exe.empty() ? std::string() : exe + "/" VZ_MODULE_RELDIR "/" + name,
@@ -66,6 +69,8 @@ void* OpenModule(const std::string& name, std::string* tried) {
     *tried = name + " not found beside " + (exe.empty() ? "the program" : exe);
     return nullptr;
 }
+
+namespace {
 
 const char* NonEmpty(const char* name) {
     const char* value = std::getenv(name);
@@ -116,7 +121,7 @@ int DesktopHostStart(const char* asked) {
     }
     std::string why;
     std::string name = std::string("vazuvevo2-") + host + ".so";
-    void* module = OpenModule(name, &why);
+    void* module = DesktopModuleOpen(name, &why);
     auto start = module ? reinterpret_cast<DesktopHostStartFn>(dlsym(module, kDesktopHostStartName)) : nullptr;
     g_stop = module ? reinterpret_cast<DesktopHostStopFn>(dlsym(module, kDesktopHostStopName)) : nullptr;
     if (!start || !g_stop) {

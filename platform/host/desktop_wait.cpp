@@ -32,6 +32,11 @@ Watch g_watches[kWatchCount];
 int g_watchCount;
 
 int g_pipe[2] = {-1, -1};   // read end, write end
+// The hook's descriptors: GLib's context holds a few (its wake-up, the
+// bridge's bus connections).
+constexpr int kHookCount = 16;
+const DesktopWaitHook* g_hook;
+
 volatile sig_atomic_t g_closeSignal;
 volatile sig_atomic_t g_raise;
 
@@ -92,6 +97,8 @@ void DesktopWaitRemove(int fd) {
         }
 }
 
+void DesktopWaitSetHook(const DesktopWaitHook* hook) { g_hook = hook; }
+
 void DesktopWaitCatchSignals() {
     OpenPipe();
     CatchCloseSignals(OnCloseSignal);
@@ -120,7 +127,7 @@ void DesktopWait(bool wait, int extraMs) {
     int timeout = 0;
     if (wait && !g_closeSignal && !g_raise) timeout = Sooner(TimerMillisecondsToNext(), extraMs);
     // The table as it stands now: a callback may add or remove watches.
-    pollfd fds[kWatchCount + 1];
+    pollfd fds[kWatchCount + 1 + kHookCount];
     Watch polled[kWatchCount];
     const int count = g_watchCount;
     for (int i = 0; i < count; i++) {
@@ -128,7 +135,15 @@ void DesktopWait(bool wait, int extraMs) {
         fds[i] = pollfd{polled[i].fd, polled[i].events, 0};
     }
     fds[count] = pollfd{g_pipe[0], POLLIN, 0};
-    int ready = poll(fds, (nfds_t)(count + 1), timeout);
+    const DesktopWaitHook* hook = g_hook;
+    int hooked = 0;
+    if (hook) {
+        int hookTimeout = -1;
+        hooked = hook->prepare(fds + count + 1, kHookCount, &hookTimeout);
+        assert(hooked >= 0 && hooked <= kHookCount);
+        if (timeout != 0) timeout = Sooner(timeout, hookTimeout);
+    }
+    int ready = poll(fds, (nfds_t)(count + 1 + hooked), timeout);
     // A signal that came during the poll may have ended it before the pipe
     // was seen ready.
     if ((ready > 0 && (fds[count].revents & POLLIN)) || (ready < 0 && errno == EINTR)) DrainPipe();
@@ -139,6 +154,13 @@ void DesktopWait(bool wait, int extraMs) {
         for (int j = 0; j < g_watchCount; j++)
             if (g_watches[j].fd == polled[i].fd && g_watches[j].ready == polled[i].ready) still = true;
         if (still) polled[i].ready(polled[i].fd, fds[i].revents);
+    }
+    // The hook's own entries, as it prepared them, even when one of the
+    // callbacks above replaced it.
+    if (hook) {
+        if (ready < 0)
+            for (int i = 0; i < hooked; i++) fds[count + 1 + i].revents = 0;
+        hook->dispatch(fds + count + 1, hooked);
     }
     TimersFire();
 }

@@ -24,6 +24,18 @@ void DesktopWaitWake();
 bool DesktopWaitTakeCloseSignal();
 bool DesktopWaitTakeRaise();
 
+// A main loop of another library run inside the wait (the accessibility
+// bridge's GLib context): before the poll, prepare adds up to capacity
+// descriptors of its own to fds and may shorten *timeoutMs (-1: none);
+// after it, dispatch gets those same entries with their revents and runs
+// what is due. Both run on the program's thread, inside DesktopWait. Null
+// removes the hook.
+struct DesktopWaitHook {
+    int (*prepare)(pollfd* fds, int capacity, int* timeoutMs);
+    void (*dispatch)(pollfd* fds, int count);
+};
+void DesktopWaitSetHook(const DesktopWaitHook* hook);
+
 // Fires the due timers, then (wait) blocks until a descriptor is ready, a
 // timer or a repeat (extraMs, -1: none) is due, or a signal comes, then
 // fires the timers again and runs the ready callbacks.

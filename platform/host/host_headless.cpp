@@ -24,6 +24,35 @@
 // taps the item the next time the queue is empty. "print message" prints
 // the text of the message box that is open ("message: none" without one);
 // at the end of the script a box still open is dismissed.
+//
+// "key NAME" presses and releases a key, "keydown NAME" and "keyup NAME"
+// do one half; "ctrl NAME" and "alt NAME" press it with Ctrl or Alt held.
+// NAME is a letter, a digit, or one of RETURN BACK DELETE LEFT RIGHT UP
+// DOWN HOME END TAB ESCAPE SHIFT CONTROL MENU (Alt) SPACE F6 F10. "type
+// TEXT" types each character as its key on the usual layout would, so
+// "keydown MENU", "type @", "keyup MENU" is a layout's AltGr typing "@".
+//
+// "print a11y" prints the accessibility tree (A11yBuildTree), one node a
+// line, two spaces of indent per depth:
+//
+//   ROLE "NAME"[ description="D"][ text="T"[ caret=C sel=S,E]][ live=L]
+//       states=S1,S2 bounds=X,Y,W,H[ actions=A1,A2]
+//
+// (one line; fields in that order, separated by one space). ROLE is
+// A11yRoleName's, spaces and all: it ends at the first ' "'. Quoted texts
+// are escaped as above, with \" for a quote. text, with caret and sel
+// (UTF-16 offsets) when the node has a caret, appears only for a node that
+// holds a text; live is "polite" or "assertive"; states are named in the
+// order focused, focusable, pressed, disabled, showing ("none" for none);
+// bounds are x, y, width, height in device units on the screen; actions
+// are among press, open, close. "act ACTION [ROLE ]"NAME"" runs the action
+// of the first node in the tree with that name (and role) that offers it,
+// and is refused when there is none or the node is disabled. "print
+// announcements" takes the queued announcements and prints each as
+// 'announce: LIVE "TEXT"', or "announce: none"; "print events" takes every
+// queued event and prints each as "event: EVENT ID PART" (A11yEventName's
+// word, the window's control id, 0 for a top-level window, and the part),
+// or "event: none". Either drops what the other would print.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -113,7 +142,8 @@ std::string Escaped(const std::u16string& text) {
     return Utf8FromUtf16(out);
 }
 
-bool Unescaped(Command& c, const std::string& text, std::u16string* result) {
+// quote: \" stands for a quote too, as in the quoted texts of "print a11y".
+bool Unescaped(Command& c, const std::string& text, std::u16string* result, bool quote = false) {
     std::string out;
     for (size_t i = 0; i < text.size(); i++) {
         if (text[i] != '\\') {
@@ -126,6 +156,10 @@ bool Unescaped(Command& c, const std::string& text, std::u16string* result) {
         case 'r': out += '\r'; break;
         case 't': out += '\t'; break;
         case '\\': out += '\\'; break;
+        case '"':
+            if (!quote) return c.Fail("unknown escape \\\"");
+            out += '"';
+            break;
         default: return c.Fail(std::string("unknown escape \\") + text[i]);
         }
     }
@@ -179,9 +213,11 @@ struct KeyName {
 };
 
 const KeyName kKeyNames[] = {
-    {"RETURN", VK_RETURN}, {"BACK", VK_BACK},   {"DELETE", VK_DELETE},   {"LEFT", VK_LEFT}, {"RIGHT", VK_RIGHT},
-    {"UP", VK_UP},         {"DOWN", VK_DOWN},   {"HOME", VK_HOME},       {"END", VK_END},   {"TAB", VK_TAB},
-    {"ESCAPE", VK_ESCAPE}, {"SHIFT", VK_SHIFT}, {"CONTROL", VK_CONTROL}, {nullptr, 0},
+    {"RETURN", VK_RETURN},   {"BACK", VK_BACK}, {"DELETE", VK_DELETE}, {"LEFT", VK_LEFT},
+    {"RIGHT", VK_RIGHT},     {"UP", VK_UP},     {"DOWN", VK_DOWN},     {"HOME", VK_HOME},
+    {"END", VK_END},         {"TAB", VK_TAB},   {"ESCAPE", VK_ESCAPE}, {"SHIFT", VK_SHIFT},
+    {"CONTROL", VK_CONTROL}, {"MENU", VK_MENU}, {"SPACE", VK_SPACE},   {"F6", VK_F6},
+    {"F10", VK_F10},         {nullptr, 0},
 };
 
 bool KeyOfName(Command& c, const std::string& name, UINT* vk) {
@@ -282,15 +318,19 @@ bool VerbKeyUp(Command& c) {
     return true;
 }
 
-bool VerbCtrl(Command& c) {
+// The key pressed and released while a modifier is held.
+bool WithModifier(Command& c, const char* verb, UINT modifier) {
     UINT vk;
-    if (!OneKey(c, "ctrl", &vk)) return false;
-    InputKey(WM_KEYDOWN, VK_CONTROL, 0);
+    if (!OneKey(c, verb, &vk)) return false;
+    InputKey(WM_KEYDOWN, modifier, 0);
     InputKey(WM_KEYDOWN, vk, 0);
     InputKey(WM_KEYUP, vk, 0);
-    InputKey(WM_KEYUP, VK_CONTROL, 0);
+    InputKey(WM_KEYUP, modifier, 0);
     return true;
 }
+
+bool VerbCtrl(Command& c) { return WithModifier(c, "ctrl", VK_CONTROL); }
+bool VerbAlt(Command& c) { return WithModifier(c, "alt", VK_MENU); }
 
 bool VerbType(Command& c) {
     if (c.args.empty()) return c.Fail("type needs a text");
@@ -328,6 +368,76 @@ bool VerbShot(Command& c) {
     if (!SavePng(c.args.c_str(), ScreenPixels(), kScreenWidth * s, kScreenHeight * s))
         return c.Fail("cannot write " + c.args);
     return true;
+}
+
+// ---------------------------------------------------------------- the accessibility tree
+
+std::string Quoted(const std::u16string& text) {
+    std::string escaped = Escaped(text);
+    std::string out = "\"";
+    for (char ch : escaped) {
+        if (ch == '"') out += '\\';
+        out += ch;
+    }
+    return out + "\"";
+}
+
+const char* const kLiveNames[] = {"off", "polite", "assertive"};
+
+std::string A11yLine(const A11yNode& n) {
+    std::string line(2 * (size_t)n.depth, ' ');
+    line += std::string(A11yRoleName(n.role)) + " " + Quoted(n.name);
+    if (!n.description.empty()) line += " description=" + Quoted(n.description);
+    if (n.hasText) {
+        line += " text=" + Quoted(n.text);
+        if (n.caret >= 0)
+            line += " caret=" + std::to_string(n.caret) + " sel=" + std::to_string(n.selStart) + "," +
+                    std::to_string(n.selEnd);
+    }
+    if (n.live > A11Y_LIVE_OFF && n.live <= A11Y_LIVE_ASSERTIVE) line += std::string(" live=") + kLiveNames[n.live];
+    std::string states;
+    for (DWORD bit = 1; bit <= A11Y_STATE_SHOWING; bit <<= 1) {
+        if (!(n.states & bit)) continue;
+        if (!states.empty()) states += ",";
+        states += A11yStateName(bit);
+    }
+    line += " states=" + (states.empty() ? std::string("none") : states);
+    line += " bounds=" + std::to_string(n.bounds.left) + "," + std::to_string(n.bounds.top) + "," +
+            std::to_string(n.bounds.right - n.bounds.left) + "," + std::to_string(n.bounds.bottom - n.bounds.top);
+    std::string actions;
+    for (int a = 0; a < A11Y_ACTION_COUNT; a++) {
+        if (!(n.actions & (1u << a))) continue;
+        if (!actions.empty()) actions += ",";
+        actions += A11yActionName(a);
+    }
+    if (!actions.empty()) line += " actions=" + actions;
+    return line;
+}
+
+// "act ACTION [ROLE ]"NAME"": the action of the first node in the tree
+// with that name (and role) that offers it.
+bool VerbAct(Command& c) {
+    size_t space = c.args.find(' ');
+    size_t quote = c.args.find('"');
+    if (space == std::string::npos || quote == std::string::npos || quote < space || c.args.size() < quote + 2 ||
+        c.args.back() != '"')
+        return c.Fail("act needs ACTION [ROLE] \"NAME\"");
+    std::string action = c.args.substr(0, space);
+    std::string role = c.args.substr(space + 1, quote - space - 1);
+    while (!role.empty() && role.back() == ' ') role.pop_back();
+    std::u16string name;
+    if (!Unescaped(c, c.args.substr(quote + 1, c.args.size() - quote - 2), &name, true)) return false;
+    int which = -1;
+    for (int a = 0; a < A11Y_ACTION_COUNT; a++)
+        if (action == A11yActionName(a)) which = a;
+    if (which < 0) return c.Fail("unknown action '" + action + "'");
+    for (const A11yNode& n : A11yBuildTree()) {
+        if (n.name != name || !(n.actions & (1u << which))) continue;
+        if (!role.empty() && role != A11yRoleName(n.role)) continue;
+        if (!A11yDoAction(n.window, n.part, which)) return c.Fail("cannot " + action + " " + Quoted(name) + " now");
+        return true;
+    }
+    return c.Fail("no node " + Quoted(name) + " to " + action);
 }
 
 bool VerbPrint(Command& c) {
@@ -368,6 +478,30 @@ bool VerbPrint(Command& c) {
         c.Say("title: " + Escaped(WindowTitleText(ForegroundTitleWindow())));
     } else if (what == "opened") {
         c.Say("opened: " + Escaped(ShellLastRequest()));
+    } else if (what == "a11y") {
+        for (const A11yNode& n : A11yBuildTree()) c.Say(A11yLine(n));
+    } else if (what == "announcements") {
+        // Taken from the queue: each is printed once.
+        bool any = false;
+        A11yEvent e;
+        while (A11yTakeEvent(&e)) {
+            if (e.event != EVENT_OBJECT_LIVEREGIONCHANGED) continue;
+            c.Say(std::string("announce: ") + kLiveNames[e.live <= A11Y_LIVE_ASSERTIVE ? e.live : 0] + " " +
+                  Quoted(e.announcement));
+            any = true;
+        }
+        if (!any) c.Say("announce: none");
+    } else if (what == "events") {
+        // Taken from the queue, each as the event, the window's control id
+        // (0 for a top-level window or one gone since) and the part.
+        bool any = false;
+        A11yEvent e;
+        while (A11yTakeEvent(&e)) {
+            c.Say(std::string("event: ") + A11yEventName(e.event) + " " +
+                  std::to_string(IsWindow(e.window) ? GetDlgCtrlID(e.window) : 0) + " " + std::to_string(e.part));
+            any = true;
+        }
+        if (!any) c.Say("event: none");
     } else if (what == "message") {
         std::u16string text;
         c.Say(MessageBoxOpen(&text) ? "message: " + Escaped(text) : std::string("message: none"));
@@ -383,9 +517,10 @@ struct Verb {
 };
 
 const Verb kVerbs[] = {
-    {"tap", VerbTap},         {"down", VerbDown},   {"move", VerbMove},   {"up", VerbUp},     {"key", VerbKey},
-    {"keydown", VerbKeyDown}, {"keyup", VerbKeyUp}, {"ctrl", VerbCtrl},   {"type", VerbType}, {"menu", VerbMenu},
-    {"clip", VerbClip},       {"shot", VerbShot},   {"print", VerbPrint}, {nullptr, nullptr},
+    {"tap", VerbTap},   {"down", VerbDown},       {"move", VerbMove},   {"up", VerbUp},
+    {"key", VerbKey},   {"keydown", VerbKeyDown}, {"keyup", VerbKeyUp}, {"ctrl", VerbCtrl},
+    {"alt", VerbAlt},   {"type", VerbType},       {"menu", VerbMenu},   {"clip", VerbClip},
+    {"shot", VerbShot}, {"print", VerbPrint},     {"act", VerbAct},     {nullptr, nullptr},
 };
 
 void Finish(const std::string& printed, const std::string& error) {

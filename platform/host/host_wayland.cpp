@@ -47,6 +47,7 @@
 #include <vector>
 
 #include "platform/core/hosttext.h"
+#include "platform/host/desktop_a11y.h"
 #include "platform/host/desktop_host.h"
 #include "platform/host/desktop_keys.h"
 #include "platform/host/desktop_scale.h"
@@ -392,7 +393,12 @@ void Pump(bool wait) {
         Activate(g_launchToken);
         g_launchToken.clear();
         DesktopKeysLoadCompose();
+        // Accessibility is asked for after the first frame; Wayland has no
+        // root window to name the accessibility bus on, nor screen
+        // coordinates.
+        DesktopA11yStart(A11yWindowView{&g_window.frame, nullptr}, false);
     }
+    DesktopA11yPump();
     WaitForEvents(wait && !g_closeAsked);
     if (DesktopWaitTakeCloseSignal()) {
         g_sessionEnds = true;
@@ -400,7 +406,10 @@ void Pump(bool wait) {
     }
 }
 
-void ScreenChanged() { WaylandPresentNeeded(); }
+void ScreenChanged() {
+    WaylandPresentNeeded();
+    DesktopA11yScreenChanged();
+}
 
 const HostOps kWaylandHost = {
     "wayland", Pump, ScreenChanged, WaylandClipboardGet, WaylandClipboardSet, DesktopWaitWake, DesktopOpenDocument};
@@ -544,6 +553,7 @@ VZ_DESKTOP_HOST_EXPORT int VzDesktopHostStart(int scale) {
 
 VZ_DESKTOP_HOST_EXPORT int VzDesktopHostStop() {
     bool lost = g_lost;
+    DesktopA11yStop();
     Disconnect();
     if (lost) {
         std::fputs(kLostLine, stderr);

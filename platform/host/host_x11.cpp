@@ -33,6 +33,7 @@
 #include <vector>
 
 #include "platform/core/hosttext.h"
+#include "platform/host/desktop_a11y.h"
 #include "platform/host/desktop_host.h"
 #include "platform/host/desktop_keys.h"
 #include "platform/host/desktop_scale.h"
@@ -63,6 +64,7 @@ constexpr const char* kX11AtomNames[kAtomCount] = {
     "TIMESTAMP",
     "INCR",
     "VAZUVEVO2_SELECTION",
+    "AT_SPI_BUS",
 };
 
 // ICCCM's WM_SIZE_HINTS flags and WM_HINTS flags.
@@ -365,6 +367,15 @@ void Handle(const xcb_generic_event_t* e) {
     case XCB_FOCUS_OUT:
         if (g_keyboardReady) DesktopKeysReleaseAll();
         break;
+    case XCB_PROPERTY_NOTIFY: {
+        const auto* p = reinterpret_cast<const xcb_property_notify_event_t*>(e);
+        if (p->window == g_x11.screen->root) {
+            if (p->atom == X11AtomOf(kAtomAtSpiBus) && p->state == XCB_PROPERTY_NEW_VALUE) DesktopA11yBusOnRoot();
+        } else {
+            X11ClipboardHandleEvent(e);
+        }
+        break;
+    }
     default:
         if (X11PresentHandleEvent(e)) {
             g_needPresent = true;
@@ -400,6 +411,34 @@ int64_t MonotonicMs() {
     return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
 
+// Where the window lies on the screen, asked of the server when a reader
+// wants extents in the screen's coordinates.
+bool WindowOrigin(POINT* screen) {
+    xcb_translate_coordinates_cookie_t cookie =
+        xcb_translate_coordinates(g_x11.connection, g_x11.window, g_x11.screen->root, 0, 0);
+    xcb_translate_coordinates_reply_t* reply = xcb_translate_coordinates_reply(g_x11.connection, cookie, nullptr);
+    if (!reply) return false;
+    *screen = POINT{reply->dst_x, reply->dst_y};
+    std::free(reply);
+    return true;
+}
+
+// Accessibility is asked for after the first frame: the accessibility
+// bus's launcher names its bus on the root window (AT_SPI_BUS), now or
+// later, which the root's property changes tell while an answer may still
+// come; otherwise the root's changes are not asked for.
+void StartAccessibility() {
+    xcb_window_t root = g_x11.screen->root;
+    uint32_t mask[] = {XCB_EVENT_MASK_PROPERTY_CHANGE};
+    xcb_change_window_attributes(g_x11.connection, root, XCB_CW_EVENT_MASK, mask);
+    xcb_get_property_reply_t* bus = PropertyOf(root, X11AtomOf(kAtomAtSpiBus), XCB_ATOM_ANY, 0);
+    const bool listening = DesktopA11yStart(A11yWindowView{&g_x11.frame, WindowOrigin}, bus != nullptr);
+    std::free(bus);
+    if (listening) return;
+    mask[0] = 0;
+    xcb_change_window_attributes(g_x11.connection, root, XCB_CW_EVENT_MASK, mask);
+}
+
 // The window is shown and its first frame sent in one go; the rest of the
 // start follows once that frame is on its way.
 void ShowFirst() {
@@ -416,6 +455,7 @@ void ShowFirst() {
     X11SetIcon();
     xcb_flush(g_x11.connection);
     if (g_keyboardReady) DesktopKeysLoadCompose();
+    StartAccessibility();
 }
 
 void Pump(bool wait) {
@@ -435,6 +475,7 @@ void Pump(bool wait) {
     if (!g_mapped) ShowFirst();
     if (g_windowGone) g_needPresent = false;
     UpdateTitle();
+    DesktopA11yPump();
     if (DesktopWaitTakeRaise()) RaiseWindow();
     if (g_needPresent) g_needPresent = !X11Present();
     xcb_flush(g_x11.connection);
@@ -451,7 +492,10 @@ void Pump(bool wait) {
     xcb_flush(g_x11.connection);
 }
 
-void ScreenChanged() { g_needPresent = true; }
+void ScreenChanged() {
+    g_needPresent = true;
+    DesktopA11yScreenChanged();
+}
 
 const HostOps kX11Host = {
     "x11", Pump, ScreenChanged, X11GetClipboardText, X11SetClipboardText, RaiseHook, DesktopOpenDocument};
@@ -562,6 +606,7 @@ VZ_DESKTOP_HOST_EXPORT int VzDesktopHostStart(int scale) {
 
 VZ_DESKTOP_HOST_EXPORT int VzDesktopHostStop() {
     if (!g_x11.connection) return 0;
+    DesktopA11yStop();
     X11PresentStop();
     DesktopWaitRemove(xcb_get_file_descriptor(g_x11.connection));
     for (size_t i = g_asideNext; i < g_aside.size(); i++) std::free(g_aside[i]);

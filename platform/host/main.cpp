@@ -31,7 +31,9 @@ const char kHelp[] =
     "  VAZUVEVO2_REGISTRY  the settings file (else $XDG_CONFIG_HOME/vazuvevo2/registry.reg)\n"
     "  VAZUVEVO2_SCRIPT    the headless host's script (else standard input)\n"
     "  XDG_STATE_HOME      the window's state is kept in $XDG_STATE_HOME/vazuvevo2/window\n"
-    "                      (else ~/.local/state/vazuvevo2/window)\n";
+    "                      (else ~/.local/state/vazuvevo2/window)\n"
+    "  DBUS_SESSION_BUS_ADDRESS  the session bus asked whether accessibility is on, for screen\n"
+    "                      readers through AT-SPI (else $XDG_RUNTIME_DIR/bus, else none)\n";
 
 // 0 to go on, else the exit status.
 int CommandLine(int argc, char** argv) {

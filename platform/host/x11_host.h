@@ -30,6 +30,7 @@ enum X11Atom {
     kAtomTimestamp,
     kAtomIncr,
     kAtomSelectionData,
+    kAtomAtSpiBus,
     kAtomCount
 };
 

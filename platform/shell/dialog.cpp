@@ -235,6 +235,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATE tmpl, HWND ow
     }
     ShowWindow(dialog, SW_SHOW);
     WindowBringToFront(dialog);
+    NotifyWinEvent(EVENT_SYSTEM_DIALOGSTART, dialog, OBJID_CLIENT, CHILDID_SELF);
     // Keys belong to the dialog now, even when it has no control to take them.
     HWND focus = GetFocus();
     if (!focus || !IsDescendant(focus, dialog)) SetFocus(dialog);
@@ -253,6 +254,7 @@ INT_PTR DialogBoxIndirectParamW(HINSTANCE instance, LPCDLGTEMPLATE tmpl, HWND ow
         }
     }
     g_modal = frame.outer;
+    if (IsWindow(dialog)) NotifyWinEvent(EVENT_SYSTEM_DIALOGEND, dialog, OBJID_CLIENT, CHILDID_SELF);
 
     // The owner comes back before the dialog goes, so it is what remains.
     if (disabledOwner && IsWindow(owner)) EnableWindow(owner, TRUE);
@@ -350,6 +352,24 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     case WM_GETFONT: return record ? (LRESULT)record->font : 0;
+    case WM_GETOBJECT: {
+        // A top-level dialog is one by role and closes as its "ok" does, or
+        // else as Escape does; one inside a window is a panel of it.
+        A11YNODE* node = (A11YNODE*)lParam;
+        if (wParam != 0 || !node || node->cbSize != sizeof(A11YNODE)) return FALSE;
+        if (GetWindowLongPtrW(dialog, GWL_STYLE) & WS_CHILD) return TRUE;
+        node->role = A11Y_ROLE_DIALOG;
+        HWND done = DoneButtonOf(dialog);
+        A11YACTION* close = &node->actions[A11Y_ACTION_CLOSE];
+        if (done) {
+            RECT client;
+            GetClientRect(done, &client);
+            A11yTapAt(close, done, client);
+        } else {
+            *close = A11YACTION{A11Y_DO_POST, dialog, {0, 0}, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0};
+        }
+        return TRUE;
+    }
     case WM_SETFOCUS:
         // The dialog passes the focus on to its first control.
         if (record) {

@@ -71,6 +71,18 @@ LRESULT DoneProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         return 0;
     }
     case WM_CAPTURECHANGED: SetPressed(hwnd, false); return 0;
+    case WM_GETOBJECT: {
+        // Listed with the dialog it serves.
+        A11YNODE* node = (A11YNODE*)lParam;
+        if (wParam != 0 || !node || node->cbSize != sizeof(A11YNODE)) return FALSE;
+        node->role = A11Y_ROLE_PUSH_BUTTON;
+        node->owner = (HWND)GetWindowLongPtrW(hwnd, GWLP_USERDATA);
+        if (GetWindowLongPtrW(hwnd, kPressedSlot)) node->states |= A11Y_STATE_PRESSED;
+        RECT client;
+        GetClientRect(hwnd, &client);
+        A11yTapAt(&node->actions[A11Y_ACTION_PRESS], nullptr, client);
+        return TRUE;
+    }
     default: return DefWindowProcW(hwnd, message, wParam, lParam);
     }
 }
@@ -97,6 +109,12 @@ void DoneButtonCreate(HWND dialog) {
     if (!button) return;
     SetWindowLongPtrW(button, GWLP_USERDATA, (LONG_PTR)dialog);
     g_buttons.push_back(DoneButton{dialog, button});
+}
+
+HWND DoneButtonOf(HWND dialog) {
+    for (const DoneButton& done : g_buttons)
+        if (done.dialog == dialog && IsWindow(done.button)) return done.button;
+    return nullptr;
 }
 
 void DoneButtonDestroy(HWND dialog) {

@@ -9,6 +9,17 @@
 // work it), and gives the focus back when it closes. A chosen item closes
 // the popup first and then posts WM_COMMAND(id) to the bar's owner, so the
 // command runs with the menu already gone.
+//
+// The keyboard opens the menus too: the bar takes its owner's
+// WM_SYSCOMMAND(SC_KEYMENU) (WindowSetKeyMenu), so F10 opens the first
+// popup and Alt with a letter the popup whose caption starts with it (Alt+F
+// File, Alt+E Edit, Alt+H Help), from whichever of the owner's children has
+// the focus. A popup opened from the keyboard shows its first item
+// highlighted, as a tap hovering over it would; Up and Down move the
+// highlight round the items, Left and Right open the popup beside (round
+// the bar), Enter runs the highlighted item as a tap on it does, and Escape
+// or F10 close the popup, giving the focus back. Alt with another caption's
+// letter opens that popup instead.
 #include <algorithm>
 #include <string>
 #include <vector>
@@ -105,11 +116,95 @@ int ButtonAtScreen(const MenuBar* bar, POINT screen) {
     return -1;
 }
 
+// ---------------------------------------------------------------- the accessibility tree
+
+// The bar describes its menus and their items as parts of itself, each
+// menu followed by its items (parts count from 1); the popup window is left
+// out, since what it shows is here already.
+const MENUPOPUPRESOURCE* PopupOf(const MenuBar* bar, int button) {
+    int index = bar->buttons[(size_t)button].popupIndex;
+    if (!bar->menu || !bar->menu->popups || index < 0 || index >= bar->menu->popupCount) return nullptr;
+    const MENUPOPUPRESOURCE* popup = &bar->menu->popups[index];
+    return popup->itemCount > 0 && popup->items ? popup : nullptr;
+}
+
+// The button and item (-1: the menu itself) of a part, and the menu's part.
+bool PartOf(const MenuBar* bar, int part, int* button, int* item, int* menuPart) {
+    int next = 1;
+    for (size_t b = 0; b < bar->buttons.size(); b++) {
+        const MENUPOPUPRESOURCE* popup = PopupOf(bar, (int)b);
+        int items = popup ? popup->itemCount : 0;
+        if (part < next + 1 + items) {
+            *button = (int)b;
+            *item = part - next - 1;
+            *menuPart = next;
+            return true;
+        }
+        next += 1 + items;
+    }
+    return false;
+}
+
+BOOL DescribeBar(const MenuBar* bar, int part, A11YNODE* node) {
+    if (!node || node->cbSize != sizeof(A11YNODE)) return FALSE;
+    if (part == 0) {
+        node->role = A11Y_ROLE_MENU_BAR;
+        node->owner = bar->owner;
+        return TRUE;
+    }
+    int button, item, menuPart;
+    if (!PartOf(bar, part, &button, &item, &menuPart)) return FALSE;
+    const MenuButton& b = bar->buttons[(size_t)button];
+    bool open = bar->open == button;
+    if (!b.enabled || !IsWindowEnabled(bar->owner)) node->states |= A11Y_STATE_DISABLED;
+    if (item < 0) {
+        node->role = A11Y_ROLE_MENU;
+        A11yCopyText(node->name, A11Y_NAME_UNITS, b.caption);
+        node->bounds = b.rect;
+        A11yTapAt(&node->actions[open ? A11Y_ACTION_CLOSE : A11Y_ACTION_OPEN], nullptr, b.rect);
+        return TRUE;
+    }
+    const MENUITEMRESOURCE& entry = PopupOf(bar, button)->items[item];
+    node->role = A11Y_ROLE_MENU_ITEM;
+    node->parent = menuPart;
+    node->states |= A11Y_STATE_FOCUSABLE;
+    A11yCopyText(node->name, A11Y_NAME_UNITS, entry.text ? entry.text : u"");
+    A11YACTION* press = &node->actions[A11Y_ACTION_PRESS];
+    if (open) {
+        // Where the popup shows it, from the bar's client area.
+        RECT popup, barRect;
+        GetWindowRect(bar->popup, &popup);
+        GetWindowRect(bar->bar, &barRect);
+        RECT rc = ItemRect(item, popup.right - popup.left);
+        A11yTapAt(press, bar->popup, rc);
+        OffsetRect(&rc, popup.left - barRect.left, popup.top - barRect.top);
+        node->bounds = rc;
+        if (item == bar->hot && GetFocus() == bar->popup) node->states |= A11Y_STATE_FOCUSED;
+    } else {
+        // Not shown: no room on the screen, and its command as choosing it posts it.
+        SetRect(&node->bounds, b.rect.left, b.rect.top, b.rect.left, b.rect.top);
+        node->states &= ~(DWORD)A11Y_STATE_SHOWING;
+        *press = A11YACTION{A11Y_DO_POST, bar->owner, {0, 0}, WM_COMMAND, MAKEWPARAM(entry.id, 0), 0};
+    }
+    return TRUE;
+}
+
+// The part of the open menu, for its events.
+int OpenMenuPart(const MenuBar* bar) {
+    int part = 1;
+    for (int b = 0; b < bar->open; b++) {
+        const MENUPOPUPRESOURCE* popup = PopupOf(bar, b);
+        part += 1 + (popup ? popup->itemCount : 0);
+    }
+    return part;
+}
+
 // Close the open popup. keepCapture: the stylus is down on a tap that closed
 // it; the hidden popup keeps the capture until that tap's release, so no
 // window sees half a tap.
 void ClosePopup(MenuBar* bar, bool keepCapture = false) {
     if (bar->open < 0) return;
+    NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPEND, bar->bar, OBJID_CLIENT, OpenMenuPart(bar));
     bar->open = -1;
     bar->hot = -1;
     bar->closing = true;
@@ -123,7 +218,9 @@ void ClosePopup(MenuBar* bar, bool keepCapture = false) {
     InvalidateRect(bar->bar, nullptr, TRUE);
 }
 
-void OpenPopup(MenuBar* bar, int button) {
+// Open the popup of a button; byKeys: the keyboard opened it, and its first
+// item is highlighted.
+void OpenPopup(MenuBar* bar, int button, bool byKeys = false) {
     ClosePopup(bar);
     const MenuButton& b = bar->buttons[(size_t)button];
     if (!b.enabled) return;
@@ -147,7 +244,7 @@ void OpenPopup(MenuBar* bar, int button) {
     int x = std::clamp((int)(barRect.left + b.rect.left), 0, kScreenWidth - width);
     int y = barRect.top - height;
     MoveWindow(bar->popup, x, y, width, height, FALSE);
-    bar->hot = -1;
+    bar->hot = byKeys && popup->itemCount > 0 ? 0 : -1;
     ShowWindow(bar->popup, SW_SHOW);
     WindowBringToFront(bar->popup);
     InvalidateRect(bar->popup, nullptr, TRUE);
@@ -157,6 +254,7 @@ void OpenPopup(MenuBar* bar, int button) {
     SetFocus(bar->popup);
     bar->swallowUp = false;
     SetCapture(bar->popup);
+    NotifyWinEvent(EVENT_SYSTEM_MENUPOPUPSTART, bar->bar, OBJID_CLIENT, OpenMenuPart(bar));
 }
 
 void Choose(MenuBar* bar, int item) {
@@ -166,6 +264,27 @@ void Choose(MenuBar* bar, int item) {
     HWND owner = bar->owner;
     ClosePopup(bar);
     if (IsWindow(owner)) PostMessageW(owner, WM_COMMAND, MAKEWPARAM(id, 0), 0);
+}
+
+// The button whose caption starts with the letter, either case; -1 for none.
+int ButtonOfMnemonic(const MenuBar* bar, WPARAM letter) {
+    auto fold = [](WPARAM c) { return c >= u'a' && c <= u'z' ? c - 32 : c; };
+    for (size_t i = 0; i < bar->buttons.size(); i++) {
+        const std::u16string& caption = bar->buttons[i].caption;
+        if (!caption.empty() && fold(caption[0]) == fold(letter)) return (int)i;
+    }
+    return -1;
+}
+
+// SC_KEYMENU: mnemonic 0 (F10) opens the first button's popup, a letter the
+// popup it names; a letter that names none leaves the menu as it is.
+void OpenByKeys(MenuBar* bar, WPARAM mnemonic) {
+    if (!IsWindowEnabled(bar->owner) || bar->buttons.empty()) return;
+    int button = mnemonic ? ButtonOfMnemonic(bar, mnemonic) : 0;
+    if (button < 0 || button == bar->open) return;
+    HWND saved = bar->open >= 0 ? bar->savedFocus : nullptr;
+    OpenPopup(bar, button, true);
+    if (saved && bar->open >= 0) bar->savedFocus = saved;
 }
 
 void SetHot(MenuBar* bar, int item) {
@@ -228,6 +347,7 @@ LRESULT BarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     MenuBar* bar = BarOf(hwnd);
     switch (message) {
     case WM_PAINT: PaintBar(hwnd, bar); return 0;
+    case WM_GETOBJECT: return bar ? DescribeBar(bar, (int)wParam, (A11YNODE*)lParam) : wParam == 0;
     case WM_LBUTTONDOWN: {
         if (!bar) return 0;
         // While the owner is disabled (a modal dialog runs) its menu is too.
@@ -242,6 +362,9 @@ LRESULT BarProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
+    case WM_SYSCOMMAND:
+        if (bar && (wParam & 0xFFF0) == SC_KEYMENU) OpenByKeys(bar, (WPARAM)lParam);
+        return 0;
     case WM_DESTROY:
         if (bar) {
             ClosePopup(bar);
@@ -276,6 +399,12 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     int x = GET_X_LPARAM(lParam), y = GET_Y_LPARAM(lParam);
     switch (message) {
     case WM_PAINT: PaintPopup(hwnd, bar); return 0;
+    case WM_GETOBJECT: {
+        A11YNODE* node = (A11YNODE*)lParam;
+        if (wParam != 0 || !node || node->cbSize != sizeof(A11YNODE)) return FALSE;
+        node->role = A11Y_ROLE_NONE;   // its bar describes its items
+        return TRUE;
+    }
     case WM_LBUTTONDOWN: {
         if (bar->open < 0) {
             if (bar->swallowUp) {
@@ -318,7 +447,9 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         if (item >= 0) Choose(bar, item);
         return 0;
     }
-    case WM_KEYDOWN: {
+    case WM_SYSCHAR: OpenByKeys(bar, wParam); return 0;
+    case WM_KEYDOWN:
+    case WM_SYSKEYDOWN: {   // Alt may still be held from the mnemonic
         const MENUPOPUPRESOURCE* popup = OpenPopupResource(bar);
         if (!popup) return 0;
         int count = popup->itemCount;
@@ -335,7 +466,7 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
             int next = (bar->open + (wParam == VK_LEFT ? n - 1 : 1)) % n;
             if (next != bar->open) {
                 HWND saved = bar->savedFocus;
-                OpenPopup(bar, next);
+                OpenPopup(bar, next, true);
                 if (bar->open >= 0) bar->savedFocus = saved;
             }
             break;
@@ -343,7 +474,8 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         case VK_RETURN:
             if (bar->hot >= 0) Choose(bar, bar->hot);
             break;
-        case VK_ESCAPE: ClosePopup(bar); break;
+        case VK_ESCAPE:
+        case VK_F10: ClosePopup(bar); break;
         default: break;
         }
         return 0;
@@ -419,6 +551,7 @@ BOOL SHCreateMenuBar(SHMENUBARINFO* info) {
         bar->buttons.push_back(b);
     }
     g_bars.push_back(bar);
+    WindowSetKeyMenu(info->hwndParent, hwnd);
     ShowWindow(hwnd, SW_SHOW);
     InvalidateRect(hwnd, nullptr, TRUE);
     info->hwndMB = hwnd;

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/host_seam.h"
+#include "platform/wm/wm.h"
 
 namespace {
 
@@ -30,7 +31,22 @@ INT_PTR MessageBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
     switch (message) {
     case WM_INITDIALOG:
         if (g_open) g_open->dialog = dialog;
+        NotifyWinEvent(EVENT_SYSTEM_ALERT, dialog, OBJID_CLIENT, CHILDID_SELF);
         return FALSE;   // the focus stays on the box
+    case WM_GETOBJECT: {
+        // A dialog whose role is alert: its text is its description too.
+        A11YNODE* node = (A11YNODE*)lParam;
+        LRESULT described = DefDlgProcW(dialog, message, wParam, lParam);
+        if (wParam == 0 && described && g_open && node->cbSize == sizeof(A11YNODE)) {
+            for (OpenBox* box = g_open; box; box = box->outer) {
+                if (box->dialog != dialog) continue;
+                node->role = A11Y_ROLE_ALERT;
+                A11yCopyText(node->description, A11Y_DESCRIPTION_UNITS, box->text);
+            }
+        }
+        SetWindowLongPtrW(dialog, DWLP_MSGRESULT, described);
+        return TRUE;
+    }
     case WM_COMMAND:
         if (LOWORD(wParam) != IDOK && LOWORD(wParam) != IDCANCEL) return FALSE;
         EndDialog(dialog, IDOK);

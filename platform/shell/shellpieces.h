@@ -10,6 +10,7 @@
 void DoneButtonRegisterClass();
 void DoneButtonCreate(HWND dialog);
 void DoneButtonDestroy(HWND dialog);
+HWND DoneButtonOf(HWND dialog);   // null: it has none
 
 // menubar.cpp
 void MenuBarRegisterClasses();

@@ -38,7 +38,8 @@ HACCEL LoadAcceleratorsW(HINSTANCE instance, LPCWSTR name) {
 
 int TranslateAcceleratorW(HWND hwnd, HACCEL table, LPMSG msg) {
     if (!hwnd || !msg || !IsLoaded(table) || !IsWindow(hwnd)) return 0;
-    bool keyDown = msg->message == WM_KEYDOWN;
+    // An entry with Alt matches the system key-down that Alt makes.
+    bool keyDown = msg->message == WM_KEYDOWN || msg->message == WM_SYSKEYDOWN;
     bool character = msg->message == WM_CHAR;
     if (!keyDown && !character) return 0;
     for (size_t i = 0; i < table->count; i++) {

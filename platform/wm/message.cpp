@@ -6,6 +6,14 @@
 // queue: only then are they addressed (to the capturing window, the window
 // under the stylus, or the focus window) and do they change the key state
 // that GetKeyState reports, so both follow the order the program sees.
+//
+// Keys arrive from the hosts as key-downs and key-ups with the character
+// each key-down types. Addressing makes a key pressed while Alt is held
+// (Ctrl not held), Alt itself, and F10 a system key (WM_SYSKEYDOWN,
+// WM_SYSKEYUP), whose character TranslateMessage posts as WM_SYSCHAR: a
+// mnemonic for the menus, never typed. A key-down under Alt whose character
+// is not the letter or digit the key names (AltGr on a layout) stays an
+// ordinary key and types that character, with Ctrl+Alt as well.
 #include <algorithm>
 #include <deque>
 
@@ -40,6 +48,32 @@ bool InRange(UINT message, UINT first, UINT last) {
 
 bool ForWindow(HWND filter, HWND target) { return !filter || IsAncestorOrSelf(filter, target); }
 
+bool Held(int vk) { return (g_keyState[vk] & 0x8000) != 0; }
+
+// Whether the character is the one the key names: its letter in either
+// case, or its digit.
+bool OwnCharacter(UINT vk, char16_t c) {
+    if (vk >= 'A' && vk <= 'Z') return c == vk || c == vk + 32;
+    if (vk >= '0' && vk <= '9') return c == vk;
+    return false;
+}
+
+// A printable character that a key gives under Alt other than the one it
+// names: a layout's AltGr (Alt or Ctrl+Alt as the host reports it) types it.
+bool AltGrCharacter(const InputEvent& e) {
+    return e.message == WM_KEYDOWN && e.character >= u' ' && e.character != 0x7F &&
+           !OwnCharacter(e.virtualKey, e.character);
+}
+
+// A key goes to the system, not to typing, while Alt is held without Ctrl
+// (Alt itself included), and F10 always: Alt+F opens the File menu and
+// types nothing.
+bool SystemKey(const InputEvent& e) {
+    if (e.virtualKey == VK_F10) return true;
+    if (!Held(VK_MENU) && e.virtualKey != VK_MENU) return false;
+    return !Held(VK_CONTROL) && !AltGrCharacter(e);
+}
+
 // The window an input event goes to, and its message; false: nowhere.
 bool Address(const InputEvent& e, MSG* msg) {
     *msg = MSG{};
@@ -50,6 +84,7 @@ bool Address(const InputEvent& e, MSG* msg) {
         if (!target || !EnabledChain(target)) target = GetForegroundWindow();
         if (!target || !EnabledChain(target)) return false;
         msg->hwnd = target;
+        if (SystemKey(e)) msg->message = e.message == WM_KEYDOWN ? WM_SYSKEYDOWN : WM_SYSKEYUP;
         msg->wParam = e.virtualKey;
         msg->lParam = e.message == WM_KEYDOWN ? 1 : (LPARAM)(intptr_t)(int32_t)0xC0000001u;
         return true;
@@ -225,12 +260,17 @@ LRESULT DispatchMessageW(const MSG* msg) {
 }
 
 BOOL TranslateMessage(const MSG* msg) {
-    if (!msg || msg->message != WM_KEYDOWN) return FALSE;
+    if (!msg || (msg->message != WM_KEYDOWN && msg->message != WM_SYSKEYDOWN)) return FALSE;
     bool fromQueue = msg->hwnd == g_lastKeyDown.hwnd && msg->wParam == g_lastKeyDown.wParam &&
                      msg->lParam == g_lastKeyDown.lParam && msg->time == g_lastKeyDown.time;
-    char16_t ch = fromQueue && g_lastKeyChar ? g_lastKeyChar : CharacterOfKey((UINT)msg->wParam);
+    char16_t given = fromQueue ? g_lastKeyChar : 0;
+    char16_t ch = given ? given : CharacterOfKey((UINT)msg->wParam);
     if (fromQueue) g_lastKeyDown = MSG{};   // one character per key-down
-    if (g_keyState[VK_CONTROL] & 0x8000) {
+    UINT vk = (UINT)msg->wParam;
+    // Ctrl+Alt with a character other than the key's own is a layout's
+    // AltGr: the character is typed.
+    bool altGr = Held(VK_MENU) && given >= u' ' && given != 0x7F && !OwnCharacter(vk, given);
+    if (Held(VK_CONTROL) && !altGr) {
         // Ctrl with a letter types its control code (Ctrl+C is 3); with
         // anything else only the control keys still type.
         if (ch >= 'a' && ch <= 'z')
@@ -241,7 +281,8 @@ BOOL TranslateMessage(const MSG* msg) {
             ch = 0;
     }
     if (!ch) return FALSE;
-    return PostMessageW(msg->hwnd, WM_CHAR, ch, msg->lParam);
+    // A system key's character is a mnemonic (WM_SYSCHAR), which no control types.
+    return PostMessageW(msg->hwnd, msg->message == WM_SYSKEYDOWN ? WM_SYSCHAR : WM_CHAR, ch, msg->lParam);
 }
 
 short GetKeyState(int virtualKey) { return g_keyState[virtualKey & 0xFF]; }

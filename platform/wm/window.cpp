@@ -70,6 +70,7 @@ uint64_t g_serial;
 HWND g_focus;
 HWND g_capture;
 HWND g_foreground;
+bool g_f10Down;   // F10 went down to DefWindowProcW: its release opens the menu
 
 constexpr int kMaxWindowSide = 2048;
 constexpr int kMaxCoordinate = 32767;   // window positions stay within 16 bits, as on the device
@@ -534,8 +535,37 @@ LRESULT DefWindowProcW(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CANCELMODE:
         if (g_capture == hwnd) ReleaseCapture();
         return 0;
+    case WM_GETOBJECT:
+        return wParam == 0;   // described as the layer sees it; no parts
+    // The menus from the keyboard: F10 (on its release, as the platform
+    // does, so the key-down that closes an open menu does not open it
+    // again) and Alt with a character, the mnemonic of a menu. The
+    // request climbs to the top-level window, which hands it to its menu
+    // bar; a disabled window (the owner of a modal dialog) opens none.
+    case WM_SYSKEYDOWN:
+        if (wParam == VK_F10) g_f10Down = true;
+        return 0;
+    case WM_SYSKEYUP:
+    case WM_KEYUP:
+        if (wParam == VK_F10 && g_f10Down) {
+            g_f10Down = false;
+            SendMessageW(hwnd, WM_SYSCOMMAND, SC_KEYMENU, 0);
+        }
+        return 0;
+    case WM_SYSCHAR:
+        if (wParam > u' ') SendMessageW(hwnd, WM_SYSCOMMAND, SC_KEYMENU, (LPARAM)wParam);
+        return 0;
+    case WM_SYSCOMMAND:
+        if ((wParam & 0xFFF0) != SC_KEYMENU) return 0;
+        if (!IsTopLevel(w)) return SendMessageW(TopLevelOf(hwnd), message, wParam, lParam);
+        if (WindowOf(w->keyMenu) && EnabledChain(hwnd)) SendMessageW(w->keyMenu, message, wParam, lParam);
+        return 0;
     default: return 0;
     }
+}
+
+void WindowSetKeyMenu(HWND owner, HWND menuWindow) {
+    if (WindowRecord* w = WindowOf(owner)) w->keyMenu = menuWindow;
 }
 
 LONG_PTR GetWindowLongPtrW(HWND hwnd, int index) {
@@ -786,6 +816,8 @@ HWND SetFocus(HWND hwnd) {
     g_focus = hwnd;
     if (hwnd) {
         if (WindowRecord* t = WindowOf(top)) t->lastFocus = hwnd;
+        // Told before the window hears of it, so a part it then focuses comes last.
+        NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd, OBJID_CLIENT, CHILDID_SELF);
         SendMessageW(hwnd, WM_SETFOCUS, (WPARAM)old, 0);
     }
     return old;

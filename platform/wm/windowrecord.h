@@ -62,6 +62,7 @@ struct WindowRecord {
     int surfaceHeight;
     int surfaceScale;
     HWND lastFocus;
+    HWND keyMenu;   // the window that opens this one's menus from the keyboard (WindowSetKeyMenu)
 };
 
 // window.cpp

@@ -3,6 +3,8 @@
 // pixels a window draws into.
 #pragma once
 
+#include <string>
+
 #include "platform/gdi/gdi.h"
 #include "platform/host_seam.h"
 #include "platform/winapi.h"
@@ -11,6 +13,11 @@
 // may be null: any), or null; and raising one above the others.
 HWND WindowFindTopLevel(LPCWSTR className, LPCWSTR title);
 void WindowBringToFront(HWND hwnd);
+
+// The window (a menu bar) that takes WM_SYSCOMMAND(SC_KEYMENU) for the
+// top-level window owner: Alt with a mnemonic and F10 reach it there,
+// whichever of owner's children holds the focus.
+void WindowSetKeyMenu(HWND owner, HWND menuWindow);
 
 // Window geometry: WS_BORDER (and so WS_CAPTION) gives a one-pixel black
 // frame outside the client area, drawn by the window manager; WS_VSCROLL
@@ -25,3 +32,10 @@ bool WindowDrawArea(HWND hwnd, Surface* surface, POINT* origin, RECT* clip);
 void WindowSurfaceChanged(HWND hwnd, const RECT& surfaceRect);
 // The two above, as window contexts reach them.
 extern const GdiWindowSurfaces g_windowSurfaces;
+
+// For the windows that describe themselves (WM_GETOBJECT, a11y.cpp): a
+// text copied into one of the node's fields of that many units, cut to
+// fit; and an action that taps the centre of a rectangle of target's
+// client area (null target: the window itself).
+void A11yCopyText(WCHAR* field, int capacity, const std::u16string& text);
+void A11yTapAt(A11YACTION* action, HWND target, const RECT& clientRect);

@@ -19,12 +19,15 @@ deb=$(tail -n 1 "$work/package.log")
 
 # Control: the name, and dependencies computed from the binaries: the
 # program's, and the desktop hosts' modules' (the X11 and Wayland
-# libraries), with the ones loaded at run time named by hand.
+# libraries, libdbus for the question whether accessibility is on) and the
+# accessibility module's (ATK and atk-bridge), with the ones loaded at run
+# time named by hand.
 [ "$(dpkg-deb -f "$deb" Package)" = vazuvevo2 ] || fail "package name"
 depends=$(dpkg-deb -f "$deb" Depends)
 for lib in libc6 libfreetype6 libfontconfig1 libpng16-16 fonts-dejavu-core \
            libxcb1 libxcb-shm0 libxcb-xkb1 libxkbcommon0 libxkbcommon-x11-0 \
-           libwayland-client0 libwayland-cursor0 libdecor-0-0 libdecor-0-plugin-1-cairo; do
+           libwayland-client0 libwayland-cursor0 libdecor-0-0 libdecor-0-plugin-1-cairo \
+           libdbus-1-3 libatk1.0-0 libatk-bridge2.0-0; do
   [[ ",$depends" == *", $lib"* || "$depends" == "$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 [[ "$depends" != *libsdl* && "$depends" != *libx11-6* ]] || fail "Depends names a library no longer used: $depends"
@@ -33,8 +36,8 @@ root=$work/root
 dpkg-deb -x "$deb" "$root"
 device="usr/share/vazuvevo2/device/Program Files/vazuvevo2"
 modules=$(cd "$root" && find usr/lib -path '*/vazuvevo2/vazuvevo2-*.so' | sort)
-[ "$(echo "$modules" | sed 's|.*/||' | tr '\n' ' ')" = "vazuvevo2-wayland.so vazuvevo2-x11.so " ] ||
-  fail "the package's desktop host modules are: $modules"
+[ "$(echo "$modules" | sed 's|.*/||' | tr '\n' ' ')" = "vazuvevo2-a11y.so vazuvevo2-wayland.so vazuvevo2-x11.so " ] ||
+  fail "the package's modules are: $modules"
 for path in usr/bin/vazuvevo2 usr/bin/vazuvevo2-eval $modules \
             usr/share/applications/vazuvevo2.desktop \
             usr/share/metainfo/org.vazuvevo2.VazuVevo2.metainfo.xml \

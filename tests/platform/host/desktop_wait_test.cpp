@@ -1,6 +1,8 @@
 // The desktop hosts' wait: a signal wakes a wait that blocks, a watched
 // descriptor's callback runs when it is ready and not once it is removed,
-// and a timer that falls due ends the wait with its WM_TIMER posted.
+// a timer that falls due ends the wait with its WM_TIMER posted, and a
+// hook (another library's main loop) adds descriptors and a time-out of its
+// own and is given what the poll found in them.
 #include "platform/host/desktop_wait.h"
 
 #include <fcntl.h>
@@ -155,6 +157,70 @@ TEST(DesktopWaitTest, ATimerDueEndsTheWaitWithItsMessage) {
     KillTimer(hwnd, 7);
     DestroyWindow(hwnd);
     DrainMessages();
+}
+
+// A hook that watches one pipe and asks to be woken after timeoutMs.
+struct HookRecord {
+    int fd = -1;
+    int timeoutMs = -1;
+    int prepared = 0, dispatched = 0;
+    int count = -1;
+    short revents = 0;
+} g_hook;
+
+int HookPrepare(pollfd* fds, int capacity, int* timeoutMs) {
+    g_hook.prepared++;
+    EXPECT_GE(capacity, 1);
+    fds[0] = pollfd{g_hook.fd, POLLIN, 0};
+    *timeoutMs = g_hook.timeoutMs;
+    return 1;
+}
+
+void HookDispatch(pollfd* fds, int count) {
+    g_hook.dispatched++;
+    g_hook.count = count;
+    g_hook.revents = count > 0 && fds[0].fd == g_hook.fd ? fds[0].revents : 0;
+}
+
+TEST(DesktopWaitTest, AHookAddsItsDescriptorsAndItsTimeout) {
+    int p[2];
+    ASSERT_EQ(pipe2(p, O_NONBLOCK), 0);
+    const DesktopWaitHook hook{HookPrepare, HookDispatch};
+    g_hook = HookRecord{};
+    g_hook.fd = p[0];
+    DesktopWaitSetHook(&hook);
+    // Its descriptor ready: the wait ends at once, and dispatch sees it.
+    ASSERT_EQ(write(p[1], "x", 1), 1);
+    Clock::time_point start = Clock::now();
+    DesktopWait(true, kGuardMs);
+    EXPECT_LT(MillisecondsSince(start), kGuardMs);
+    EXPECT_EQ(g_hook.prepared, 1);
+    EXPECT_EQ(g_hook.dispatched, 1);
+    EXPECT_EQ(g_hook.count, 1);
+    EXPECT_TRUE(g_hook.revents & POLLIN);
+    char byte;
+    ASSERT_EQ(read(p[0], &byte, 1), 1);
+    // Nothing ready: its time-out, shorter than the caller's, ends the wait,
+    // and dispatch runs with no events.
+    g_hook.timeoutMs = 40;
+    start = Clock::now();
+    DesktopWait(true, kGuardMs);
+    EXPECT_GE(MillisecondsSince(start), 30);
+    EXPECT_LT(MillisecondsSince(start), kGuardMs);
+    EXPECT_EQ(g_hook.dispatched, 2);
+    EXPECT_EQ(g_hook.revents, 0);
+    // A wait that does not block stays so whatever the hook asks.
+    g_hook.timeoutMs = kGuardMs;
+    start = Clock::now();
+    DesktopWait(false, -1);
+    EXPECT_LT(MillisecondsSince(start), kGuardMs);
+    EXPECT_EQ(g_hook.dispatched, 3);
+    // Removed, it is asked nothing more.
+    DesktopWaitSetHook(nullptr);
+    DesktopWait(false, -1);
+    EXPECT_EQ(g_hook.prepared, 3);
+    close(p[0]);
+    close(p[1]);
 }
 
 }   // namespace

@@ -175,9 +175,10 @@ TEST_F(MenuBarTest, KeysWorkTheOpenPopup) {
         {{VK_DOWN, VK_DOWN, VK_RETURN}, {40010}},   // Clear, Cut
         {{VK_UP, VK_RETURN}, {40011}},              // wraps to the last
         {{VK_DOWN, VK_ESCAPE}, {}},
-        {{VK_RETURN}, {}},                                    // nothing highlighted yet
-        {{VK_RIGHT, VK_DOWN, VK_DOWN, VK_RETURN}, {40003}},   // on to Help: About
-        {{VK_LEFT, VK_DOWN, VK_RETURN}, {1001}},              // back to File: Exit
+        {{VK_RETURN}, {}},                           // nothing highlighted yet after a tap
+        {{VK_RIGHT, VK_DOWN, VK_RETURN}, {40003}},   // on to Help, Web highlighted: About
+        {{VK_LEFT, VK_DOWN, VK_RETURN}, {1001}},     // back to File: Exit
+        {{VK_LEFT, VK_LEFT, VK_RETURN}, {40017}},    // File, then round the bar to Help: Web
     };
     for (const Case& c : cases) {
         g_commands.clear();
@@ -195,6 +196,90 @@ TEST_F(MenuBarTest, KeysWorkTheOpenPopup) {
         InputKey(WM_KEYDOWN, VK_ESCAPE, 0);
         Pump();
     }
+}
+
+// F10 and Alt with a caption's first letter open a popup from whichever of
+// the owner's children has the focus, its first item highlighted; the
+// letter is never typed.
+TEST_F(MenuBarTest, F10AndTheMnemonicsOpenThePopups) {
+    HWND focus =
+        CreateWindowExW(0, kProbeClass, u"f", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, owner, nullptr, nullptr, nullptr);
+    struct Press {
+        UINT vk;
+        char16_t typed;
+        bool alt;
+    };
+    struct Case {
+        std::vector<Press> keys;
+        std::vector<WPARAM> commands;
+        bool open;   // a popup still shows at the end
+    } cases[] = {
+        {{{VK_F10, 0, false}, {VK_RETURN, 0, false}}, {1001}, false},
+        {{{'E', u'e', true}, {VK_RETURN, 0, false}}, {40012}, false},
+        {{{'H', u'h', true}, {VK_DOWN, 0, true}, {VK_RETURN, 0, false}}, {40003}, false},   // Alt still held
+        {{{'E', u'E', true}, {VK_UP, 0, false}, {VK_RETURN, 0, false}}, {40011}, false},
+        {{{'F', u'f', true}, {'H', u'h', true}, {VK_RETURN, 0, false}}, {40017}, false},
+        {{{'X', u'x', true}}, {}, false},   // no caption starts with X
+        {{{VK_F10, 0, false}, {VK_F10, 0, false}}, {}, false},
+        {{{VK_F10, 0, false}, {VK_ESCAPE, 0, false}}, {}, false},
+        {{{VK_F10, 0, false}}, {}, true},
+    };
+    for (const Case& c : cases) {
+        SetFocus(focus);
+        g_commands.clear();
+        for (const Press& p : c.keys) {
+            if (p.alt) InputKey(WM_KEYDOWN, VK_MENU, 0);
+            InputKey(WM_KEYDOWN, p.vk, p.typed);
+            InputKey(WM_KEYUP, p.vk, 0);
+            if (p.alt) InputKey(WM_KEYUP, VK_MENU, 0);
+            Pump();
+        }
+        EXPECT_EQ(g_commands, c.commands);
+        EXPECT_EQ(MenuPopupItemRect(u"Exit", nullptr) || MenuPopupItemRect(u"Cut", nullptr) ||
+                      MenuPopupItemRect(u"About", nullptr),
+                  c.open);
+        if (!c.open) {
+            EXPECT_EQ(GetFocus(), focus);
+        }
+        InputKey(WM_KEYDOWN, VK_ESCAPE, 0);
+        Pump();
+    }
+    // While the owner is disabled (a modal dialog runs) the keys open nothing.
+    EnableWindow(owner, FALSE);
+    InputKey(WM_KEYDOWN, VK_F10, 0);
+    InputKey(WM_KEYUP, VK_F10, 0);
+    Pump();
+    EXPECT_FALSE(MenuPopupItemRect(u"Exit", nullptr));
+    EnableWindow(owner, TRUE);
+}
+
+// The highlight a popup opened from the keyboard shows is the one a
+// hovering tap draws.
+TEST_F(MenuBarTest, KeyHighlightIsDrawnAsAHoverIs) {
+    HWND focus =
+        CreateWindowExW(0, kProbeClass, u"f", WS_CHILD | WS_VISIBLE, 0, 0, 50, 20, owner, nullptr, nullptr, nullptr);
+    SetFocus(focus);
+    InputKey(WM_KEYDOWN, VK_MENU, 0);
+    InputKey(WM_KEYDOWN, 'E', u'e');
+    InputKey(WM_KEYUP, 'E', 0);
+    InputKey(WM_KEYUP, VK_MENU, 0);
+    InputKey(WM_KEYDOWN, VK_DOWN, 0);   // Cut
+    Pump();
+    RECT cut;
+    ASSERT_TRUE(MenuPopupItemRect(u"Cut", &cut));
+    POINT p = {cut.left + 2, (cut.top + cut.bottom) / 2};
+    uint32_t byKeys = ScreenPixel(p.x, p.y);
+    InputKey(WM_KEYDOWN, VK_ESCAPE, 0);
+    Pump();
+    ASSERT_TRUE(TapButton(u"Edit"));
+    InputStylus(WM_LBUTTONDOWN, p.x, p.y);   // held on Cut: hovering
+    Pump();
+    EXPECT_EQ(ScreenPixel(p.x, p.y), byKeys);
+    EXPECT_EQ(byKeys, AsPixel(GetSysColor(COLOR_HIGHLIGHT)));
+    InputKey(WM_KEYDOWN, VK_ESCAPE, 0);
+    Pump();
+    InputStylus(WM_LBUTTONUP, p.x, p.y);
+    Pump();
 }
 
 TEST_F(MenuBarTest, DisabledOwnerMeansNoMenu) {

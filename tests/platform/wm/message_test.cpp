@@ -95,7 +95,9 @@ struct Translation {
     UINT vk;
     char16_t carried;   // what the host says the key-down typed
     bool ctrl;
-    int expected;   // WM_CHAR, or -1 for none
+    int expected;       // WM_CHAR, or -1 for none
+    bool alt = false;   // Alt held too
+    int system = -1;    // WM_SYSCHAR, or -1 for none
 };
 
 class TranslateTest : public WindowTest, public testing::WithParamInterface<Translation> {};
@@ -105,34 +107,43 @@ TEST_P(TranslateTest, KeyDownTypesItsCharacter) {
     HWND top = Make("T", WS_VISIBLE, 0, 26, 240, 294);
     DrainMessages();
     if (t.ctrl) InputKey(WM_KEYDOWN, VK_CONTROL, 0);
+    if (t.alt) InputKey(WM_KEYDOWN, VK_MENU, 0);
     InputKey(WM_KEYDOWN, t.vk, t.carried);
-    int got = -1;
+    int got = -1, system = -1;
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         if (msg.message == WM_CHAR) got = (int)msg.wParam;
+        if (msg.message == WM_SYSCHAR) system = (int)msg.wParam;
         TranslateMessage(&msg);
     }
-    if (t.ctrl) {
-        InputKey(WM_KEYUP, VK_CONTROL, 0);
-        DrainMessages();
-    }
+    if (t.alt) InputKey(WM_KEYUP, VK_MENU, 0);
+    if (t.ctrl) InputKey(WM_KEYUP, VK_CONTROL, 0);
+    DrainMessages();
     EXPECT_EQ(got, t.expected);
+    EXPECT_EQ(system, t.system);
     (void)top;
 }
 
-INSTANTIATE_TEST_SUITE_P(Keys, TranslateTest,
-                         testing::Values(Translation{'A', u'a', false, 'a'}, Translation{'1', u'!', false, '!'},
-                                         Translation{0xE7, u'\x20AC', false, 0x20AC}, Translation{'C', u'c', true, 3},
-                                         Translation{'V', 0, true, 22}, Translation{'Z', u'z', true, 26},
-                                         Translation{'X', u'x', true, 24}, Translation{VK_BACK, 0, false, 8},
-                                         Translation{VK_RETURN, 0, false, 13}, Translation{VK_RETURN, 0, true, 13},
-                                         Translation{VK_TAB, 0, false, 9}, Translation{VK_ESCAPE, 0, false, 27},
-                                         Translation{VK_LEFT, 0, false, -1}, Translation{VK_DELETE, 0, false, -1},
-                                         Translation{'1', u'1', true, -1}, Translation{'Q', 0, false, 'q'}),
-                         [](const testing::TestParamInfo<Translation>& info) {
-                             return "vk" + std::to_string(info.param.vk) + (info.param.ctrl ? "_ctrl" : "") + "_" +
-                                    std::to_string(info.index);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Keys, TranslateTest,
+    testing::Values(Translation{'A', u'a', false, 'a'}, Translation{'1', u'!', false, '!'},
+                    Translation{0xE7, u'\x20AC', false, 0x20AC}, Translation{'C', u'c', true, 3},
+                    Translation{'V', 0, true, 22}, Translation{'Z', u'z', true, 26}, Translation{'X', u'x', true, 24},
+                    Translation{VK_BACK, 0, false, 8}, Translation{VK_RETURN, 0, false, 13},
+                    Translation{VK_RETURN, 0, true, 13}, Translation{VK_TAB, 0, false, 9},
+                    Translation{VK_ESCAPE, 0, false, 27}, Translation{VK_LEFT, 0, false, -1},
+                    Translation{VK_DELETE, 0, false, -1}, Translation{'1', u'1', true, -1},
+                    Translation{'Q', 0, false, 'q'},
+                    // Alt with the key's own letter or digit is a mnemonic, never typed;
+                    // another character (AltGr, with or without Ctrl) is typed.
+                    Translation{'F', u'f', false, -1, true, 'f'}, Translation{'F', 0, false, -1, true, 'f'},
+                    Translation{'H', u'H', false, -1, true, 'H'}, Translation{'2', u'2', false, -1, true, '2'},
+                    Translation{'Q', u'@', false, '@', true, -1}, Translation{0xDB, u'{', true, '{', true, -1},
+                    Translation{'E', u'e', true, 5, true, -1}, Translation{0xE7, u'\x20AC', false, 0x20AC, true, -1}),
+    [](const testing::TestParamInfo<Translation>& info) {
+        return "vk" + std::to_string(info.param.vk) + (info.param.ctrl ? "_ctrl" : "") +
+               (info.param.alt ? "_alt" : "") + "_" + std::to_string(info.index);
+    });
 
 TEST_F(WindowTest, ProgramMadeKeyDownIsTranslatedFromItsKey) {
     HWND top = Make("T", WS_VISIBLE, 0, 26, 240, 294);
