@@ -11,6 +11,8 @@
 (function () {
   const kStoreKey = "vazuvevo2.registry";
   const kScreenWidth = 240, kScreenHeight = 320;
+  // The largest scale a zoom asks for; the program keeps to the largest it draws at.
+  const kMaxPageScale = 8;
   const params = new URLSearchParams(location.search);
 
   // ---------------------------------------------------------------- scale
@@ -26,17 +28,42 @@
   }
 
   const canvas = document.getElementById("screen");
-  const scale = PageScale();
+  let scale = PageScale();
   canvas.width = kScreenWidth * scale;
   canvas.height = kScreenHeight * scale;
+  // The canvas's size in CSS pixels. A resize gives it one picture pixel per
+  // device pixel; a zoom keeps it, so the calculator grows with the zoom as
+  // the rest of the page does, and is drawn again at the whole scale nearest
+  // below what the zoomed box holds.
+  let cssWidth = 0, cssHeight = 0;
   function SizeCanvas() {
     const dpr = window.devicePixelRatio || 1;
-    canvas.style.width = canvas.width / dpr + "px";
-    canvas.style.height = canvas.height / dpr + "px";
+    cssWidth = canvas.width / dpr;
+    cssHeight = canvas.height / dpr;
+    canvas.style.width = cssWidth + "px";
+    canvas.style.height = cssHeight + "px";
   }
   SizeCanvas();
-  // A zoom changes devicePixelRatio: the canvas keeps one pixel per device pixel.
-  window.addEventListener("resize", SizeCanvas);
+  // A zoom changes devicePixelRatio while the browser's window keeps its
+  // outer size: the resize event it fires is no resize.
+  let lastRatio = window.devicePixelRatio || 1;
+  let lastOuter = [window.outerWidth, window.outerHeight];
+  window.addEventListener("resize", () => {
+    const dpr = window.devicePixelRatio || 1;
+    const outer = [window.outerWidth, window.outerHeight];
+    const zoomed = dpr !== lastRatio && outer[0] === lastOuter[0] && outer[1] === lastOuter[1];
+    lastRatio = dpr;
+    lastOuter = outer;
+    if (!zoomed) {
+      SizeCanvas();
+      return;
+    }
+    const wanted = Math.max(1, Math.min(kMaxPageScale, Math.floor((cssWidth * dpr) / kScreenWidth + 1e-9)));
+    if (wanted !== scale) {
+      scale = wanted;
+      Push([5, scale]);
+    }
+  });
   const context = canvas.getContext("2d", { alpha: false });
   context.imageSmoothingEnabled = false;
 
@@ -71,6 +98,12 @@
 
   // The program draws at the page's scale: its picture is the canvas's size.
   function Present(pixels, width, height) {
+    if (canvas.width !== width || canvas.height !== height) {
+      // A new scale: the canvas holds the new picture in the same CSS box.
+      canvas.width = width;
+      canvas.height = height;
+      context.imageSmoothingEnabled = false;
+    }
     if (!image || image.width !== width || image.height !== height) image = new ImageData(width, height);
     // 0x00RRGGBB words to RGBA bytes.
     const words = Module.HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height);
@@ -101,6 +134,8 @@
   canvas.addEventListener("pointerdown", (e) => {
     if (stylusId !== null || (e.pointerType === "mouse" && e.button !== 0)) return;
     e.preventDefault();
+    // The default action that would focus the canvas is what was prevented.
+    canvas.focus({ preventScroll: true });
     stylusId = e.pointerId;
     window.vzStylusDownAt = performance.now();
     canvas.setPointerCapture(e.pointerId);
@@ -145,8 +180,16 @@
   }
 
   const kVkPacket = 0xe7;
+  // Keys reach the calculator only while it has the focus: elsewhere, on a
+  // link or in a box, they do what the browser does with them. Tab and
+  // Shift+Tab always move the focus, so it never sticks in the calculator.
+  // A key-up goes only after a key-down that went.
+  const keysDown = new Set();
+  function ForCalculator(e) {
+    return running && document.activeElement === canvas && overlay.hidden;
+  }
   window.addEventListener("keydown", (e) => {
-    if (!running || e.metaKey || e.isComposing) return;
+    if (!ForCalculator(e) || e.metaKey || e.isComposing || e.key === "Tab") return;
     const vk = VirtualKey(e.code);
     const typed = e.key.length > 0 && [...e.key].length === 1 ? e.key : "";
     if (kControlCharacters[vk]) {
@@ -169,15 +212,21 @@
     } else {
       return;
     }
+    if (vk) keysDown.add(vk);
     e.preventDefault();
   });
   window.addEventListener("keyup", (e) => {
-    if (!running) return;
     const vk = VirtualKey(e.code);
-    if (!vk) return;
+    if (!running || !keysDown.delete(vk)) return;
     Push([2, WM_KEYUP, vk, 0]);
     e.preventDefault();
   });
+  // Keys held when the focus leaves are let go, as a lifted finger would.
+  function ReleaseKeys() {
+    if (running) for (const vk of keysDown) Push([2, WM_KEYUP, vk, 0]);
+    keysDown.clear();
+  }
+  canvas.addEventListener("blur", ReleaseKeys);
 
   // ---------------------------------------------------------------- messages
 
@@ -186,15 +235,40 @@
   const overlayButton = document.getElementById("overlay-button");
 
   // A message box over the page; the button's action, then it goes away.
+  // While it shows it holds the focus, and the page behind it takes neither
+  // the focus nor the pointer (inert); Escape answers a box whose one button
+  // is OK. The focus then goes back where it was.
+  const behindBox = [canvas, document.getElementById("links")];
+  let focusBeforeBox = null;
   function MessageBox(text, button, action) {
     overlayText.textContent = text;
     overlayButton.textContent = button;
     overlayButton.onclick = () => {
       overlay.hidden = true;
+      for (const e of behindBox) e.inert = false;
+      const back = focusBeforeBox && focusBeforeBox.isConnected ? focusBeforeBox : canvas;
+      focusBeforeBox = null;
+      back.focus({ preventScroll: true });
       if (action) action();
     };
+    if (overlay.hidden) {
+      focusBeforeBox = document.activeElement;
+      ReleaseKeys();
+    }
+    for (const e of behindBox) e.inert = true;
     overlay.hidden = false;
+    overlayButton.focus();
   }
+  overlay.addEventListener("keydown", (e) => {
+    if (e.key === "Escape" && overlayButton.textContent === "OK") {
+      e.preventDefault();
+      overlayButton.click();
+    } else if (e.key === "Tab") {
+      // The box's one button keeps the focus.
+      e.preventDefault();
+      overlayButton.focus();
+    }
+  });
 
   // ---------------------------------------------------------------- the hive
 
@@ -398,6 +472,8 @@
 
   function LoadProgram() {
     running = true;
+    // The calculator takes the keys from the start, as a desktop window does.
+    canvas.focus({ preventScroll: true });
     const script = document.createElement("script");
     script.src = "vazuvevo2.js";
     document.body.appendChild(script);

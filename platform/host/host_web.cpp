@@ -31,11 +31,12 @@
 namespace {
 
 // What the page queued, by kind (the codes page.js uses).
-enum ItemKind { kItemNone = 0, kItemStylus = 1, kItemKey = 2, kItemCommand = 3, kItemClose = 4 };
+enum ItemKind { kItemNone = 0, kItemStylus = 1, kItemKey = 2, kItemCommand = 3, kItemClose = 4, kItemScale = 5 };
 
-// Physical pixels per device unit, chosen by the page: the layer draws the
-// screen at that scale (ScreenSetScale), so the canvas gets one picture
-// pixel per canvas pixel and text is sharp.
+// Physical pixels per device unit, chosen by the page at start and again
+// when it is zoomed: the layer draws the screen at that scale
+// (ScreenSetScale), so the canvas gets one picture pixel per canvas pixel
+// and text is sharp.
 int g_scale = 1;
 bool g_scriptMode;
 bool g_needPresent = true;
@@ -143,6 +144,15 @@ void Pump(bool wait) {
         return;
     case kItemCommand: RunCommand(); return;
     case kItemClose: InputClose(); return;
+    case kItemScale: {
+        // A scale past what the layer draws at is drawn at its largest.
+        int scale = data[0] < kMaxScale ? data[0] : kMaxScale;
+        if (scale >= 1 && scale != ScreenScale()) {
+            ScreenSetScale(scale);
+            g_needPresent = true;
+        }
+        return;
+    }
     default: break;
     }
     if (g_needPresent) Present();
