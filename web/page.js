@@ -1,7 +1,9 @@
 // The page around the calculator's WebAssembly (host_web.cpp is the program
 // side). This script owns what only a browser has: the canvas and its scale,
 // the queue of pointer, touch and key input the program's pump takes from,
-// the browser's clipboard, new tabs for the manual, the hive in local
+// the mirror of the calculator's accessibility tree over the canvas
+// (mirror.js owns it; the program sends the tree here), the browser's
+// clipboard, new tabs for the manual, the hive in local
 // storage with its export and import links, saving when the page is hidden,
 // one running tab at a time (a Web Lock held while the program runs, a
 // BroadcastChannel to ask the running tab to stop), and the service worker
@@ -28,6 +30,7 @@
   }
 
   const canvas = document.getElementById("screen");
+  const calculator = document.getElementById("calculator");
   let scale = PageScale();
   canvas.width = kScreenWidth * scale;
   canvas.height = kScreenHeight * scale;
@@ -42,6 +45,8 @@
     cssHeight = canvas.height / dpr;
     canvas.style.width = cssWidth + "px";
     canvas.style.height = cssHeight + "px";
+    // The mirror's unit: one device unit in CSS pixels.
+    calculator.style.setProperty("--vz-unit", cssWidth / kScreenWidth + "px");
   }
   SizeCanvas();
   // A zoom changes devicePixelRatio while the browser's window keeps its
@@ -65,6 +70,7 @@
     }
   });
   const context = canvas.getContext("2d", { alpha: false });
+  const mirror = window.VzMirror(document.getElementById("mirror"), (item) => Push(item));
   context.imageSmoothingEnabled = false;
 
   // ---------------------------------------------------------------- the queue
@@ -103,6 +109,7 @@
       canvas.width = width;
       canvas.height = height;
       context.imageSmoothingEnabled = false;
+      calculator.style.setProperty("--vz-unit", cssWidth / kScreenWidth + "px");
     }
     if (!image || image.width !== width || image.height !== height) image = new ImageData(width, height);
     // 0x00RRGGBB words to RGBA bytes.
@@ -134,12 +141,13 @@
   canvas.addEventListener("pointerdown", (e) => {
     if (stylusId !== null || (e.pointerType === "mouse" && e.button !== 0)) return;
     e.preventDefault();
-    // The default action that would focus the canvas is what was prevented.
-    canvas.focus({ preventScroll: true });
     stylusId = e.pointerId;
     window.vzStylusDownAt = performance.now();
     canvas.setPointerCapture(e.pointerId);
     const [x, y] = DevicePoint(e);
+    // The default action that would focus something is what was
+    // prevented: the mirror gives the focus to the calculator's part.
+    mirror.Tap(x, y);
     Push([1, WM_LBUTTONDOWN, x, y]);
   });
   canvas.addEventListener("pointermove", (e) => {
@@ -180,16 +188,19 @@
   }
 
   const kVkPacket = 0xe7;
-  // Keys reach the calculator only while it has the focus: elsewhere, on a
-  // link or in a box, they do what the browser does with them. Tab and
-  // Shift+Tab always move the focus, so it never sticks in the calculator.
-  // A key-up goes only after a key-down that went.
+  // Keys reach the calculator only while one of its parts in the mirror
+  // has the focus (the editor, a key, a menu, a box): elsewhere, on a link
+  // or in the page's box, they do what the browser does with them. Tab and
+  // Shift+Tab always move the focus, so it never sticks in the calculator;
+  // the mirror answers some keys itself (OwnKey). A key-up goes only after
+  // a key-down that went.
   const keysDown = new Set();
   function ForCalculator(e) {
-    return running && document.activeElement === canvas && overlay.hidden;
+    return running && mirror.HasFocus() && overlay.hidden;
   }
   window.addEventListener("keydown", (e) => {
     if (!ForCalculator(e) || e.metaKey || e.isComposing || e.key === "Tab") return;
+    if (mirror.OwnKey(e)) return;
     const vk = VirtualKey(e.code);
     const typed = e.key.length > 0 && [...e.key].length === 1 ? e.key : "";
     if (kControlCharacters[vk]) {
@@ -226,7 +237,9 @@
     if (running) for (const vk of keysDown) Push([2, WM_KEYUP, vk, 0]);
     keysDown.clear();
   }
-  canvas.addEventListener("blur", ReleaseKeys);
+  calculator.addEventListener("focusout", (e) => {
+    if (!calculator.contains(e.relatedTarget)) ReleaseKeys();
+  });
 
   // ---------------------------------------------------------------- messages
 
@@ -238,7 +251,7 @@
   // While it shows it holds the focus, and the page behind it takes neither
   // the focus nor the pointer (inert); Escape answers a box whose one button
   // is OK. The focus then goes back where it was.
-  const behindBox = [canvas, document.getElementById("links")];
+  const behindBox = [calculator, document.getElementById("links")];
   let focusBeforeBox = null;
   function MessageBox(text, button, action) {
     overlayText.textContent = text;
@@ -246,9 +259,9 @@
     overlayButton.onclick = () => {
       overlay.hidden = true;
       for (const e of behindBox) e.inert = false;
-      const back = focusBeforeBox && focusBeforeBox.isConnected ? focusBeforeBox : canvas;
+      const back = focusBeforeBox && focusBeforeBox.isConnected ? focusBeforeBox : mirror.Editor();
       focusBeforeBox = null;
-      back.focus({ preventScroll: true });
+      if (back) back.focus({ preventScroll: true });
       if (action) action();
     };
     if (overlay.hidden) {
@@ -367,6 +380,7 @@
     vzScale: scale,
     vzScriptMode: params.has("script"),
     vzPresent: Present,
+    vzTree: (json) => mirror.Update(json),
     vzWait(milliseconds) {
       if (queue.length) return Promise.resolve();
       return new Promise((resolve) => {
@@ -473,7 +487,7 @@
   function LoadProgram() {
     running = true;
     // The calculator takes the keys from the start, as a desktop window does.
-    canvas.focus({ preventScroll: true });
+    mirror.FocusOnStart();
     const script = document.createElement("script");
     script.src = "vazuvevo2.js";
     document.body.appendChild(script);
