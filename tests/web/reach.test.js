@@ -1,5 +1,5 @@
 // The page as a keyboard user and a low-vision user meet it: the focus moves
-// between the calculator and the links with Tab and Shift+Tab and never
+// between the calculator's editor and keyboard and the links with Tab and Shift+Tab and never
 // sticks, keys reach the calculator only while it has the focus, a focused
 // link works with Enter, a box takes the focus and answers Escape, whatever
 // has the focus shows an outline, and a zoom makes the calculator bigger.
@@ -20,22 +20,30 @@ async function Fresh(query = "?script&nosw&scale=1", viewport) {
   return { context, page };
 }
 
-const Focused = (page) => page.evaluate(() => document.activeElement && document.activeElement.id);
+// The focused element: its id, or "key" for a key button of the calculator's mirror.
+const Focused = (page) =>
+  page.evaluate(() => {
+    const e = document.activeElement;
+    if (!e) return null;
+    return e.closest("#mirror [role=group]") && e.tagName === "BUTTON" ? "key" : e.id;
+  });
 const EditorText = async (page) => (await d.Run(page, "print text 1003")).printed.trim();
 
 test("Tab and Shift+Tab move the focus through the calculator and the links; keys follow the focus", async () => {
   const { context, page } = await Fresh();
   try {
-    assert.strictEqual(await Focused(page), "screen", "the calculator has the focus from the start");
-    const outline = await page.evaluate(() => getComputedStyle(document.getElementById("screen")).outlineStyle);
-    assert.notStrictEqual(outline, "none", "the focused calculator shows an outline");
+    assert.strictEqual(await Focused(page), "editor", "the calculator's editor has the focus from the start");
+    const outline = await page.evaluate(() => getComputedStyle(document.getElementById("editor")).outlineStyle);
+    assert.notStrictEqual(outline, "none", "the focused editor shows an outline");
     await page.keyboard.type("12");
     assert.strictEqual(await EditorText(page), "text: 12");
     const steps = [
+      ["Tab", "key"],
       ["Tab", "export"],
       ["Tab", "import"],
       ["Shift+Tab", "export"],
-      ["Shift+Tab", "screen"],
+      ["Shift+Tab", "key"],
+      ["Shift+Tab", "editor"],
     ];
     for (const [keys, want] of steps) {
       if (keys === "Shift+Tab") {
@@ -46,14 +54,14 @@ test("Tab and Shift+Tab move the focus through the calculator and the links; key
         await page.keyboard.press(keys);
       }
       assert.strictEqual(await Focused(page), want, `after ${keys}`);
-      if (want !== "screen") {
+      if (want === "export" || want === "import") {
         // Typed on a link, nothing reaches the calculator.
         await page.keyboard.type("3");
         await page.keyboard.press("Escape");
         assert.strictEqual(await EditorText(page), "text: 12", `keys on ${want} reached the calculator`);
-        const ring = await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle);
-        assert.notStrictEqual(ring, "none", `the focused ${want} shows an outline`);
       }
+      const ring = await page.evaluate(() => getComputedStyle(document.activeElement).outlineStyle);
+      assert.notStrictEqual(ring, "none", `the focused ${want} shows an outline`);
     }
     // Back in the calculator, keys reach it again; Enter evaluates.
     await page.keyboard.type("*2");
@@ -71,6 +79,7 @@ test("Enter on a focused link works it; a box takes the focus, keeps the keys an
     await page.keyboard.type("5");
     await page.keyboard.press("Tab");
     await page.keyboard.press("Tab");
+    await page.keyboard.press("Tab");
     assert.strictEqual(await Focused(page), "import");
     const bad = path.join(dir, "bad.reg");
     fs.writeFileSync(bad, "no settings here\n");
@@ -80,7 +89,7 @@ test("Enter on a focused link works it; a box takes the focus, keeps the keys an
     const box = await page.evaluate(() => {
       const dialog = document.querySelector("#overlay [role=alertdialog]");
       return [document.activeElement.id, dialog && dialog.getAttribute("aria-modal"),
-              document.getElementById("screen").inert];
+              document.getElementById("calculator").inert];
     });
     assert.deepStrictEqual(box, ["overlay-button", "true", true], "the box holds the focus, the page behind is inert");
     await page.keyboard.type("7");
@@ -88,7 +97,7 @@ test("Enter on a focused link works it; a box takes the focus, keeps the keys an
     assert.strictEqual(await Focused(page), "overlay-button", "Tab stays in the box");
     await page.keyboard.press("Escape");
     const after = await page.evaluate(() => [document.getElementById("overlay").hidden, document.activeElement.id,
-                                             document.getElementById("screen").inert]);
+                                             document.getElementById("calculator").inert]);
     assert.deepStrictEqual(after, [true, "import", false], "Escape closed the box and the focus went back");
     assert.strictEqual(await EditorText(page), "text: 5", "keys typed while the box showed reached the calculator");
   } finally {
