@@ -143,7 +143,8 @@ window.VzMirror = function (root, push) {
     if (e.textContent !== text) e.textContent = text;
   }
 
-  function Fill(r, node) {
+  // saying: the update brings announcements, which set the live region.
+  function Fill(r, node, saying) {
     r.node = node;
     const showing = (node.states & STATE_SHOWING) !== 0;
     const disabled = (node.states & STATE_DISABLED) !== 0;
@@ -201,7 +202,7 @@ window.VzMirror = function (root, push) {
     case "status bar":
       SetAttribute(r.outer, "aria-label", label);
       SetAttribute(r.outer, "aria-live", ["off", "polite", "assertive"][node.live] || "off");
-      if (!r.announcing) SetText(r.outer, Spoken(node));
+      if (!r.announcing && !(saying && node.live)) SetText(r.outer, Spoken(node));
       break;
     default:
       break;
@@ -265,7 +266,7 @@ window.VzMirror = function (root, push) {
         Place(r.outer, node, origin);
         origins[i] = node;
       }
-      Fill(r, node);
+      Fill(r, node, data.announce.length > 0);
       placed.push([r, parent ? parent.inner : root]);
       if (node.role === "text" && !editor) editor = r;
     }

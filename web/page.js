@@ -184,6 +184,10 @@
     if (m) return m[1].charCodeAt(0);
     m = /^Numpad([0-9])$/.exec(code);
     if (m) return 0x60 + parseInt(m[1], 10);
+    // Of the function keys only those the calculator answers (the
+    // keyboard's focus, the menus): the others stay the browser's.
+    if (code === "F6") return 0x75;
+    if (code === "F10") return 0x79;
     return kCodes[code] || 0;
   }
 
