@@ -293,6 +293,10 @@ test("Tab, Shift+Tab, the arrows, Enter and Escape move the focus in step with t
       ["ArrowRight ArrowRight ArrowDown", "menuitem About", "menu item About"],
       ["Enter", "dialog About dolm2", "dialog About dolm2"],
       ["7", "dialog About dolm2", "dialog About dolm2"],
+      ["Tab", "button ok", "dialog About dolm2"],
+      ["Enter", "editor", "text "],
+      ["Alt+h", "menuitem Web", "menu item Web"],
+      ["ArrowDown Enter", "dialog About dolm2", "dialog About dolm2"],
       ["Escape", "editor", "text "],
     ];
     for (const [keys, dom, layer] of steps) {
@@ -303,6 +307,35 @@ test("Tab, Shift+Tab, the arrows, Enter and Escape move the focus in step with t
     }
     assert.strictEqual((await d.Run(page, "print text 1003")).printed.trim(), "text: 77",
                        "Enter and Space pressed 7; nothing reached the editor behind About");
+  } finally {
+    await context.close();
+  }
+});
+
+// The mirror is drawn by nothing: the page looks the same with it and
+// without it, a selection in the editor and a focused key included, once
+// the focus outline is left out.
+test("the mirror adds nothing to the page's picture but the focus outline", async () => {
+  const { context, page } = await Fresh("?script&nosw&scale=2", { width: 520, height: 720, deviceScaleFactor: 1 });
+  try {
+    await page.addStyleTag({ content: "#mirror :focus { outline: none !important; }" });
+    const Same = async (when) => {
+      await d.Run(page, "print focus");
+      const shown = await page.screenshot({ encoding: "binary" });
+      await page.evaluate(() => (document.getElementById("mirror").style.visibility = "hidden"));
+      const bare = await page.screenshot({ encoding: "binary" });
+      await page.evaluate(() => (document.getElementById("mirror").style.visibility = ""));
+      assert.ok(Buffer.compare(shown, bare) === 0, `${when}: the mirror shows`);
+    };
+    await page.keyboard.type("12+34");
+    await page.keyboard.down("Shift");
+    await page.keyboard.press("Home");
+    await page.keyboard.up("Shift");
+    await Same("a selection in the editor");
+    await page.keyboard.press("Tab");
+    await Same("a focused key");
+    await d.Run(page, "menu Help/About");
+    await Same("About");
   } finally {
     await context.close();
   }
