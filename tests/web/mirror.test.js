@@ -228,14 +228,18 @@ test("a tap on the keyboard keeps the phone's keyboard closed, a tap on the edit
   }
 });
 
-test("axe-core finds no serious or critical violation, with a menu or About open", async () => {
+test("axe-core finds no serious or critical violation, with a menu, About or a message box open", async () => {
   const { context, page } = await Fresh("?script&nosw&scale=1");
   try {
     const states = [["the first screen", null], ["2ndF", "act press \"second function\""],
-                    ["the File menu open", "tap 20 307"], ["About open", "key ESCAPE\nmenu Help/About"]];
+                    ["the File menu open", "tap 20 307"], ["About open", "key ESCAPE\nmenu Help/About"],
+                    ["a message box", "key ESCAPE\nmenu Help/Manual"]];
+    // A manual the browser will not open: the calculator says so in its box.
+    await page.evaluate(() => (window.Module.vzOpen = () => false));
     for (const [when, script] of states) {
       if (script) for (const line of script.split("\n")) await d.Run(page, line);
-      await d.Run(page, "print focus");
+      const box = (await d.Run(page, "print message")).printed.trim() !== "message: none";
+      assert.strictEqual(box, when === "a message box", `${when}: a box shows`);
       await page.addScriptTag({ path: path.join(__dirname, "node_modules/axe-core/axe.min.js") });
       const violations = await page.evaluate(async () => {
         const result = await window.axe.run(document, { resultTypes: ["violations"] });
@@ -336,6 +340,42 @@ test("the mirror adds nothing to the page's picture but the focus outline", asyn
     await Same("a focused key");
     await d.Run(page, "menu Help/About");
     await Same("About");
+  } finally {
+    await context.close();
+  }
+});
+
+// The calculator's own message box (a manual the browser would not open):
+// an alertdialog named and described by its text, holding the focus until
+// its OK closes it.
+test("the calculator's message box is an alertdialog that takes the focus", async () => {
+  const { context, page } = await Fresh("?script&nosw&scale=1");
+  try {
+    await page.evaluate(() => (window.Module.vzOpen = () => false));
+    await page.keyboard.press("Tab");
+    await d.Run(page, "menu Help/Manual");
+    const [dom, layer] = await Focus(page);
+    const message = (await d.Run(page, "print message")).printed.trim();
+    assert.match(message, /^message: cannot open /);
+    const box = await page.evaluate(() => {
+      const e = document.activeElement;
+      const dialog = e.closest("[role=alertdialog]");
+      return dialog && [dialog.getAttribute("aria-label"),
+                        document.getElementById(dialog.getAttribute("aria-describedby")).textContent];
+    });
+    assert.ok(box, `the focus (${dom}) is in an alertdialog`);
+    // The script escapes a backslash as two.
+    assert.strictEqual("message: " + box[1].replace(/\\/g, "\\\\"), message, "described by its text");
+    const browser = await BrowserTree(page);
+    const alert = browser.nodes.find((n) => n.role === "alertdialog");
+    assert.ok(alert && alert.name === box[0], "the reader meets the alertdialog by its name");
+    assert.match(layer, /OK|DolmCalculator2/, "the layer's focus is in the box");
+    await page.keyboard.type("9");
+    await page.keyboard.press("Enter");
+    assert.deepStrictEqual(await Focus(page), ["button second function", "toggle button second function"],
+                           "the focus went back where it was");
+    assert.strictEqual((await d.Run(page, "print message")).printed.trim(), "message: none");
+    assert.strictEqual((await d.Run(page, "print text 1003")).printed.trim(), "text:", "nothing reached the editor");
   } finally {
     await context.close();
   }
