@@ -125,6 +125,9 @@ window.VzMirror = function (root, push) {
   // the canvas's CSS size (--vz-unit, set by the page), so any scale and
   // any zoom.
   function Place(e, node, origin) {
+    const at = `${node.x - origin.x},${node.y - origin.y},${node.width},${node.height}`;
+    if (e.vzAt === at) return;
+    e.vzAt = at;
     e.style.left = `calc(var(--vz-unit) * ${node.x - origin.x})`;
     e.style.top = `calc(var(--vz-unit) * ${node.y - origin.y})`;
     e.style.width = `calc(var(--vz-unit) * ${node.width})`;

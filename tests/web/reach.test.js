@@ -83,7 +83,12 @@ test("Enter on a focused link works it; a box takes the focus, keeps the keys an
     assert.strictEqual(await Focused(page), "import");
     const bad = path.join(dir, "bad.reg");
     fs.writeFileSync(bad, "no settings here\n");
-    const [chooser] = await Promise.all([page.waitForFileChooser({ timeout: 10000 }), page.keyboard.press("Enter")]);
+    // The chooser is intercepted only once the browser has taken the
+    // request to: a round trip to the page before the key makes sure.
+    const choosing = page.waitForFileChooser({ timeout: 10000 });
+    await page.evaluate(() => 0);
+    await page.keyboard.press("Enter");
+    const chooser = await choosing;
     await chooser.accept([bad]);
     await page.waitForFunction(() => !document.getElementById("overlay").hidden, { timeout: 10000 });
     const box = await page.evaluate(() => {
