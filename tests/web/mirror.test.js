@@ -380,3 +380,35 @@ test("the calculator's message box is an alertdialog that takes the focus", asyn
     await context.close();
   }
 });
+
+// The menus as a reader meets them: a menubar of items that open menus, run
+// by a reader's clicks (the tree's open and press actions).
+test("the menus are a menubar whose items open menus of items a reader can run", async () => {
+  const { context, page } = await Fresh("?script&nosw&scale=1");
+  try {
+    await page.keyboard.type("12");
+    const Roles = async (role) => (await BrowserTree(page)).nodes.filter((n) => n.role === role).map((n) => n.name);
+    assert.deepStrictEqual(await Roles("menubar"), [""]);
+    assert.deepStrictEqual(await Roles("menuitem"), ["File", "Edit", "Help"], "closed menus show only their names");
+    assert.deepStrictEqual(await Roles("menu"), []);
+    await page.evaluate(() =>
+      [...document.querySelectorAll("#mirror [role=menuitem]")].find((e) => e.textContent === "Edit").click());
+    await d.Run(page, "print focus");
+    assert.deepStrictEqual(await Roles("menu"), ["Edit"]);
+    assert.deepStrictEqual((await Roles("menuitem")).sort(),
+                           ["AnsCopy", "Clear", "Copy", "Cut", "Edit", "File", "Help", "Paste"]);
+    const open = await page.evaluate(() => {
+      const edit = [...document.querySelectorAll("#mirror [role=menuitem]")].find((e) => e.textContent === "Edit");
+      return [edit.getAttribute("aria-expanded"), document.activeElement.getAttribute("role")];
+    });
+    assert.deepStrictEqual(open, ["true", "menu"], "the open menu has the focus");
+    await page.evaluate(() =>
+      [...document.querySelectorAll("#mirror [role=menuitem]")].find((e) => e.textContent === "Clear").click());
+    await d.Run(page, "print focus");
+    assert.strictEqual((await d.Run(page, "print text 1003")).printed.trim(), "text:", "Clear ran");
+    assert.deepStrictEqual(await Roles("menu"), [], "the menu closed");
+    assert.deepStrictEqual(await Focus(page), ["editor", "text "]);
+  } finally {
+    await context.close();
+  }
+});
