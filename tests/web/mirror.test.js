@@ -205,6 +205,18 @@ test("each new answer is said once, a repeated one again; the editor mirrors tex
     await d.Run(page, "print focus");
     assert.strictEqual((await d.Run(page, "print text 1003")).printed.trim(), "text: 7+86");
     assert.strictEqual(await page.evaluate(() => document.getElementById("editor").value), "7+86");
+    // What a composition leaves in the field (an input event past cancelling)
+    // is made in the editor: a character added, one taken away.
+    for (const [value, want] of [["7+869", "7+869"], ["7+69", "7+69"], ["17+69", "17+69"]]) {
+      await page.evaluate((v) => {
+        const e = document.getElementById("editor");
+        e.value = v;
+        e.dispatchEvent(new InputEvent("input", { inputType: "insertCompositionText", bubbles: true }));
+      }, value);
+      await d.Run(page, "print focus");
+      assert.strictEqual((await d.Run(page, "print text 1003")).printed.trim(), "text: " + want, value);
+      assert.strictEqual(await page.evaluate(() => document.getElementById("editor").value), want, value);
+    }
   } finally {
     await context.close();
   }
