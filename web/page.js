@@ -70,8 +70,11 @@
     }
   });
   const context = canvas.getContext("2d", { alpha: false });
-  const mirror = window.VzMirror(document.getElementById("mirror"), (item) => Push(item));
   context.imageSmoothingEnabled = false;
+  // The canvas is a picture only (aria-hidden, out of the tab order): the
+  // mirror over it holds the calculator's parts that readers and the
+  // keyboard reach.
+  const mirror = window.VzMirror(document.getElementById("mirror"), (item) => Push(item));
 
   // ---------------------------------------------------------------- the queue
 
@@ -109,7 +112,6 @@
       canvas.width = width;
       canvas.height = height;
       context.imageSmoothingEnabled = false;
-      calculator.style.setProperty("--vz-unit", cssWidth / kScreenWidth + "px");
     }
     if (!image || image.width !== width || image.height !== height) image = new ImageData(width, height);
     // 0x00RRGGBB words to RGBA bytes.

@@ -352,6 +352,12 @@ test("the mirror adds nothing to the page's picture but the focus outline", asyn
     await Same("a focused key");
     await d.Run(page, "menu Help/About");
     await Same("About");
+    // A high-contrast theme paints the page's controls in its own colours.
+    const session = await page.target().createCDPSession();
+    await session.send("Emulation.setEmulatedMedia", { features: [{ name: "forced-colors", value: "active" }] });
+    await Same("forced colours");
+    await d.Run(page, "key ESCAPE");
+    await Same("forced colours, the editor focused");
   } finally {
     await context.close();
   }
