@@ -199,3 +199,7 @@ struct A11yEvent {
     UINT live;
 };
 bool A11yTakeEvent(A11yEvent* event);
+// The word for an event in scripts: "focus", "value", "selection",
+// "description", "live", "alert", "dialog start", "dialog end", "menu
+// start", "menu end"; "other" for the rest.
+const char* A11yEventName(DWORD event);

@@ -654,8 +654,9 @@ struct RESOURCEENTRY {
 // the window itself (cbSize, the role A11Y_ROLE_FRAME for a top-level
 // window or A11Y_ROLE_PANEL for a child, the window's text as the name of
 // a top-level window, the states, the bounds of the whole window) and, for
-// parts, clears it; the window changes what it knows better and answers
-// TRUE. DefWindowProcW answers TRUE for part 0 as it stands and FALSE for
+// parts, clears it but for the window's showing and disabled states; caret
+// is -1 (none) in both. The window changes what it knows better and
+// answers TRUE. DefWindowProcW answers TRUE for part 0 as it stands and FALSE for
 // the others. A node whose role is A11Y_ROLE_NONE is left out of the tree
 // with the window's children (another window describes what it shows).
 //

@@ -113,9 +113,14 @@ void PaintAnswerDisplay() {
 }
 
 void AnnounceAnswer() {
-    if (g_display != nullptr) NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, g_display, OBJID_CLIENT, CHILDID_SELF);
+    if (g_display == nullptr) return;
+    NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, g_display, OBJID_CLIENT, CHILDID_SELF);
+    NotifyWinEvent(EVENT_OBJECT_LIVEREGIONCHANGED, g_display, OBJID_CLIENT, CHILDID_SELF);
 }
 
+// A new base writes the answer anew as well.
 void AnswerModesChanged() {
-    if (g_display != nullptr) NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, g_display, OBJID_CLIENT, CHILDID_SELF);
+    if (g_display == nullptr) return;
+    NotifyWinEvent(EVENT_OBJECT_DESCRIPTIONCHANGE, g_display, OBJID_CLIENT, CHILDID_SELF);
+    NotifyWinEvent(EVENT_OBJECT_VALUECHANGE, g_display, OBJID_CLIENT, CHILDID_SELF);
 }

@@ -86,6 +86,8 @@ struct EditState {
     // they were.
     bool textChanged;
     size_t changeHead, changeTail;
+    // The selection the readers were last told of (NotifyWinEvent).
+    size_t toldAnchor, toldCaret;
 };
 
 EditState* StateOf(HWND hwnd) { return reinterpret_cast<EditState*>(GetWindowLongPtrW(hwnd, 0)); }
@@ -327,7 +329,14 @@ void ShowChanges(EditState* st) {
 void Changed(EditState* st) {
     ScrollToCaret(st);
     st->caretOn = true;
+    // Readers hear of a new text, else of a moved caret or selection.
+    const EditText& m = st->model;
+    DWORD event = st->textChanged ? EVENT_OBJECT_VALUECHANGE : 0;
+    if (!event && (m.caret != st->toldCaret || m.anchor != st->toldAnchor)) event = EVENT_OBJECT_TEXTSELECTIONCHANGED;
+    st->toldCaret = m.caret;
+    st->toldAnchor = m.anchor;
     ShowChanges(st);
+    if (event) NotifyWinEvent(event, st->hwnd, OBJID_CLIENT, CHILDID_SELF);
 }
 
 size_t PositionAtPoint(EditState* st, int x, int y) {

@@ -49,7 +49,10 @@
 // of the first node in the tree with that name (and role) that offers it,
 // and is refused when there is none or the node is disabled. "print
 // announcements" takes the queued announcements and prints each as
-// 'announce: LIVE "TEXT"', or "announce: none".
+// 'announce: LIVE "TEXT"', or "announce: none"; "print events" takes every
+// queued event and prints each as "event: EVENT ID PART" (A11yEventName's
+// word, the window's control id, 0 for a top-level window, and the part),
+// or "event: none". Either drops what the other would print.
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -139,7 +142,8 @@ std::string Escaped(const std::u16string& text) {
     return Utf8FromUtf16(out);
 }
 
-bool Unescaped(Command& c, const std::string& text, std::u16string* result) {
+// quote: \" stands for a quote too, as in the quoted texts of "print a11y".
+bool Unescaped(Command& c, const std::string& text, std::u16string* result, bool quote = false) {
     std::string out;
     for (size_t i = 0; i < text.size(); i++) {
         if (text[i] != '\\') {
@@ -152,6 +156,10 @@ bool Unescaped(Command& c, const std::string& text, std::u16string* result) {
         case 'r': out += '\r'; break;
         case 't': out += '\t'; break;
         case '\\': out += '\\'; break;
+        case '"':
+            if (!quote) return c.Fail("unknown escape \\\"");
+            out += '"';
+            break;
         default: return c.Fail(std::string("unknown escape \\") + text[i]);
         }
     }
@@ -418,7 +426,7 @@ bool VerbAct(Command& c) {
     std::string role = c.args.substr(space + 1, quote - space - 1);
     while (!role.empty() && role.back() == ' ') role.pop_back();
     std::u16string name;
-    if (!Unescaped(c, c.args.substr(quote + 1, c.args.size() - quote - 2), &name)) return false;
+    if (!Unescaped(c, c.args.substr(quote + 1, c.args.size() - quote - 2), &name, true)) return false;
     int which = -1;
     for (int a = 0; a < A11Y_ACTION_COUNT; a++)
         if (action == A11yActionName(a)) which = a;
@@ -483,6 +491,17 @@ bool VerbPrint(Command& c) {
             any = true;
         }
         if (!any) c.Say("announce: none");
+    } else if (what == "events") {
+        // Taken from the queue, each as the event, the window's control id
+        // (0 for a top-level window or one gone since) and the part.
+        bool any = false;
+        A11yEvent e;
+        while (A11yTakeEvent(&e)) {
+            c.Say(std::string("event: ") + A11yEventName(e.event) + " " +
+                  std::to_string(IsWindow(e.window) ? GetDlgCtrlID(e.window) : 0) + " " + std::to_string(e.part));
+            any = true;
+        }
+        if (!any) c.Say("event: none");
     } else if (what == "message") {
         std::u16string text;
         c.Say(MessageBoxOpen(&text) ? "message: " + Escaped(text) : std::string("message: none"));

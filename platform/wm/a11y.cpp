@@ -23,6 +23,27 @@ const char* const kRoleNames[A11Y_ROLE_COUNT] = {
 
 const char* const kActionNames[A11Y_ACTION_COUNT] = {"press", "open", "close"};
 
+struct EventName {
+    DWORD event;
+    const char* name;
+};
+
+const EventName kEventNames[] = {
+    {EVENT_OBJECT_FOCUS, "focus"},
+    {EVENT_OBJECT_VALUECHANGE, "value"},
+    {EVENT_OBJECT_TEXTSELECTIONCHANGED, "selection"},
+    {EVENT_OBJECT_DESCRIPTIONCHANGE, "description"},
+    {EVENT_OBJECT_NAMECHANGE, "name"},
+    {EVENT_OBJECT_STATECHANGE, "state"},
+    {EVENT_OBJECT_LIVEREGIONCHANGED, "live"},
+    {EVENT_SYSTEM_ALERT, "alert"},
+    {EVENT_SYSTEM_DIALOGSTART, "dialog start"},
+    {EVENT_SYSTEM_DIALOGEND, "dialog end"},
+    {EVENT_SYSTEM_MENUPOPUPSTART, "menu start"},
+    {EVENT_SYSTEM_MENUPOPUPEND, "menu end"},
+    {0, nullptr},
+};
+
 std::deque<A11yEvent> g_events;
 
 std::u16string Units(const WCHAR* text, size_t capacity) {
@@ -199,6 +220,12 @@ void A11yTapAt(A11YACTION* action, HWND target, const RECT& clientRect) {
     action->how = A11Y_DO_TAP;
     action->target = target;
     action->point = POINT{(clientRect.left + clientRect.right) / 2, (clientRect.top + clientRect.bottom) / 2};
+}
+
+const char* A11yEventName(DWORD event) {
+    for (const EventName* e = kEventNames; e->name; e++)
+        if (e->event == event) return e->name;
+    return "other";
 }
 
 bool A11yTakeEvent(A11yEvent* event) {

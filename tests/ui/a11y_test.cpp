@@ -5,6 +5,7 @@
 // through the tree's actions, and a failed save's box as an alert.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -62,6 +63,54 @@ TEST(A11yTree, PrintsTheCommittedTrees) {
     }
 }
 
+// Bounds are device units: at another scale the tree is the same.
+TEST(A11yTree, TheTreeDoesNotDependOnTheScale) {
+    RunDir dir;
+    ProgramRun run = RunCalculatorAtScale("print a11y\n", dir, 3);
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(LinesOf(run.out), LinesOf(FileText(VZ_SOURCE_DIR "/tests/ui/cases/a11y_first.txt"))) << run.out;
+}
+
+// The menus and About through the tree's actions, as their taps: a menu
+// opens and shows its items where the popup draws them, an item runs its
+// command whether its menu is open or not, and About closes as its "ok".
+TEST(A11yTree, MenusAndAboutWorkThroughTheirActions) {
+    struct Case {
+        const char* script;
+        Lines printed;
+    };
+    const Case kCases[] = {
+        {"act open \"Help\"\nprint a11y",
+         {"    menu \"Help\" states=showing bounds=80,294,41,26 actions=close",
+          "      menu item \"Web\" states=focusable,showing bounds=82,226,76,22 "
+          "actions=press",
+          "      menu item \"About\" states=focusable,showing bounds=82,248,76,22 "
+          "actions=press",
+          "      menu item \"Manual\" states=focusable,showing bounds=82,270,76,22 "
+          "actions=press"}},
+        {"act open \"Help\"\nact press \"About\"\nprint title", {"title: About dolm2"}},
+        {"act press menu item \"About\"\nprint title", {"title: About dolm2"}},
+        {"act press menu item \"About\"\nact close dialog \"About dolm2\"\nprint title\ntype 5\nprint text 1003",
+         {"title: DolmCalculator2", "text: 5"}},
+        {"act press menu item \"About\"\nact press push button \"ok\"\nprint title", {"title: DolmCalculator2"}},
+        {"type 6*7\nkey RETURN\nact press menu item \"AnsCopy\"\nprint clipboard", {"clipboard: 42"}},
+    };
+    for (const Case& c : kCases) {
+        RunDir dir;
+        ProgramRun run = RunCalculator(c.script, dir);
+        EXPECT_EQ(run.status, 0) << c.script << run.err;
+        // The print verbs' lines, and of the tree the Help menu and the
+        // items that show.
+        Lines printed;
+        for (const std::string& line : LinesOf(run.out)) {
+            bool menu = line.rfind("    menu \"Help", 0) == 0 || line.rfind("      menu item \"", 0) == 0;
+            bool shown = line.find("showing") != std::string::npos;
+            if (menu ? shown : line.find(": ") != std::string::npos) printed.push_back(line);
+        }
+        EXPECT_EQ(printed, c.printed) << c.script << "\n" << run.out;
+    }
+}
+
 // 7 × 6 = through the keys' press actions: the answer node says 42 and one
 // polite announcement, modes included, is queued; after DRG (previous
 // angle mode) the description and the next announcement say radians.
@@ -107,6 +156,41 @@ TEST(A11yTree, TheFocusedKeyIsTheFocusedNode) {
                               "bounds=8,138,32,20 actions=press"}))
         << run.out;
     EXPECT_EQ(Starting(run.out, "      push button \"to start\"").size(), 1u) << run.out;
+}
+
+// What screen readers are told, in order (print events): the editor's new
+// text and moved caret, the focus through the keys and back, a menu's
+// popup, About's start and end; a new answer is a new value and one live
+// change, and the editor's text selected whole.
+TEST(A11yTree, TheQueueHoldsTheEventsReadersListenFor) {
+    struct Step {
+        const char* script;
+        Lines events;
+    };
+    const Step kSteps[] = {
+        {"type 1\nkey LEFT", {"event: value 1003 0", "event: selection 1003 0"}},
+        {"key F6\nkey RIGHT\nkey ESCAPE",
+         {"event: focus 1004 0", "event: focus 1004 1", "event: focus 1004 2", "event: focus 1003 0"}},
+        {"act open \"Edit\"\nact close \"Edit\"",
+         {"event: focus 0 0", "event: menu start 0 3", "event: menu end 0 3", "event: focus 1003 0"}},
+        {"menu Help/About\n@ok",
+         {"event: focus 0 0", "event: menu start 0 9", "event: menu end 0 9", "event: focus 1003 0", "event: focus 0 0",
+          "event: dialog start 0 0", "event: dialog end 0 0", "event: focus 1003 0"}},
+        {"key RETURN", {"event: value 1002 0", "event: live 1002 0", "event: selection 1003 0"}},
+    };
+    std::string script = "print events\n";   // what the start queued
+    Lines expected;
+    for (const Step& step : kSteps) {
+        script += std::string(step.script) + "\nprint events\n";
+        expected.insert(expected.end(), step.events.begin(), step.events.end());
+    }
+    RunDir dir;
+    ProgramRun run = RunCalculator(script, dir);
+    EXPECT_EQ(run.status, 0) << run.err;
+    Lines events = Starting(run.out, "event: ");
+    ASSERT_FALSE(events.empty()) << run.out;
+    events.erase(events.begin(), std::find(events.begin(), events.end(), "event: focus 1003 0") + 1);
+    EXPECT_EQ(events, expected) << run.out;
 }
 
 // An action is refused where a tap would do nothing: the keys behind the

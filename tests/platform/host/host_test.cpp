@@ -97,6 +97,12 @@ const ErrorCase kErrors[] = {
     {"menu File\n", "script: line 1: menu needs CAPTION/ITEM\n"},
     {"menu File/Exit\n", "script: line 1: no menu bar button 'File'\n"},
     {"type\n", "script: line 1: type needs a text\n"},
+    {"act press\n", "script: line 1: act needs ACTION [ROLE] \"NAME\"\n"},
+    {"act press nobody\n", "script: line 1: act needs ACTION [ROLE] \"NAME\"\n"},
+    {"act push \"x\"\n", "script: line 1: unknown action 'push'\n"},
+    {"act press \"nobody\"\n", "script: line 1: no node \"nobody\" to press\n"},
+    {"act press push button \"a\\qb\"\n", "script: line 1: unknown escape \\q\n"},
+    {"clip a\\\"b\n", "script: line 1: unknown escape \\\"\n"},
     {"shot /nonexistent-folder/x.png\n", "script: line 1: cannot write /nonexistent-folder/x.png\n"},
 };
 
