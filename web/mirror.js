@@ -65,12 +65,9 @@ window.VzMirror = function (root, push) {
       break;
     case "alert":
       r.outer = r.focus = r.inner = Make("div", { role: "alertdialog", tabindex: "-1" });
-      r.said = Make("p", { id: "vz-said-" + ++idCount });
-      r.outer.setAttribute("aria-describedby", r.said.id);
-      r.outer.appendChild(r.said);
       break;
     case "label":
-      r.outer = r.focus = r.inner = Make("span");
+      r.outer = r.focus = r.inner = Make("span", { id: "vz-label-" + ++idCount });
       break;
     case "icon":
       r.outer = r.focus = r.inner = Make("div");
@@ -113,7 +110,6 @@ window.VzMirror = function (root, push) {
       break;
     }
     r.focus.vzRecord = r;
-    r.outer.vzOuter = true;
     return r;
   }
 
@@ -161,7 +157,6 @@ window.VzMirror = function (root, push) {
       break;
     case "alert":
       SetAttribute(r.outer, "aria-label", label);
-      SetText(r.said, node.description);
       break;
     case "panel":
       SetAttribute(r.outer, "role", label ? "group" : null);
@@ -277,25 +272,26 @@ window.VzMirror = function (root, push) {
     const lastChild = new Map();
     for (const [r, container] of placed) {
       const after = lastChild.get(container) || null;
-      const wanted = after ? after.nextSibling : FirstChild(container);
+      const wanted = after ? after.nextSibling : container.firstChild;
       if (r.outer !== wanted) container.insertBefore(r.outer, wanted);
       lastChild.set(container, r.outer);
     }
     for (const [key, r] of records) if (!next.has(key)) r.outer.remove();
     records = next;
+    // A box is described by its text: the label that says what the
+    // description does.
+    for (const r of records.values()) {
+      if (r.role !== "alert") continue;
+      const said = [...records.values()].find((c) => c.parentRecord === r && c.role === "label" &&
+                                              c.node.name === r.node.description);
+      SetAttribute(r.outer, "aria-describedby", said ? said.outer.id : null);
+    }
     if (editor) editor.outer.id = "editor";
     UpdateRoving();
     for (const text of data.announce) Announce(text);
     FollowLayer(before, hadFocus);
   }
 
-  // The first of a container's children that stands for a node (the
-  // alert's description paragraph stays before them).
-  function FirstChild(container) {
-    let c = container.firstChild;
-    while (c && !c.vzOuter) c = c.nextSibling;
-    return c;
-  }
 
   // ---------------------------------------------------------------- the editor
 
