@@ -488,6 +488,19 @@ window.VzMirror = function (root, push) {
     else if (!root.contains(document.activeElement) && editor) FocusElement(editor.outer);
   }
 
+  // The focus going on to the page's links or box takes the layer's focus
+  // out of the keyboard too, so no key shows its focus rectangle beside
+  // the outline of what has the focus now; the key stays the keyboard's
+  // tab stop, and the layer's focus comes back to it with the DOM's.
+  root.addEventListener("focusout", (e) => {
+    if (!e.relatedTarget || root.contains(e.relatedTarget)) return;
+    const layer = LayerFocus();
+    if (IsKey(layer) && !syncSent) {
+      Key(VK_ESCAPE, 27);
+      syncSent = true;
+    }
+  });
+
   root.addEventListener("focusin", (e) => {
     if (moving) return;
     const r = e.target.vzRecord;

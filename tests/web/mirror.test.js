@@ -296,7 +296,8 @@ test("Tab, Shift+Tab, the arrows, Enter and Escape move the focus in step with t
       ["ArrowRight ArrowRight ArrowRight ArrowDown", "button 7", "push button 7"],
       ["Enter Space", "button 7", "push button 7"],
       ["ArrowDown ArrowDown ArrowDown ArrowDown ArrowDown ArrowDown", "button C", "push button C"],
-      ["Tab", "export", "push button C"],
+      // Leaving the calculator takes the layer's focus out of the keyboard.
+      ["Tab", "export", "text "],
       ["Shift+Tab", "button C", "push button C"],
       ["Escape", "editor", "text "],
       ["Tab", "button C", "push button C"],
