@@ -67,7 +67,7 @@ stamp "the site"
 SITE=$OUT/site
 rm -rf "$SITE"
 mkdir -p "$SITE/device/Program Files/vazuvevo2"
-cp web/index.html web/page.js web/manifest.webmanifest "$OUT/wasm/web/vazuvevo2.js" "$OUT/wasm/web/vazuvevo2.wasm" "$SITE/"
+cp web/index.html web/page.js web/mirror.js web/manifest.webmanifest "$OUT/wasm/web/vazuvevo2.js" "$OUT/wasm/web/vazuvevo2.wasm" "$SITE/"
 cp res/device/* "$SITE/device/Program Files/vazuvevo2/"
 for size in 192 512; do "$OUT/native/tools/mkkeyboard" png $size "$SITE/icon-$size.png"; done
 FILES=$(cd "$SITE" && find . -type f ! -name sw.js | sort | sed 's|^\./||' |

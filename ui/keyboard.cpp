@@ -23,8 +23,9 @@
 // or Enter press the focused key: the key-down presses it and the key-up
 // releases it, through PressKey as a tap does, so 2ndF latches and the
 // commands run as they do from the stylus. The key keeps its place while
-// the keyboard has no focus. WM_GETFOCUSITEM answers with the focused
-// key's index, or -1 while the focus is elsewhere.
+// the keyboard has no focus. Characters typed meanwhile go to the editor.
+// WM_GETFOCUSITEM answers with the focused key's index, or -1 while the
+// focus is elsewhere.
 #include "ui/ui.h"
 
 #include "eval/eval.h"
@@ -235,7 +236,7 @@ void PressFocusKey(bool down, WPARAM by) {
     PressKey(false, index, &key);
 }
 
-LRESULT KeyboardKeyDown(WPARAM key) {
+void KeyboardKeyDown(WPARAM key) {
     switch (key) {
     case VK_LEFT: MoveFocusKey(-1, 0); break;
     case VK_RIGHT: MoveFocusKey(1, 0); break;
@@ -247,7 +248,6 @@ LRESULT KeyboardKeyDown(WPARAM key) {
     case VK_F6: SetFocus(g_editor); break;
     default: break;
     }
-    return 0;
 }
 
 void RunCommand(uint32_t command) {
@@ -473,17 +473,22 @@ LRESULT KeyboardProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
         g_hasFocus = true;
         DrawKeyCell(g_focusKey);
         NotifyWinEvent(EVENT_OBJECT_FOCUS, hwnd, OBJID_CLIENT, g_focusKey + 1);
-        return 0;
+        break;
     case WM_KILLFOCUS:
         // A key still held by Space or Enter is let go as the focus leaves.
         if (g_keysHeld >= 0) PressFocusKey(false, g_keysHeldBy);
         g_hasFocus = false;
         DrawKeyCell(g_focusKey);
-        return 0;
-    case WM_KEYDOWN: return KeyboardKeyDown(wParam);
+        break;
+    case WM_KEYDOWN: KeyboardKeyDown(wParam); break;
     case WM_KEYUP:
         if (wParam == VK_SPACE || wParam == VK_RETURN) PressFocusKey(false, wParam);
-        return 0;
+        break;
+    case WM_CHAR:
+        // What the desktop keyboard types goes to the editor, as if it had
+        // the focus; Space and Enter press keys here instead.
+        if (wParam > u' ' && wParam != 0x7F) SendToEdit(WM_CHAR, wParam, lParam);
+        break;
     case WM_GETFOCUSITEM: return g_hasFocus ? g_focusKey : -1;
     default: break;
     }

@@ -1,7 +1,9 @@
 // The page around the calculator's WebAssembly (host_web.cpp is the program
 // side). This script owns what only a browser has: the canvas and its scale,
 // the queue of pointer, touch and key input the program's pump takes from,
-// the browser's clipboard, new tabs for the manual, the hive in local
+// the mirror of the calculator's accessibility tree over the canvas
+// (mirror.js owns it; the program sends the tree here), the browser's
+// clipboard, new tabs for the manual, the hive in local
 // storage with its export and import links, saving when the page is hidden,
 // one running tab at a time (a Web Lock held while the program runs, a
 // BroadcastChannel to ask the running tab to stop), and the service worker
@@ -11,6 +13,8 @@
 (function () {
   const kStoreKey = "vazuvevo2.registry";
   const kScreenWidth = 240, kScreenHeight = 320;
+  // The largest scale a zoom asks for; the program keeps to the largest it draws at.
+  const kMaxPageScale = 8;
   const params = new URLSearchParams(location.search);
 
   // ---------------------------------------------------------------- scale
@@ -26,19 +30,51 @@
   }
 
   const canvas = document.getElementById("screen");
-  const scale = PageScale();
+  const calculator = document.getElementById("calculator");
+  let scale = PageScale();
   canvas.width = kScreenWidth * scale;
   canvas.height = kScreenHeight * scale;
+  // The canvas's size in CSS pixels. A resize gives it one picture pixel per
+  // device pixel; a zoom keeps it, so the calculator grows with the zoom as
+  // the rest of the page does, and is drawn again at the whole scale nearest
+  // below what the zoomed box holds.
+  let cssWidth = 0, cssHeight = 0;
   function SizeCanvas() {
     const dpr = window.devicePixelRatio || 1;
-    canvas.style.width = canvas.width / dpr + "px";
-    canvas.style.height = canvas.height / dpr + "px";
+    cssWidth = canvas.width / dpr;
+    cssHeight = canvas.height / dpr;
+    canvas.style.width = cssWidth + "px";
+    canvas.style.height = cssHeight + "px";
+    // The mirror's unit: one device unit in CSS pixels.
+    calculator.style.setProperty("--vz-unit", cssWidth / kScreenWidth + "px");
   }
   SizeCanvas();
-  // A zoom changes devicePixelRatio: the canvas keeps one pixel per device pixel.
-  window.addEventListener("resize", SizeCanvas);
+  // A zoom changes devicePixelRatio while the browser's window keeps its
+  // outer size: the resize event it fires is no resize.
+  let lastRatio = window.devicePixelRatio || 1;
+  let lastOuter = [window.outerWidth, window.outerHeight];
+  window.addEventListener("resize", () => {
+    const dpr = window.devicePixelRatio || 1;
+    const outer = [window.outerWidth, window.outerHeight];
+    const zoomed = dpr !== lastRatio && outer[0] === lastOuter[0] && outer[1] === lastOuter[1];
+    lastRatio = dpr;
+    lastOuter = outer;
+    if (!zoomed) {
+      SizeCanvas();
+      return;
+    }
+    const wanted = Math.max(1, Math.min(kMaxPageScale, Math.floor((cssWidth * dpr) / kScreenWidth + 1e-9)));
+    if (wanted !== scale) {
+      scale = wanted;
+      Push([5, scale]);
+    }
+  });
   const context = canvas.getContext("2d", { alpha: false });
   context.imageSmoothingEnabled = false;
+  // The canvas is a picture only (aria-hidden, out of the tab order): the
+  // mirror over it holds the calculator's parts that readers and the
+  // keyboard reach.
+  const mirror = window.VzMirror(document.getElementById("mirror"), (item) => Push(item));
 
   // ---------------------------------------------------------------- the queue
 
@@ -71,6 +107,12 @@
 
   // The program draws at the page's scale: its picture is the canvas's size.
   function Present(pixels, width, height) {
+    if (canvas.width !== width || canvas.height !== height) {
+      // A new scale: the canvas holds the new picture in the same CSS box.
+      canvas.width = width;
+      canvas.height = height;
+      context.imageSmoothingEnabled = false;
+    }
     if (!image || image.width !== width || image.height !== height) image = new ImageData(width, height);
     // 0x00RRGGBB words to RGBA bytes.
     const words = Module.HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height);
@@ -105,6 +147,9 @@
     window.vzStylusDownAt = performance.now();
     canvas.setPointerCapture(e.pointerId);
     const [x, y] = DevicePoint(e);
+    // The default action that would focus something is what was
+    // prevented: the mirror gives the focus to the calculator's part.
+    mirror.Tap(x, y);
     Push([1, WM_LBUTTONDOWN, x, y]);
   });
   canvas.addEventListener("pointermove", (e) => {
@@ -141,12 +186,27 @@
     if (m) return m[1].charCodeAt(0);
     m = /^Numpad([0-9])$/.exec(code);
     if (m) return 0x60 + parseInt(m[1], 10);
+    // Of the function keys only those the calculator answers (the
+    // keyboard's focus, the menus): the others stay the browser's.
+    if (code === "F6") return 0x75;
+    if (code === "F10") return 0x79;
     return kCodes[code] || 0;
   }
 
   const kVkPacket = 0xe7;
+  // Keys reach the calculator only while one of its parts in the mirror
+  // has the focus (the editor, a key, a menu, a box): elsewhere, on a link
+  // or in the page's box, they do what the browser does with them. Tab and
+  // Shift+Tab always move the focus, so it never sticks in the calculator;
+  // the mirror answers some keys itself (OwnKey). A key-up goes only after
+  // a key-down that went.
+  const keysDown = new Set();
+  function ForCalculator(e) {
+    return running && mirror.HasFocus() && overlay.hidden;
+  }
   window.addEventListener("keydown", (e) => {
-    if (!running || e.metaKey || e.isComposing) return;
+    if (!ForCalculator(e) || e.metaKey || e.isComposing || e.key === "Tab") return;
+    if (mirror.OwnKey(e)) return;
     const vk = VirtualKey(e.code);
     const typed = e.key.length > 0 && [...e.key].length === 1 ? e.key : "";
     if (kControlCharacters[vk]) {
@@ -169,14 +229,22 @@
     } else {
       return;
     }
+    if (vk) keysDown.add(vk);
     e.preventDefault();
   });
   window.addEventListener("keyup", (e) => {
-    if (!running) return;
     const vk = VirtualKey(e.code);
-    if (!vk) return;
+    if (!running || !keysDown.delete(vk)) return;
     Push([2, WM_KEYUP, vk, 0]);
     e.preventDefault();
+  });
+  // Keys held when the focus leaves are let go, as a lifted finger would.
+  function ReleaseKeys() {
+    if (running) for (const vk of keysDown) Push([2, WM_KEYUP, vk, 0]);
+    keysDown.clear();
+  }
+  calculator.addEventListener("focusout", (e) => {
+    if (!calculator.contains(e.relatedTarget)) ReleaseKeys();
   });
 
   // ---------------------------------------------------------------- messages
@@ -186,15 +254,40 @@
   const overlayButton = document.getElementById("overlay-button");
 
   // A message box over the page; the button's action, then it goes away.
+  // While it shows it holds the focus, and the page behind it takes neither
+  // the focus nor the pointer (inert); Escape answers a box whose one button
+  // is OK. The focus then goes back where it was.
+  const behindBox = [calculator, document.getElementById("links")];
+  let focusBeforeBox = null;
   function MessageBox(text, button, action) {
     overlayText.textContent = text;
     overlayButton.textContent = button;
     overlayButton.onclick = () => {
       overlay.hidden = true;
+      for (const e of behindBox) e.inert = false;
+      const back = focusBeforeBox && focusBeforeBox.isConnected ? focusBeforeBox : mirror.Editor();
+      focusBeforeBox = null;
+      if (back) back.focus({ preventScroll: true });
       if (action) action();
     };
+    if (overlay.hidden) {
+      focusBeforeBox = document.activeElement;
+      ReleaseKeys();
+    }
+    for (const e of behindBox) e.inert = true;
     overlay.hidden = false;
+    overlayButton.focus();
   }
+  overlay.addEventListener("keydown", (e) => {
+    if (e.key === "Escape" && overlayButton.textContent === "OK") {
+      e.preventDefault();
+      overlayButton.click();
+    } else if (e.key === "Tab") {
+      // The box's one button keeps the focus.
+      e.preventDefault();
+      overlayButton.focus();
+    }
+  });
 
   // ---------------------------------------------------------------- the hive
 
@@ -293,6 +386,7 @@
     vzScale: scale,
     vzScriptMode: params.has("script"),
     vzPresent: Present,
+    vzTree: (json) => mirror.Update(json),
     vzWait(milliseconds) {
       if (queue.length) return Promise.resolve();
       return new Promise((resolve) => {
@@ -398,6 +492,8 @@
 
   function LoadProgram() {
     running = true;
+    // The calculator takes the keys from the start, as a desktop window does.
+    mirror.FocusOnStart();
     const script = document.createElement("script");
     script.src = "vazuvevo2.js";
     document.body.appendChild(script);

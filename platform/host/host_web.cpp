@@ -11,6 +11,17 @@
 // when the queue is empty the pump sleeps in an awaited promise and the page
 // runs on until the script wakes it.
 //
+// The page keeps a mirror of the accessibility tree in its DOM (page.js):
+// before the program sleeps, when the screen was presented anew or the
+// layer queued events, the tree is built and, when its serialisation
+// differs from the last one sent (or announcements were queued), handed to
+// the page as JSON (JsTree; the format is PublishTree's). What the page's
+// mirror asks of the program, an action of a node or a selection in the
+// editor, comes through the same queue as the stylus and the keys, so it
+// runs on the program's pump. Live announcements are taken from the
+// layer's queue here, for the page's live region: in the page, "print
+// announcements" finds them gone.
+//
 // The page's tests speak the headless host's script: a command queued by the
 // page (vzRun) runs through HeadlessRunCommand when the program finds its
 // queue empty, exactly as a line of the headless script does, and its printed
@@ -22,6 +33,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 
 #include "platform/core/hive.h"
@@ -31,14 +43,27 @@
 namespace {
 
 // What the page queued, by kind (the codes page.js uses).
-enum ItemKind { kItemNone = 0, kItemStylus = 1, kItemKey = 2, kItemCommand = 3, kItemClose = 4 };
+enum ItemKind {
+    kItemNone = 0,
+    kItemStylus = 1,
+    kItemKey = 2,
+    kItemCommand = 3,
+    kItemClose = 4,
+    kItemScale = 5,
+    kItemAction = 6,   // window, part, action (A11Y_ACTION_*)
+    kItemSelect = 7,   // window, start, end: the editor's selection (EM_SETSEL)
+};
 
-// Physical pixels per device unit, chosen by the page: the layer draws the
-// screen at that scale (ScreenSetScale), so the canvas gets one picture
-// pixel per canvas pixel and text is sharp.
+// Physical pixels per device unit, chosen by the page at start and again
+// when it is zoomed: the layer draws the screen at that scale
+// (ScreenSetScale), so the canvas gets one picture pixel per canvas pixel
+// and text is sharp.
 int g_scale = 1;
 bool g_scriptMode;
 bool g_needPresent = true;
+// The tree may have changed since it was last sent; what was sent.
+bool g_treeStale = true;
+std::string g_treeSent;
 // The last text the program put on the clipboard: what a paste gets when
 // the browser does not let the page read its clipboard.
 std::u16string g_clipboardCopy;
@@ -74,6 +99,9 @@ EM_JS(void, JsClipboardWrite, (const char* text), {
 EM_JS(int, JsOpen, (const char* target), {
     return Module.vzOpen(UTF8ToString(target)) ? 1 : 0;
 });
+EM_JS(void, JsTree, (const char* json), {
+    Module.vzTree(UTF8ToString(json));
+});
 EM_JS(int, JsPageScale, (), {
     return Module.vzScale;
 });
@@ -93,9 +121,85 @@ std::string TakeString(char* text) {
 
 void Present() {
     g_needPresent = false;
+    g_treeStale = true;
     const uint32_t* pixels = ScreenPixels();
     int s = ScreenScale();
     JsPresent(pixels, kScreenWidth * s, kScreenHeight * s);
+}
+
+// A JSON string of UTF-8, escaped.
+void AppendJsonString(std::string* out, const std::u16string& text) {
+    *out += '"';
+    for (char ch : Utf8FromUtf16(text)) {
+        unsigned char c = (unsigned char)ch;
+        if (c == '"' || c == '\\') {
+            *out += '\\';
+            *out += ch;
+        } else if (c < 0x20) {
+            char escaped[8];
+            std::snprintf(escaped, sizeof escaped, "\\u%04x", c);
+            *out += escaped;
+        } else {
+            *out += ch;
+        }
+    }
+    *out += '"';
+}
+
+void AppendNumbers(std::string* out, std::initializer_list<long> numbers) {
+    for (long n : numbers) {
+        *out += ',';
+        *out += std::to_string(n);
+    }
+}
+
+// The tree as the page reads it: {"tree":[NODE,...],"announce":["TEXT",...]},
+// the nodes in A11yBuildTree's order, each a flat array
+//   [parent, "role", "name", "description", "text" or null, caret, selStart,
+//    selEnd, states, x, y, width, height, live, actions, window, part]
+// (A11yRoleName's role; states and actions the A11Y_STATE_* and
+// (1 << A11Y_ACTION_*) bits; bounds in device units on the screen; window
+// and part name the node for an action). announce: the polite or assertive
+// announcements queued since the last time, oldest first.
+void PublishTree() {
+    std::vector<std::u16string> announcements;
+    A11yEvent e;
+    while (A11yTakeEvent(&e)) {
+        g_treeStale = true;
+        if (e.event == EVENT_OBJECT_LIVEREGIONCHANGED && e.live != A11Y_LIVE_OFF)
+            announcements.push_back(e.announcement);
+    }
+    if (!g_treeStale) return;
+    g_treeStale = false;
+    std::string tree = "[";
+    for (const A11yNode& n : A11yBuildTree()) {
+        if (tree.size() > 1) tree += ',';
+        tree += '[' + std::to_string(n.parent) + ',';
+        AppendJsonString(&tree, Utf16FromUtf8(A11yRoleName(n.role)));
+        tree += ',';
+        AppendJsonString(&tree, n.name);
+        tree += ',';
+        AppendJsonString(&tree, n.description);
+        tree += ',';
+        if (n.hasText)
+            AppendJsonString(&tree, n.text);
+        else
+            tree += "null";
+        AppendNumbers(&tree, {n.caret, n.selStart, n.selEnd, (long)n.states, n.bounds.left, n.bounds.top,
+                              n.bounds.right - n.bounds.left, n.bounds.bottom - n.bounds.top, (long)n.live,
+                              (long)n.actions, (long)(intptr_t)n.window, n.part});
+        tree += ']';
+    }
+    tree += ']';
+    if (tree == g_treeSent && announcements.empty()) return;
+    g_treeSent = tree;
+    std::string json = "{\"tree\":" + tree + ",\"announce\":[";
+    for (size_t i = 0; i < announcements.size(); i++) {
+        if (i) json += ',';
+        AppendJsonString(&json, announcements[i]);
+    }
+    json += "]}";
+    JsTree(json.c_str());
 }
 
 void Reply(const std::string& printed, const std::string& error) {
@@ -143,9 +247,29 @@ void Pump(bool wait) {
         return;
     case kItemCommand: RunCommand(); return;
     case kItemClose: InputClose(); return;
+    case kItemScale: {
+        // A scale past what the layer draws at is drawn at its largest.
+        int scale = data[0] < kMaxScale ? data[0] : kMaxScale;
+        if (scale >= 1 && scale != ScreenScale()) {
+            ScreenSetScale(scale);
+            g_needPresent = true;
+        }
+        return;
+    }
+    case kItemAction:
+        // Refused (the node is gone or disabled): nothing happens, as a tap there would do nothing.
+        A11yDoAction(reinterpret_cast<HWND>((intptr_t)data[0]), data[1], data[2]);
+        return;
+    case kItemSelect: {
+        HWND editor = reinterpret_cast<HWND>((intptr_t)data[0]);
+        if (IsWindow(editor)) SendMessageW(editor, EM_SETSEL, (WPARAM)data[1], (LPARAM)data[2]);
+        g_treeStale = true;
+        return;
+    }
     default: break;
     }
     if (g_needPresent) Present();
+    PublishTree();
     JsWait(g_scriptMode ? -1 : TimerMillisecondsToNext());
     if (!g_scriptMode) TimersFire();
 }
@@ -215,6 +339,7 @@ int main() {
     static WCHAR commandLine[1];
     int status = WinMain(&module, nullptr, commandLine, SW_SHOWNORMAL);
     Present();
+    PublishTree();
     JsProgramEnded(status);
     return status;
 }

@@ -1,7 +1,11 @@
 // The calculator in the desktop window (run under Xvfb): from start-up the
 // desktop's keyboard types into the editor, and SIGTERM closes the program
 // in order, so the editor text joins the saved history. The headless host
-// then reads the history back from the same registry file.
+// then reads the history back from the same registry file. A table of key
+// sequences sent with xdotool works the menus (the Alt mnemonics, the
+// arrows, Enter, Escape) and the About box from the desktop's keyboard;
+// what they left in the editor and in the settings is read back the same
+// way.
 #include <signal.h>
 
 #include <gtest/gtest.h>
@@ -41,6 +45,69 @@ TEST(UiDesktop, TypingGoesToTheEditorAndSigtermSavesIt) {
     ProgramRun after = RunCalculator("key UP\nprint text 1003\n", dir);
     EXPECT_EQ(PrintedLines(after.out), std::vector<std::string>{"text: 6*6+1"}) << after.err;
 }
+
+// The window's id once it is mapped, or empty.
+std::string WaitForWindow(const RunDir& dir) {
+    std::string idFile = dir.path + "/window-id";
+    if (Shell("timeout 20 xdotool search --sync --name DolmCalculator2 > '" + idFile + "'") != 0) return "";
+    std::ifstream in(idFile);
+    std::string id;
+    std::getline(in, id);
+    return id;
+}
+
+struct KeyedSession {
+    const char* name;
+    const char* keys;    // xdotool's commands, "|" between them
+    bool closesItself;   // the keys end the program (File > Exit)
+    const char* text;    // the saved editor text, newest in the history
+};
+
+const KeyedSession kKeyedSessions[] = {
+    // Alt+F opens File and types nothing; Escape gives the focus back.
+    {"AltFTypesNothing", "type 12|key --delay 100 alt+f Escape|type 3", false, "text: 123"},
+    // Alt+E, Left: File, its Exit highlighted; Enter runs it.
+    {"AltELeftEnterExits", "type 7|key --delay 100 alt+e Left Return", true, "text: 7"},
+    // Alt+H, Down, Enter: About; Escape closes it and the typing goes on.
+    {"AltHDownEnterOpensAboutAndEscapeClosesIt", "type 4|key --delay 100 alt+h Down Return Escape|type 5", false,
+     "text: 45"},
+};
+
+void PrintTo(const KeyedSession& k, std::ostream* os) { *os << k.name; }
+
+class DesktopKeys : public testing::TestWithParam<KeyedSession> {};
+
+TEST_P(DesktopKeys, KeysReachMenusBoxesAndTheKeyboard) {
+    const KeyedSession& k = GetParam();
+    ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    RunDir dir;
+    HeadlessProcess calculator =
+        HeadlessStart(VZ_CALCULATOR_PATH, "", dir.path, {{"VAZUVEVO2_HOST", "sdl"}, {"VAZUVEVO2_SCALE", "2"}});
+    ASSERT_GT(calculator.pid, 0);
+    std::string window = WaitForWindow(dir);
+    if (window.empty()) {
+        kill(calculator.pid, SIGKILL);
+        HeadlessResult dead = HeadlessWait(calculator, 5);
+        FAIL() << "no desktop window: " << dead.err;
+    }
+    Shell("xdotool windowfocus --sync " + window + " 2>/dev/null; sleep 0.3");
+    std::string keys = k.keys;
+    for (size_t start = 0, bar; start <= keys.size(); start = bar + 1) {
+        bar = keys.find('|', start);
+        if (bar == std::string::npos) bar = keys.size();
+        EXPECT_EQ(Shell("xdotool " + keys.substr(start, bar - start) + "; sleep 0.2"), 0);
+    }
+    Shell("sleep 0.5");
+    if (!k.closesItself) kill(calculator.pid, SIGTERM);
+    HeadlessResult closed = HeadlessWait(calculator, 20);
+    EXPECT_EQ(closed.status, 0) << closed.err;
+
+    ProgramRun after = RunCalculator("key UP\nprint text 1003\n", dir);
+    EXPECT_EQ(PrintedLines(after.out), std::vector<std::string>{k.text}) << after.err;
+}
+
+INSTANTIATE_TEST_SUITE_P(Sessions, DesktopKeys, testing::ValuesIn(kKeyedSessions),
+                         [](const testing::TestParamInfo<KeyedSession>& info) { return info.param.name; });
 
 // After SIGTERM nothing is shown, not even a failed save: the program ends
 // instead of waiting in a message box nobody asked for.
