@@ -23,7 +23,7 @@ const char kHelp[] =
     "  --version  show the version and exit\n"
     "\n"
     "Environment:\n"
-    "  VAZUVEVO2_SCALE     1 to 4: the window's scale at start (else the largest that fits the desktop)\n"
+    "  VAZUVEVO2_SCALE     1 to 8: the window's scale at start (else the largest that fits the desktop)\n"
     "  VAZUVEVO2_REGISTRY  the settings file (else $XDG_CONFIG_HOME/vazuvevo2/registry.reg)\n"
     "  VAZUVEVO2_HOST      headless: run without a window, from a script\n"
     "  VAZUVEVO2_SCRIPT    the headless host's script (else standard input)\n";
