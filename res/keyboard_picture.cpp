@@ -179,20 +179,38 @@ Ink Trimmed(const Picture& scratch, int baseline) {
 
 constexpr int kScratchBaseline = 44;
 
+// The picture a legend is rendered into before it is cut out: one for the
+// drawing, cleared where each legend left ink (legends are rendered some
+// thousand times a drawing, mostly to be measured).
+Picture g_scratch;
+
+Picture& Scratch() {
+    if (g_scratch.width != 128 * g_scale) g_scratch = MakePicture(128 * g_scale, 64 * g_scale);
+    return g_scratch;
+}
+
+Ink CutOut(int baseline) {
+    Picture& p = g_scratch;
+    Ink ink = Trimmed(p, baseline);
+    for (int y = p.top; y <= p.bottom && p.left <= p.right; y++)
+        memset(&p.ink[(size_t)y * p.width + p.left], 0, (size_t)(p.right - p.left + 1));
+    p.left = p.top = 0;
+    p.right = p.bottom = -1;
+    return ink;
+}
+
 // Sizes here are pixel sizes at the scale being drawn.
 Ink RenderText(FT_Face face, const char* utf8, int size) {
-    Picture scratch = MakePicture(128 * g_scale, 64 * g_scale);
-    DrawRun(scratch, face, DecodeUtf8(utf8), size, 8 * g_scale, kScratchBaseline * g_scale);
-    return Trimmed(scratch, kScratchBaseline * g_scale);
+    DrawRun(Scratch(), face, DecodeUtf8(utf8), size, 8 * g_scale, kScratchBaseline * g_scale);
+    return CutOut(kScratchBaseline * g_scale);
 }
 
 // "y" and a smaller "x" raised to its upper right.
 Ink RenderPower(FT_Face face, int size) {
-    Picture scratch = MakePicture(128 * g_scale, 64 * g_scale);
     int baseline = kScratchBaseline * g_scale;
-    int x = DrawRun(scratch, face, DecodeUtf8("y"), size, 8 * g_scale, baseline);
-    DrawRun(scratch, face, DecodeUtf8("x"), size * 3 / 4, x, baseline - size / 2);
-    return Trimmed(scratch, baseline);
+    int x = DrawRun(Scratch(), face, DecodeUtf8("y"), size, 8 * g_scale, baseline);
+    DrawRun(Scratch(), face, DecodeUtf8("x"), size * 3 / 4, x, baseline - size / 2);
+    return CutOut(baseline);
 }
 
 // A filled triangle `height` rows tall (odd) pointing left or right.
@@ -222,10 +240,9 @@ Picture RenderShape(KeyLegendShape shape) {
 }
 
 // The faces: one glyph legends in the plain face, words in the condensed
-// one, each word at one common size so that the keys read as a set.
+// one, each word at one common size (kLegendWordSize, times the scale).
 FT_Face g_glyphFace;
 FT_Face g_wordFace;
-int g_wordSize;   // 0 until chosen; the same at every scale
 
 bool IsWord(const KeyLegend& legend) { return legend.shape == kLegendText && DecodeUtf8(legend.text).size() > 1; }
 
@@ -238,20 +255,21 @@ Ink RenderAt(const KeyLegend& legend, int size) {
     return RenderText(IsWord(legend) ? g_wordFace : g_glyphFace, legend.text, size);
 }
 
-// The largest size at which every word fits (at the scale being drawn).
-int ChooseWordSize() {
-    for (int size = kLargestSize; size >= kSmallestSize; size--) {
-        bool all = true;
-        for (const auto& layer : kKeyLegends)
-            for (const KeyLegend& legend : layer)
-                if (IsWord(legend) && !Fits(RenderText(g_wordFace, legend.text, size))) all = false;
-        if (all) return size;
-    }
-    return kSmallestSize;
-}
-
 // Height of a capital at a size: what a legend's baseline is placed by.
-int CapHeight(FT_Face face, int size) { return RenderText(face, "H", size).baseline; }
+// Kept for the drawing, as few sizes serve every legend.
+struct CapHeightEntry {
+    FT_Face face;
+    int size, height;
+};
+std::vector<CapHeightEntry> g_capHeights;
+
+int CapHeight(FT_Face face, int size) {
+    for (const CapHeightEntry& e : g_capHeights)
+        if (e.face == face && e.size == size) return e.height;
+    int height = RenderText(face, "H", size).baseline;
+    g_capHeights.push_back({face, size, height});
+    return height;
+}
 
 // Draws one legend into the cell whose top-left corner is (left, top).
 // (left, top) and every length are pixels at the scale being drawn.
@@ -263,7 +281,7 @@ void DrawLegend(Picture& kb, const KeyLegend& legend, int left, int top) {
         Stamp(kb, shape, left + (cellWidth - shape.width) / 2, top + (cellHeight - shape.height) / 2);
         return;
     }
-    int size = (legend.size ? legend.size : IsWord(legend) ? g_wordSize : kLargestSize) * s;
+    int size = (legend.size ? legend.size : IsWord(legend) ? kLegendWordSize : kLargestSize) * s;
     Ink ink = RenderAt(legend, size);
     while (!Fits(ink) && size > kSmallestSize * s) ink = RenderAt(legend, --size);
     if (!Fits(ink)) {
@@ -359,6 +377,24 @@ bool OpenFace(FT_Library library, const unsigned char* bytes, unsigned long size
     return false;
 }
 
+// FreeType and the faces for one call; false (with the fault said) when
+// they do not open.
+bool OpenFaces(FT_Library* library) {
+    if (FT_Init_FreeType(library) != 0) {
+        Fault("FreeType does not start");
+        return false;
+    }
+    return OpenFace(*library, g_keyboardSansTtf, g_keyboardSansTtf_size, &g_glyphFace) &&
+           OpenFace(*library, g_keyboardCondensedTtf, g_keyboardCondensedTtf_size, &g_wordFace);
+}
+
+void CloseFaces(FT_Library library) {
+    FT_Done_FreeType(library);   // and the faces with it
+    g_glyphFace = g_wordFace = nullptr;
+    g_scratch = Picture();
+    g_capHeights.clear();
+}
+
 }   // namespace
 
 size_t DrawKeyboardPicture(int scale, uint8_t* out, size_t capacity) {
@@ -369,23 +405,33 @@ size_t DrawKeyboardPicture(int scale, uint8_t* out, size_t capacity) {
     }
     const size_t bytes = kHeaderBytes + (size_t)Stride(kKeyboardWidth * scale) * kKeyboardHeight * scale;
     if (!out || capacity < bytes) return bytes;
-    FT_Library library;
-    if (FT_Init_FreeType(&library) != 0) {
-        Fault("FreeType does not start");
-        return 0;
-    }
-    if (OpenFace(library, g_keyboardSansTtf, g_keyboardSansTtf_size, &g_glyphFace) &&
-        OpenFace(library, g_keyboardCondensedTtf, g_keyboardCondensedTtf_size, &g_wordFace)) {
-        // The words' common size is chosen on the plain picture.
-        g_scale = 1;
-        if (!g_wordSize) g_wordSize = ChooseWordSize();
+    FT_Library library = nullptr;
+    if (OpenFaces(&library)) {
         g_scale = scale;
         Picture kb = DrawKeys();
         if (!g_fault) WriteMonoBmp(kb, out);
     }
-    FT_Done_FreeType(library);   // and the faces with it
-    g_glyphFace = g_wordFace = nullptr;
+    CloseFaces(library);
     return g_fault ? 0 : bytes;
+}
+
+int KeyboardPictureWordSize() {
+    g_fault = nullptr;
+    FT_Library library = nullptr;
+    int chosen = 0;
+    if (OpenFaces(&library)) {
+        g_scale = 1;
+        for (int size = kLargestSize; size >= kSmallestSize && !chosen; size--) {
+            bool all = true;
+            for (const auto& layer : kKeyLegends)
+                for (const KeyLegend& legend : layer)
+                    if (IsWord(legend) && !Fits(RenderText(g_wordFace, legend.text, size))) all = false;
+            if (all) chosen = size;
+        }
+        if (!chosen) chosen = kSmallestSize;
+    }
+    CloseFaces(library);
+    return g_fault ? 0 : chosen;
 }
 
 const char* KeyboardPictureFault() { return g_fault; }

@@ -18,6 +18,11 @@ constexpr int kKeyboardPictureMaxScale = 8;
 // legend that does not fit its key: KeyboardPictureFault says which).
 size_t DrawKeyboardPicture(int scale, uint8_t* out, size_t capacity);
 
+// The largest pixel size from 13 down to 7 at which every word legend
+// fits its key at scale 1 (7 when none does; 0 when the faces do not open):
+// what kLegendWordSize must be.
+int KeyboardPictureWordSize();
+
 // What kept the last drawing from being made, or null when it was made.
 const char* KeyboardPictureFault();
 

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "res/keyboard_layout.h"
 #include "res/keyboard_picture.h"
 
 namespace {
@@ -227,6 +228,13 @@ INSTANTIATE_TEST_SUITE_P(Scales, DrawnKeyboard, ::testing::ValuesIn(kGeometry),
 TEST(DrawnKeyboardAt1, IsTheBuiltInBitmap) {
     MonoPicture drawn = Drawn(1), built = ReadMonoBmp(VZ_KEYBOARD_BMP);
     EXPECT_TRUE(drawn.black == built.black);
+}
+
+// The words' common size that the layout names is still the largest at
+// which every word fits its key.
+TEST(DrawnKeyboardAt1, WordsAreAtTheLargestSizeThatFitsThemAll) {
+    EXPECT_EQ(KeyboardPictureWordSize(), kLegendWordSize);
+    EXPECT_EQ(KeyboardPictureFault(), nullptr);
 }
 
 // The size comes first, the bytes only into room for them; a scale out of

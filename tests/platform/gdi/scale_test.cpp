@@ -1,8 +1,9 @@
-// Drawing at scales 2 to 4: every operation covers exactly the physical
+// Drawing at scales 2 to 8: every operation covers exactly the physical
 // pixels of its device rectangle (its picture is the plain one enlarged),
 // sizes stay device units, text keeps its layout while its glyphs are drawn
-// at the larger size, resource pictures come in the size closest to the
-// scale, and a change of scale carries every bitmap over.
+// at the larger size, resource pictures come in the size for the scale or
+// drawn for it or else in the closest size, and a change of scale carries
+// every bitmap over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
