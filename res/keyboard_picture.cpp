@@ -256,18 +256,20 @@ Ink RenderAt(const KeyLegend& legend, int size) {
 }
 
 // Height of a capital at a size: what a legend's baseline is placed by.
-// Kept for the drawing, as few sizes serve every legend.
+// Kept for the drawing, as a few sizes serve every legend.
 struct CapHeightEntry {
     FT_Face face;
     int size, height;
 };
-std::vector<CapHeightEntry> g_capHeights;
+constexpr int kCapHeightsKept = 16;
+CapHeightEntry g_capHeights[kCapHeightsKept];
+int g_capHeightCount;
 
 int CapHeight(FT_Face face, int size) {
-    for (const CapHeightEntry& e : g_capHeights)
-        if (e.face == face && e.size == size) return e.height;
+    for (int i = 0; i < g_capHeightCount; i++)
+        if (g_capHeights[i].face == face && g_capHeights[i].size == size) return g_capHeights[i].height;
     int height = RenderText(face, "H", size).baseline;
-    g_capHeights.push_back({face, size, height});
+    if (g_capHeightCount < kCapHeightsKept) g_capHeights[g_capHeightCount++] = {face, size, height};
     return height;
 }
 
@@ -392,7 +394,7 @@ void CloseFaces(FT_Library library) {
     FT_Done_FreeType(library);   // and the faces with it
     g_glyphFace = g_wordFace = nullptr;
     g_scratch = Picture();
-    g_capHeights.clear();
+    g_capHeightCount = 0;
 }
 
 }   // namespace
