@@ -1,9 +1,11 @@
-// The screen's cost at scales 1, 2 and 3: a full repaint of the
+// The screen's cost at scales 1, 2, 3 and 8: a full repaint of the
 // calculator's windows and the screen composed (the picture a host shows), a stylus-down on a key to
-// its cell drawn inverted and composed (both in-process), and the
-// program's start in the headless host to its first composed screen. A
-// summary gives each median with its ratio to scale 1 beside the ratio of
-// the pixel counts (scale squared), which the cost should not outgrow.
+// its cell drawn inverted and composed (both in-process), the drawing of
+// the keyboard's picture for the scale (what a change of scale costs
+// besides the repaint), and the program's start in the headless host to
+// its first composed screen. A summary gives each median with its ratio to
+// scale 1 beside the ratio of the pixel counts (scale squared), which the
+// cost should not outgrow.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -13,6 +15,7 @@
 
 #include "bench/median_reporter.h"
 #include "platform/host_seam.h"
+#include "res/keyboard_picture.h"
 #include "tests/support/headless.h"
 #include "tests/support/inprocess.h"
 #include "ui/ui.h"
@@ -60,6 +63,20 @@ void BM_StylusDownToKeyCell(benchmark::State& state) {
     }
 }
 
+// The keyboard's picture drawn for the scale, as the .bmp bytes the layer
+// decodes.
+void BM_KeyboardPicture(benchmark::State& state) {
+    const int scale = (int)state.range(0);
+    std::vector<uint8_t> bmp(DrawKeyboardPicture(scale, nullptr, 0));
+    for (auto _ : state) {
+        if (DrawKeyboardPicture(scale, bmp.data(), bmp.size()) != bmp.size()) {
+            state.SkipWithError(KeyboardPictureFault());
+            break;
+        }
+        benchmark::DoNotOptimize(bmp.data());
+    }
+}
+
 // Spawn to the first line of output: the host runs the script's first
 // line only once the start-up paints are done and the queue is empty.
 void BM_HeadlessStartToFirstScreen(benchmark::State& state) {
@@ -83,14 +100,21 @@ void BM_HeadlessStartToFirstScreen(benchmark::State& state) {
 
 }   // namespace
 
-BENCHMARK(BM_FullRepaint)->DenseRange(1, 3)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
+constexpr int kScales[] = {1, 2, 3, 8};
+
+void Scales(benchmark::internal::Benchmark* b) {
+    for (int scale : kScales) b->Arg(scale);
+}
+
+BENCHMARK(BM_FullRepaint)->Apply(Scales)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_StylusDownToKeyCell)
-    ->DenseRange(1, 3)
+    ->Apply(Scales)
     ->Unit(benchmark::kMicrosecond)
     ->Repetitions(5)
     ->ReportAggregatesOnly(true);
+BENCHMARK(BM_KeyboardPicture)->Apply(Scales)->Unit(benchmark::kMicrosecond)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_HeadlessStartToFirstScreen)
-    ->DenseRange(1, 3)
+    ->Apply(Scales)
     ->Unit(benchmark::kMillisecond)
     ->UseManualTime()
     ->Iterations(10)
@@ -105,9 +129,10 @@ int main(int argc, char** argv) {
     if (!RunInterleaved(argc, argv, &reporter)) return 1;
     std::printf("\nmedians in microseconds; ratio to scale 1, beside the ratio of the pixel counts:\n");
     std::printf("  %-32s %6s %12s %8s %8s\n", "benchmark", "scale", "median", "ratio", "pixels");
-    for (const char* name : {"BM_FullRepaint", "BM_StylusDownToKeyCell", "BM_HeadlessStartToFirstScreen"}) {
+    for (const char* name :
+         {"BM_FullRepaint", "BM_StylusDownToKeyCell", "BM_KeyboardPicture", "BM_HeadlessStartToFirstScreen"}) {
         double plain = reporter.Median(std::string(name) + "/1");
-        for (int scale = 1; scale <= 3; scale++) {
+        for (int scale : kScales) {
             double median = reporter.Median(std::string(name) + "/" + std::to_string(scale));
             if (median <= 0) continue;
             std::printf("  %-32s %6d %12.1f %7.2fx %7dx\n", name, scale, median * 1e6, plain > 0 ? median / plain : 0.0,

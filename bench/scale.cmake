@@ -1,5 +1,6 @@
-# bench_scale: a full repaint and a stylus-down to the key's cell at scales
-# 1 to 3 in-process, and the headless start to its first screen at each.
+# bench_scale: a full repaint, a stylus-down to the key's cell and the
+# keyboard's picture drawn, at scales 1, 2, 3 and 8 in-process, and the
+# headless start to its first screen at each.
 
 add_executable(bench_scale bench_scale.cpp $<TARGET_OBJECTS:vz_res>)
 target_include_directories(bench_scale PRIVATE ${CMAKE_SOURCE_DIR})

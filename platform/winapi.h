@@ -625,12 +625,16 @@ struct MENUBARRESOURCE {
 
 // RT_BITMAP and RT_ICON: the bytes of a .bmp file. The picture's size is
 // its size in device units; sizes (sizeCount of them) may hold the same
-// picture drawn at more pixels, for screens of more physical pixels.
+// picture drawn at more pixels, for screens of more physical pixels, and
+// draw, when not null, draws it for a screen of `scale` pixels per unit
+// that no size fits exactly: it returns the bytes of the .bmp it makes
+// (0 when it cannot draw one) and writes them only when capacity holds them.
 struct BITMAPRESOURCE {
     const BYTE* bytes;
     size_t size;
     const BITMAPRESOURCE* sizes;
     int sizeCount;
+    size_t (*draw)(int scale, BYTE* bytes, size_t capacity);
 };
 
 // The resource section itself: ends with a row whose type is null.

@@ -39,6 +39,11 @@ struct KeyLegend {
     int size = 0;       // pixel size to start from; 0: the usual one
 };
 
+// The pixel size of every word legend (more than one character), so that
+// the keys read as a set: the largest at which each word fits its key at
+// scale 1 (the keyboard picture's test checks that it still is).
+constexpr int kLegendWordSize = 10;
+
 // The point and the comma (and, less so, the caret and the tilde) are drawn
 // larger than the other glyphs: at the usual size they are a few pixels of
 // ink.

@@ -4,15 +4,13 @@
 // Dialog coordinates are dialog units; the pictures are the bytes of the
 // .bmp files embedded at build time.
 #include "platform/winapi.h"
+#include "res/keyboard_picture.h"
 #include "res/resource.h"
 
 #define VZ_EMBEDDED(symbol)              \
     extern const unsigned char symbol[]; \
     extern const unsigned long symbol##_size
 VZ_EMBEDDED(g_keyboardBmp);
-VZ_EMBEDDED(g_keyboard2xBmp);
-VZ_EMBEDDED(g_keyboard3xBmp);
-VZ_EMBEDDED(g_keyboard4xBmp);
 VZ_EMBEDDED(g_iconBmp);
 VZ_EMBEDDED(g_icon64Bmp);
 VZ_EMBEDDED(g_icon96Bmp);
@@ -117,20 +115,16 @@ static const DLGTEMPLATE kAbout = {
 
 // ---------------------------------------------------------------- pictures
 
-// Each picture also comes drawn for screens of 2, 3 and 4 pixels per unit.
-static const BITMAPRESOURCE kKeyboardSizes[] = {
-    {g_keyboard2xBmp, (size_t)g_keyboard2xBmp_size, nullptr, 0},
-    {g_keyboard3xBmp, (size_t)g_keyboard3xBmp_size, nullptr, 0},
-    {g_keyboard4xBmp, (size_t)g_keyboard4xBmp_size, nullptr, 0},
-};
+// The keyboard is drawn for each screen of more pixels per unit
+// (res/keyboard_picture.h); the icon comes drawn for screens of 2, 3 and 4.
 static const BITMAPRESOURCE kIconSizes[] = {
-    {g_icon64Bmp, (size_t)g_icon64Bmp_size, nullptr, 0},
-    {g_icon96Bmp, (size_t)g_icon96Bmp_size, nullptr, 0},
-    {g_icon128Bmp, (size_t)g_icon128Bmp_size, nullptr, 0},
+    {g_icon64Bmp, (size_t)g_icon64Bmp_size, nullptr, 0, nullptr},
+    {g_icon96Bmp, (size_t)g_icon96Bmp_size, nullptr, 0, nullptr},
+    {g_icon128Bmp, (size_t)g_icon128Bmp_size, nullptr, 0, nullptr},
 };
-static const BITMAPRESOURCE kKeyboardBitmap = {g_keyboardBmp, (size_t)g_keyboardBmp_size, kKeyboardSizes,
-                                               CountOf(kKeyboardSizes)};
-static const BITMAPRESOURCE kIcon = {g_iconBmp, (size_t)g_iconBmp_size, kIconSizes, CountOf(kIconSizes)};
+static const BITMAPRESOURCE kKeyboardBitmap = {g_keyboardBmp, (size_t)g_keyboardBmp_size, nullptr, 0,
+                                               DrawKeyboardPicture};
+static const BITMAPRESOURCE kIcon = {g_iconBmp, (size_t)g_iconBmp_size, kIconSizes, CountOf(kIconSizes), nullptr};
 
 // ---------------------------------------------------------------- the section
 

@@ -1,31 +1,18 @@
 // mkkeyboard: draws the calculator's pictures.
 //
 //   mkkeyboard keyboard FILE.bmp [SCALE]  the keyboard bitmap (resource 2001),
-//                                         at SCALE (1 to 4) x its size
+//                                         at SCALE (1 to 8) x its size
+//   mkkeyboard characters sans|condensed  the characters the keyboard's
+//                                         faces must hold, as UTF-8
 //   mkkeyboard icon FILE.bmp [SIZE]       the program icon (resource 101),
 //                                         SIZE x SIZE (32 unless given)
 //   mkkeyboard png SIZE FILE.png          the same icon drawing as a PNG
 //
-// The keyboard is 240 x 240 pixels at 1 bit per pixel, black legends on
-// white: two halves of 120 rows (layer 0 above, layer 1 below), each a grid
-// of 7 x 6 cells of 32 x 20 pixels from x = 8, every cell framed by black
-// lines on its first and last column and row (res/keyboard_layout.h holds
-// the grid and the legends, shared with the keyboard window). The legends
-// are DejaVu glyphs rendered by FreeType in monochrome, the largest size at
-// which the legend fits the cell's inside with a pixel of white around it;
-// the cursor triangles are drawn as shapes so that they line up pixel for
-// pixel.
-//
-// At a scale above 1 the same picture is drawn for a screen of scale x
-// scale pixels per unit: every length (cells, frames, the white ring, the
-// shapes) is scale times as long, and the legends are rendered at scale
-// times their size, so they are sharp rather than enlarged.
+// The keyboard is drawn by res/keyboard_picture.cpp, as the program draws
+// it for a scale above 1; the .bmp files of res/ are what it writes here.
 //
 // The icon is one drawing in a 32-unit square, sampled 4 x 4 times per
 // pixel at whatever size is asked for.
-#include <ft2build.h>
-#include FT_FREETYPE_H
-#include <fontconfig/fontconfig.h>
 #include <png.h>
 
 #include <algorithm>
@@ -37,293 +24,7 @@
 #include <string>
 #include <vector>
 
-#include "res/keyboard_layout.h"
-
-// ---------------------------------------------------------------- the keyboard
-
-constexpr int kMaxScale = 4;
-
-// The scale being drawn: pixels per unit of the picture's geometry.
-static int g_scale = 1;
-
-// Largest and smallest pixel size tried for a text legend.
-constexpr int kLargestSize = 13;
-constexpr int kSmallestSize = 7;
-// Room for a legend: the cell less its frame and one pixel of white inside it.
-constexpr int kRoomWidth = kKeyWidth - 4;
-constexpr int kRoomHeight = kKeyHeight - 4;
-
-// A 1-bit picture, one byte per pixel while drawing: 1 black, 0 white.
-struct Picture {
-    int width = 0, height = 0;
-    std::vector<uint8_t> ink;
-    void Set(int x, int y) {
-        if (x >= 0 && x < width && y >= 0 && y < height) ink[(size_t)y * width + x] = 1;
-    }
-    bool At(int x, int y) const { return ink[(size_t)y * width + x] != 0; }
-};
-
-static Picture MakePicture(int width, int height) {
-    Picture p;
-    p.width = width;
-    p.height = height;
-    p.ink.assign((size_t)width * height, 0);
-    return p;
-}
-
-// Copies `from` into `to` with its top-left corner at (x, y).
-static void Stamp(Picture& to, const Picture& from, int x, int y) {
-    for (int row = 0; row < from.height; row++)
-        for (int col = 0; col < from.width; col++)
-            if (from.At(col, row)) to.Set(x + col, y + row);
-}
-
-// The ink of `p` cut to its bounding box (empty picture when it has none).
-static Picture Trim(const Picture& p) {
-    int left = p.width, right = -1, top = p.height, bottom = -1;
-    for (int y = 0; y < p.height; y++)
-        for (int x = 0; x < p.width; x++)
-            if (p.At(x, y)) {
-                if (x < left) left = x;
-                if (x > right) right = x;
-                if (y < top) top = y;
-                if (y > bottom) bottom = y;
-            }
-    if (right < 0) return MakePicture(0, 0);
-    Picture out = MakePicture(right - left + 1, bottom - top + 1);
-    for (int y = top; y <= bottom; y++)
-        for (int x = left; x <= right; x++)
-            if (p.At(x, y)) out.Set(x - left, y - top);
-    return out;
-}
-
-static std::vector<uint32_t> DecodeUtf8(const char* s) {
-    std::vector<uint32_t> out;
-    const auto* p = (const unsigned char*)s;
-    while (*p) {
-        uint32_t c = *p++;
-        int extra = c >= 0xF0 ? 3 : c >= 0xE0 ? 2 : c >= 0xC0 ? 1 : 0;
-        if (extra) c &= 0x3F >> extra;
-        for (int i = 0; i < extra && (*p & 0xC0) == 0x80; i++) c = (c << 6) | (*p++ & 0x3F);
-        out.push_back(c);
-    }
-    return out;
-}
-
-static FT_Library g_library;
-
-static const char* kGlyphFamily = "DejaVu Sans";
-static const char* kWordFamily = "DejaVu Sans Condensed";
-
-static std::string FindFontFile(const char* family) {
-    std::string path;
-    if (FcInit()) {
-        FcPattern* pattern = FcNameParse((const FcChar8*)family);
-        FcConfigSubstitute(nullptr, pattern, FcMatchPattern);
-        FcDefaultSubstitute(pattern);
-        FcResult result;
-        FcPattern* match = FcFontMatch(nullptr, pattern, &result);
-        FcChar8* file = nullptr;
-        FcChar8* found = nullptr;
-        if (match && FcPatternGetString(match, FC_FAMILY, 0, &found) == FcResultMatch &&
-            strcmp((const char*)found, family) == 0 && FcPatternGetString(match, FC_FILE, 0, &file) == FcResultMatch)
-            path = (const char*)file;
-        if (match) FcPatternDestroy(match);
-        FcPatternDestroy(pattern);
-    }
-    if (path.empty()) {
-        std::string file = family;
-        file.erase(std::remove(file.begin(), file.end(), ' '), file.end());
-        path = "/usr/share/fonts/truetype/dejavu/" + file + ".ttf";
-    }
-    return path;
-}
-
-static bool OpenFace(const char* family, FT_Face* face) {
-    std::string path = FindFontFile(family);
-    if (FT_New_Face(g_library, path.c_str(), 0, face) == 0) return true;
-    fprintf(stderr, "mkkeyboard: cannot open the font %s\n", path.c_str());
-    return false;
-}
-
-// Draws `text` in `face` at pixel size `size` with its baseline at
-// `baseline`, pen starting at x; returns the pen position after it.
-static int DrawRun(Picture& p, FT_Face face, const std::vector<uint32_t>& text, int size, int x, int baseline) {
-    FT_Set_Pixel_Sizes(face, 0, size);
-    FT_UInt previous = 0;
-    for (uint32_t c : text) {
-        FT_UInt glyph = FT_Get_Char_Index(face, c);
-        if (glyph == 0) {
-            fprintf(stderr, "mkkeyboard: the font has no glyph for U+%04X\n", (unsigned)c);
-            exit(1);
-        }
-        if (previous && FT_HAS_KERNING(face)) {
-            FT_Vector kern;
-            FT_Get_Kerning(face, previous, glyph, FT_KERNING_DEFAULT, &kern);
-            x += (int)(kern.x >> 6);
-        }
-        // FreeType's own hinter in monochrome keeps the small letters apart
-        // ("S" stays an S at ten pixels, where the font's hints make a 5).
-        const FT_Int32 flags = FT_LOAD_RENDER | FT_LOAD_TARGET_MONO | FT_LOAD_MONOCHROME | FT_LOAD_FORCE_AUTOHINT;
-        if (FT_Load_Glyph(face, glyph, flags) != 0) exit(1);
-        const FT_Bitmap& bm = face->glyph->bitmap;
-        for (unsigned row = 0; row < bm.rows; row++)
-            for (unsigned col = 0; col < bm.width; col++)
-                if (bm.buffer[row * bm.pitch + col / 8] & (0x80 >> (col % 8)))
-                    p.Set(x + face->glyph->bitmap_left + (int)col, baseline - face->glyph->bitmap_top + (int)row);
-        x += (int)(face->glyph->advance.x >> 6);
-        previous = glyph;
-    }
-    return x;
-}
-
-// A legend's ink and where its baseline lies within it.
-struct Ink {
-    Picture picture;
-    int baseline;   // rows from the picture's top to the baseline
-};
-
-static Ink Trimmed(const Picture& scratch, int baseline) {
-    int top = scratch.height;
-    for (int y = 0; y < scratch.height && top == scratch.height; y++)
-        for (int x = 0; x < scratch.width; x++)
-            if (scratch.At(x, y)) {
-                top = y;
-                break;
-            }
-    return {Trim(scratch), baseline - top};
-}
-
-constexpr int kScratchBaseline = 44;
-
-// Sizes here are pixel sizes at the scale being drawn.
-static Ink RenderText(FT_Face face, const char* utf8, int size) {
-    Picture scratch = MakePicture(128 * g_scale, 64 * g_scale);
-    DrawRun(scratch, face, DecodeUtf8(utf8), size, 8 * g_scale, kScratchBaseline * g_scale);
-    return Trimmed(scratch, kScratchBaseline * g_scale);
-}
-
-// "y" and a smaller "x" raised to its upper right.
-static Ink RenderPower(FT_Face face, int size) {
-    Picture scratch = MakePicture(128 * g_scale, 64 * g_scale);
-    int baseline = kScratchBaseline * g_scale;
-    int x = DrawRun(scratch, face, DecodeUtf8("y"), size, 8 * g_scale, baseline);
-    DrawRun(scratch, face, DecodeUtf8("x"), size * 3 / 4, x, baseline - size / 2);
-    return Trimmed(scratch, baseline);
-}
-
-// A filled triangle `height` rows tall (odd) pointing left or right.
-static Picture Triangle(bool pointLeft, int height) {
-    int depth = height / 2 + 1;
-    Picture t = MakePicture(depth, height);
-    for (int y = 0; y < height; y++) {
-        int span = depth - std::abs(y - height / 2);   // 1 at the tips, depth at the middle row
-        for (int i = 0; i < span; i++) t.Set(pointLeft ? depth - 1 - i : i, y);
-    }
-    return t;
-}
-
-static Picture RenderShape(KeyLegendShape shape) {
-    // The triangle's height stays odd, so it has one middle row.
-    const int kTriangleHeight = 11 * g_scale + (g_scale % 2 == 0 ? 1 : 0);
-    const int kBarWidth = 2 * g_scale;
-    const int kGap = g_scale;
-    Picture tri = Triangle(shape == kLegendTriangleLeft || shape == kLegendBarLeft, kTriangleHeight);
-    if (shape == kLegendTriangleLeft || shape == kLegendTriangleRight) return tri;
-    Picture out = MakePicture(tri.width + kGap + kBarWidth, kTriangleHeight);
-    int barX = shape == kLegendBarLeft ? 0 : tri.width + kGap;
-    Stamp(out, tri, shape == kLegendBarLeft ? kBarWidth + kGap : 0, 0);
-    for (int y = 0; y < kTriangleHeight; y++)
-        for (int i = 0; i < kBarWidth; i++) out.Set(barX + i, y);
-    return out;
-}
-
-// The faces: one glyph legends in the plain face, words in the condensed
-// one, each word at one common size so that the keys read as a set.
-static FT_Face g_glyphFace;
-static FT_Face g_wordFace;
-static int g_wordSize;
-
-static bool IsWord(const KeyLegend& legend) {
-    return legend.shape == kLegendText && DecodeUtf8(legend.text).size() > 1;
-}
-
-static bool Fits(const Ink& ink) {
-    return ink.picture.width <= kRoomWidth * g_scale && ink.picture.height <= kRoomHeight * g_scale;
-}
-
-static Ink RenderAt(const KeyLegend& legend, int size) {
-    if (legend.shape == kLegendPower) return RenderPower(g_glyphFace, size);
-    return RenderText(IsWord(legend) ? g_wordFace : g_glyphFace, legend.text, size);
-}
-
-// The largest size at which every word fits (at the scale being drawn).
-static int ChooseWordSize() {
-    for (int size = kLargestSize; size >= kSmallestSize; size--) {
-        bool all = true;
-        for (const auto& layer : kKeyLegends)
-            for (const KeyLegend& legend : layer)
-                if (IsWord(legend) && !Fits(RenderText(g_wordFace, legend.text, size))) all = false;
-        if (all) return size;
-    }
-    return kSmallestSize;
-}
-
-// Height of a capital at a size: what a legend's baseline is placed by.
-static int CapHeight(FT_Face face, int size) { return RenderText(face, "H", size).baseline; }
-
-// Draws one legend into the cell whose top-left corner is (left, top).
-// (left, top) and every length are pixels at the scale being drawn.
-static void DrawLegend(Picture& kb, const KeyLegend& legend, int left, int top) {
-    const int s = g_scale, cellWidth = kKeyWidth * s, cellHeight = kKeyHeight * s;
-    if (legend.shape == kLegendBlank) return;
-    if (legend.shape != kLegendText && legend.shape != kLegendPower) {
-        Picture shape = RenderShape(legend.shape);
-        Stamp(kb, shape, left + (cellWidth - shape.width) / 2, top + (cellHeight - shape.height) / 2);
-        return;
-    }
-    int size = (legend.size ? legend.size : IsWord(legend) ? g_wordSize : kLargestSize) * s;
-    Ink ink = RenderAt(legend, size);
-    while (!Fits(ink) && size > kSmallestSize * s) ink = RenderAt(legend, --size);
-    if (!Fits(ink)) {
-        fprintf(stderr, "mkkeyboard: \"%s\" does not fit a key\n", legend.text);
-        exit(1);
-    }
-    // Capitals centred in the cell; lower marks sit on the same baseline,
-    // and a legend that would cross the room's edge is pulled inside it.
-    // Marks drawn larger sit on the baseline of the usual glyphs.
-    int cap =
-        IsWord(legend) ? CapHeight(g_wordFace, size) : CapHeight(g_glyphFace, legend.size ? kLargestSize * s : size);
-    int baseline = top + (cellHeight - cap) / 2 + cap;
-    int y = baseline - ink.baseline;
-    if (y < top + 2 * s) y = top + 2 * s;
-    if (y + ink.picture.height > top + cellHeight - 2 * s) y = top + cellHeight - 2 * s - ink.picture.height;
-    Stamp(kb, ink.picture, left + (cellWidth - ink.picture.width) / 2, y);
-}
-
-static Picture DrawKeyboardPicture() {
-    const int s = g_scale;
-    Picture kb = MakePicture(kKeyboardWidth * s, kKeyboardHeight * s);
-    for (int layer = 0; layer < 2; layer++) {
-        for (int index = 0; index < kKeyCount; index++) {
-            int left = (kKeyGridLeft + kKeyWidth * (index % kKeyColumns)) * s;
-            int top = (layer * kKeyboardLayerHeight + kKeyHeight * (index / kKeyColumns)) * s;
-            int right = left + kKeyWidth * s, bottom = top + kKeyHeight * s;
-            for (int i = 0; i < s; i++) {
-                for (int x = left; x < right; x++) {
-                    kb.Set(x, top + i);
-                    kb.Set(x, bottom - 1 - i);
-                }
-                for (int y = top; y < bottom; y++) {
-                    kb.Set(left + i, y);
-                    kb.Set(right - 1 - i, y);
-                }
-            }
-            DrawLegend(kb, kKeyLegends[layer][index], left, top);
-        }
-    }
-    return kb;
-}
+#include "res/keyboard_picture.h"
 
 static void Put16(std::vector<uint8_t>& out, uint32_t v) {
     out.push_back(v & 0xFF);
@@ -361,22 +62,6 @@ static bool WriteFile(const char* path, const std::vector<uint8_t>& bytes) {
     if (!f) return false;
     bool ok = fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();
     return fclose(f) == 0 && ok;
-}
-
-// 1 bit per pixel; palette entry 0 black, 1 white.
-static bool WriteMonoBmp(const char* path, const Picture& p) {
-    int stride = ((p.width + 31) / 32) * 4;
-    std::vector<uint8_t> out;
-    PutBmpHeaders(out, p.width, p.height, 1, 2, (uint32_t)(stride * p.height));
-    Put32(out, 0x00000000);
-    Put32(out, 0x00FFFFFF);
-    for (int y = p.height - 1; y >= 0; y--) {
-        std::vector<uint8_t> row(stride, 0);
-        for (int x = 0; x < p.width; x++)
-            if (!p.At(x, y)) row[x / 8] |= 0x80 >> (x % 8);
-        out.insert(out.end(), row.begin(), row.end());
-    }
-    return WriteFile(path, out);
 }
 
 // ---------------------------------------------------------------- the icon
@@ -504,7 +189,9 @@ static bool WriteIconPng(const char* path, int size) {
 // ---------------------------------------------------------------- entry
 
 static int Usage() {
-    fprintf(stderr, "usage: mkkeyboard keyboard FILE.bmp [SCALE] | icon FILE.bmp [SIZE] | png SIZE FILE.png\n");
+    fprintf(stderr,
+            "usage: mkkeyboard keyboard FILE.bmp [SCALE] | characters sans|condensed | icon FILE.bmp [SIZE] |"
+            " png SIZE FILE.png\n");
     return 2;
 }
 
@@ -514,18 +201,16 @@ int main(int argc, char** argv) {
     bool ok;
     if (what == "keyboard" && (argc == 3 || argc == 4)) {
         int scale = argc == 4 ? atoi(argv[3]) : 1;
-        if (scale < 1 || scale > kMaxScale) return Usage();
-        if (FT_Init_FreeType(&g_library) != 0 || !OpenFace(kGlyphFamily, &g_glyphFace) ||
-            !OpenFace(kWordFamily, &g_wordFace))
+        if (scale < 1 || scale > kKeyboardPictureMaxScale) return Usage();
+        std::vector<uint8_t> bmp(DrawKeyboardPicture(scale, nullptr, 0));
+        if (DrawKeyboardPicture(scale, bmp.data(), bmp.size()) != bmp.size() || bmp.empty()) {
+            fprintf(stderr, "mkkeyboard: %s\n", KeyboardPictureFault());
             return 1;
-        // The words' common size is chosen on the plain picture and kept at every scale.
-        g_wordSize = ChooseWordSize();
-        g_scale = scale;
-        ok = WriteMonoBmp(argv[2], DrawKeyboardPicture());
-        FT_Done_Face(g_glyphFace);
-        FT_Done_Face(g_wordFace);
-        FT_Done_FreeType(g_library);
-        FcFini();
+        }
+        ok = WriteFile(argv[2], bmp);
+    } else if (what == "characters" && argc == 3 && (!strcmp(argv[2], "sans") || !strcmp(argv[2], "condensed"))) {
+        printf("%s", KeyboardPictureCharacters(!strcmp(argv[2], "condensed")));
+        return 0;
     } else if (what == "icon" && (argc == 3 || argc == 4)) {
         int size = argc == 4 ? atoi(argv[3]) : 32;
         if (size < 1 || size > 1024) return Usage();

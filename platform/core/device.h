@@ -14,7 +14,7 @@ constexpr int kScreenWidth = 240;
 constexpr int kScreenHeight = 320;
 constexpr int kTopBarHeight = 26;    // title of the foreground window
 constexpr int kMenuBarHeight = 26;   // the menu bar along the bottom
-constexpr int kMaxScale = 4;         // physical pixels per device unit, 1 to this
+constexpr int kMaxScale = 8;         // physical pixels per device unit, 1 to this
 
 // A block of 32-bit pixels, 0x00RRGGBB, rows top to bottom.
 struct Surface {

@@ -13,9 +13,10 @@
 //
 // A bitmap's size is its picture's size in device units; its pixels are
 // physical. A resource picture may come in larger sizes drawn for screens
-// of more pixels: the one closest to the scale is taken (and resampled by
-// nearest neighbour when it is not exactly the size), and taken again when
-// the scale changes. A file is one size only, enlarged by nearest neighbour.
+// of more pixels, or draw itself for a scale: a size that is exactly the
+// scale's is taken, else the resource's drawing, else the size closest to
+// the scale, resampled by nearest neighbour; and again when the scale
+// changes. A file is one size only, enlarged by nearest neighbour.
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -76,6 +77,15 @@ int64_t ClaimedWidth(const BITMAPRESOURCE& r) {
         return v;
     };
     return le(14, 4) == 12 ? static_cast<int64_t>(le(18, 2)) : static_cast<int32_t>(le(18, 4));
+}
+
+// The picture a resource draws for a scale, when it draws one.
+bool DrawPicture(const BITMAPRESOURCE* data, int scale, DibPicture* picture) {
+    if (!data->draw) return false;
+    size_t size = data->draw(scale, nullptr, 0);
+    if (size == 0 || size > kMaxFileBytes) return false;
+    std::vector<BYTE> bytes(size);
+    return data->draw(scale, bytes.data(), size) == size && DecodeBmp(bytes.data(), size, picture);
 }
 
 // A resource picture at the current scale: its size is the first
@@ -155,6 +165,10 @@ bool GdiReloadPicture(GdiObject* bitmap) {
         }
     }
     DibPicture picture;
+    if (bestWidth != wanted && DrawPicture(data, s, &picture) && picture.width == wanted) {
+        FillFrom(bitmap, &picture);
+        return true;
+    }
     if (!DecodeBmp(best->bytes, best->size, &picture) && !DecodeBmp(data->bytes, data->size, &picture)) {
         bitmap->pixels.assign(static_cast<size_t>(bitmap->width) * bitmap->height * s * s, 0);
         return true;

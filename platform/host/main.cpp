@@ -26,7 +26,7 @@ const char kHelp[] =
     "  VAZUVEVO2_HOST      x11 or wayland: the desktop window on that system; headless: run\n"
     "                      without a window, from a script; unset: Wayland when $WAYLAND_DISPLAY\n"
     "                      answers, else X11 when $DISPLAY is set\n"
-    "  VAZUVEVO2_SCALE     1 to 4: the window's scale at start (else the scale last resized to,\n"
+    "  VAZUVEVO2_SCALE     1 to 8: the window's scale at start (else the scale last resized to,\n"
     "                      else the desktop's); reduced when it does not fit the desktop\n"
     "  VAZUVEVO2_REGISTRY  the settings file (else $XDG_CONFIG_HOME/vazuvevo2/registry.reg)\n"
     "  VAZUVEVO2_SCRIPT    the headless host's script (else standard input)\n"

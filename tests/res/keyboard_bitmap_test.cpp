@@ -1,12 +1,18 @@
 // The keyboard bitmap as the program embeds it (res/keyboard.bmp): its
 // format, and the frame lines and blank margins at exactly the places that
-// the keyboard's hit test and drawing assume.
+// the keyboard's hit test and drawing assume; and the picture the program
+// draws for each larger scale, its frames and cells where that scale puts
+// them.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdio>
 #include <string>
 #include <vector>
+
+#include "res/keyboard_layout.h"
+#include "res/keyboard_picture.h"
 
 namespace {
 
@@ -22,17 +28,10 @@ uint32_t Le(const std::vector<uint8_t>& b, size_t at, int bytes) {
     return v;
 }
 
-// Reads a 1 bit per pixel .bmp with a two-entry palette; fails the test
+// Decodes a 1 bit per pixel .bmp with a two-entry palette; fails the test
 // on anything else.
-MonoPicture ReadMonoBmp(const std::string& path) {
+MonoPicture DecodeMonoBmp(const std::vector<uint8_t>& b) {
     MonoPicture p;
-    FILE* f = fopen(path.c_str(), "rb");
-    EXPECT_NE(f, nullptr) << path;
-    if (!f) return p;
-    std::vector<uint8_t> b;
-    int c;
-    while ((c = fgetc(f)) != EOF) b.push_back((uint8_t)c);
-    fclose(f);
     EXPECT_GE(b.size(), 62u);
     if (b.size() < 62) return p;
     EXPECT_EQ(b[0], 'B');
@@ -61,6 +60,17 @@ MonoPicture ReadMonoBmp(const std::string& path) {
         for (int x = 0; x < width; x++) p.black[(size_t)y * width + x] = (b[row + x / 8] & (0x80 >> (x % 8))) ? 0 : 1;
     }
     return p;
+}
+
+MonoPicture ReadMonoBmp(const std::string& path) {
+    FILE* f = fopen(path.c_str(), "rb");
+    EXPECT_NE(f, nullptr) << path;
+    if (!f) return MonoPicture();
+    std::vector<uint8_t> b;
+    int c;
+    while ((c = fgetc(f)) != EOF) b.push_back((uint8_t)c);
+    fclose(f);
+    return DecodeMonoBmp(b);
 }
 
 class KeyboardBitmap : public ::testing::Test {
@@ -142,6 +152,108 @@ TEST_F(KeyboardBitmap, SharedKeysLookTheSameInBothLayers) {
     };
     for (int index : {0, 1, 2, 6}) EXPECT_TRUE(same(index)) << index;
     for (int index : {3, 4, 5, 7, 10, 28, 36}) EXPECT_FALSE(same(index)) << index;
+}
+
+// ---------------------------------------------------------------- drawn at a scale
+
+// Where the picture drawn at a scale has its frames: the side of the
+// picture, the first frame's first column (x = 8 units), the last frame's
+// last column (x = 231 units, scale wide) and the first row of layer 1
+// (y = 120 units), in pixels.
+struct Geometry {
+    int scale, side, firstColumn, lastColumn, layer1Top;
+};
+const Geometry kGeometry[] = {
+    {1, 240, 8, 231, 120},    {2, 480, 16, 463, 240},   {3, 720, 24, 695, 360},   {4, 960, 32, 927, 480},
+    {5, 1200, 40, 1159, 600}, {6, 1440, 48, 1391, 720}, {7, 1680, 56, 1623, 840}, {8, 1920, 64, 1855, 960},
+};
+
+MonoPicture Drawn(int scale) {
+    std::vector<uint8_t> bmp(DrawKeyboardPicture(scale, nullptr, 0));
+    EXPECT_EQ(DrawKeyboardPicture(scale, bmp.data(), bmp.size()), bmp.size()) << KeyboardPictureFault();
+    return DecodeMonoBmp(bmp);
+}
+
+class DrawnKeyboard : public ::testing::TestWithParam<Geometry> {};
+
+// Every cell framed by lines scale pixels thick, a ring of scale pixels of
+// white inside the frame, ink inside that for every key but the blank one,
+// and the margins left and right of the grid white.
+TEST_P(DrawnKeyboard, FramesAndCellsLieWhereTheScalePutsThem) {
+    const Geometry& g = GetParam();
+    const int s = g.scale;
+    MonoPicture p = Drawn(s);
+    ASSERT_EQ(p.width, g.side);
+    ASSERT_EQ(p.height, g.side);
+    const int cellWidth = (g.lastColumn + 1 - g.firstColumn) / 7, cellHeight = g.layer1Top / 6;
+    EXPECT_EQ(cellWidth, 32 * s);
+    EXPECT_EQ(cellHeight, 20 * s);
+    int wrong = 0;
+    auto expect = [&](int x, int y, bool black, const char* what) {
+        if (p.Black(x, y) != black && wrong++ < 10) ADD_FAILURE() << what << " at " << x << "," << y;
+    };
+    for (int y = 0; y < g.side; y++) {
+        for (int x = 0; x < g.firstColumn; x++) expect(x, y, false, "left margin");
+        for (int x = g.lastColumn + 1; x < g.side; x++) expect(x, y, false, "right margin");
+    }
+    for (int layer = 0; layer < 2; layer++)
+        for (int index = 0; index < 42; index++) {
+            int left = g.firstColumn + cellWidth * (index % 7), top = layer * g.layer1Top + cellHeight * (index / 7);
+            int ink = 0;
+            for (int y = top; y < top + cellHeight; y++)
+                for (int x = left; x < left + cellWidth; x++) {
+                    int depth = std::min(std::min(x - left, left + cellWidth - 1 - x),
+                                         std::min(y - top, top + cellHeight - 1 - y));   // pixels from the edge
+                    if (depth < s)
+                        expect(x, y, true, "frame");
+                    else if (depth < 2 * s)
+                        expect(x, y, false, "white ring");
+                    else
+                        ink += p.Black(x, y);
+                }
+            if (layer == 1 && index == 35)
+                EXPECT_EQ(ink, 0) << "the blank cell";
+            else
+                EXPECT_GT(ink, 4 * s * s) << "layer " << layer << " key " << index << " has no legend";
+        }
+    EXPECT_EQ(wrong, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Scales, DrawnKeyboard, ::testing::ValuesIn(kGeometry),
+                         [](const ::testing::TestParamInfo<Geometry>& info) {
+                             return "x" + std::to_string(info.param.scale);
+                         });
+
+// The plain picture drawn is the one built in.
+TEST(DrawnKeyboardAt1, IsTheBuiltInBitmap) {
+    MonoPicture drawn = Drawn(1), built = ReadMonoBmp(VZ_KEYBOARD_BMP);
+    EXPECT_TRUE(drawn.black == built.black);
+}
+
+// The words' common size that the layout names is still the largest at
+// which every word fits its key.
+TEST(DrawnKeyboardAt1, WordsAreAtTheLargestSizeThatFitsThemAll) {
+    EXPECT_EQ(KeyboardPictureWordSize(), kLegendWordSize);
+    EXPECT_EQ(KeyboardPictureFault(), nullptr);
+}
+
+// The size comes first, the bytes only into room for them; a scale out of
+// range draws nothing and says so.
+TEST(DrawnKeyboardAt1, SizeFirstAndNothingOutOfRange) {
+    const size_t size = DrawKeyboardPicture(8, nullptr, 0);
+    EXPECT_EQ(size, 62u + 240u * 1920u);
+    std::vector<uint8_t> short_(size - 1, 0xAB);
+    EXPECT_EQ(DrawKeyboardPicture(8, short_.data(), short_.size()), size);
+    EXPECT_EQ(short_, std::vector<uint8_t>(size - 1, 0xAB)) << "nothing written into too little room";
+    for (int scale : {0, 9, -1}) {
+        std::vector<uint8_t> room(size);
+        EXPECT_EQ(DrawKeyboardPicture(scale, room.data(), room.size()), 0u) << scale;
+        ASSERT_NE(KeyboardPictureFault(), nullptr);
+        EXPECT_NE(std::string(KeyboardPictureFault()).find("scale"), std::string::npos);
+    }
+    std::vector<uint8_t> room(size);
+    EXPECT_EQ(DrawKeyboardPicture(8, room.data(), room.size()), size);
+    EXPECT_EQ(KeyboardPictureFault(), nullptr);
 }
 
 }   // namespace

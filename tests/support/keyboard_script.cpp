@@ -18,23 +18,42 @@ const char* const kLegends[2][42] = {
 
 std::vector<bool> ReadBuiltIn() {
     std::vector<bool> black(240 * 240, false);
-    FILE* f = fopen(VZ_KEYBOARD_BMP, "rb");
-    if (!f) return black;
-    std::vector<unsigned char> b;
-    int c;
-    while ((c = fgetc(f)) != EOF) b.push_back((unsigned char)c);
-    fclose(f);
-    if (b.size() < 62 + 32 * 240) return black;
-    size_t offset = b[10] | b[11] << 8 | b[12] << 16 | (size_t)b[13] << 24;
-    for (int y = 0; y < 240; y++)
-        for (int x = 0; x < 240; x++) {
-            size_t row = offset + 32 * (size_t)(239 - y);   // bottom-up, 32 bytes a row
-            black[(size_t)y * 240 + x] = (b[row + x / 8] & (0x80 >> (x % 8))) == 0;
-        }
-    return black;
+    int width = 0, height = 0;
+    std::vector<bool> file = MonoBmpPixels(ReadFileBytes(VZ_KEYBOARD_BMP), &width, &height);
+    return width == 240 && height == 240 ? file : black;
 }
 
 }   // namespace
+
+std::vector<unsigned char> ReadFileBytes(const std::string& path) {
+    std::vector<unsigned char> b;
+    FILE* f = fopen(path.c_str(), "rb");
+    if (!f) return b;
+    int c;
+    while ((c = fgetc(f)) != EOF) b.push_back((unsigned char)c);
+    fclose(f);
+    return b;
+}
+
+std::vector<bool> MonoBmpPixels(const std::vector<unsigned char>& b, int* width, int* height) {
+    *width = *height = 0;
+    auto le = [&](size_t at) {
+        return (uint32_t)(b[at] | b[at + 1] << 8 | b[at + 2] << 16 | (uint32_t)b[at + 3] << 24);
+    };
+    if (b.size() < 62 || b[0] != 'B' || b[1] != 'M' || (le(28) & 0xFFFF) != 1 || le(30) != 0) return {};
+    int w = (int)le(18), h = (int)le(22);
+    size_t offset = le(10), stride = ((size_t)w + 31) / 32 * 4;
+    if (w <= 0 || h <= 0 || b.size() < offset + stride * h) return {};
+    std::vector<bool> black((size_t)w * h, false);
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            size_t row = offset + stride * (size_t)(h - 1 - y);   // bottom-up
+            black[(size_t)y * w + x] = (b[row + x / 8] & (0x80 >> (x % 8))) == 0;
+        }
+    *width = w;
+    *height = h;
+    return black;
+}
 
 const KeyboardRect& KeyboardScreenRect() {
     static KeyboardRect rect = [] {

@@ -43,6 +43,12 @@ KeyboardShot ReadKeyboardShot(const std::string& png);
 // top-left corner at (left, top).
 KeyboardShot ShotFromScreen(const uint32_t* screen, int left, int top);
 
+// The bytes of a file (none when it cannot be read).
+std::vector<unsigned char> ReadFileBytes(const std::string& path);
+// The pixels of a bottom-up 1-bit .bmp whose palette entry 0 is black, true
+// for black, rows top to bottom; none (and 0 x 0) when it is no such file.
+std::vector<bool> MonoBmpPixels(const std::vector<unsigned char>& bmp, int* width, int* height);
+
 // The built-in bitmap's pixels, true for black: 240 x 240.
 const std::vector<bool>& BuiltInBitmap();
 inline bool BitmapBlack(int x, int y) { return BuiltInBitmap()[(size_t)y * 240 + x]; }

@@ -3,13 +3,17 @@
 // cell), 2ndF inverted over the second layer, and a "Keyimage" bitmap in
 // place of the built-in one. The first three run the cases of
 // tests/ui/cases/keyboard_pictures.cases; the "Keyimage" ones write a bitmap
-// and a registry first, which a script cannot, and stay whole here.
+// and a registry first, which a script cannot, and stay whole here. At
+// the larger scales the keyboard is the picture drawn for that scale (the
+// committed ones at 2 to 4, the drawing at 8), and a "Keyimage" bitmap
+// enlarged.
 #include <gtest/gtest.h>
 
 #include <cstdio>
 #include <fstream>
 #include <functional>
 
+#include "res/keyboard_picture.h"
 #include "tests/support/keyboard_script.h"
 #include "tests/ui/script_cases.h"
 
@@ -61,6 +65,87 @@ TEST(KeyboardPicture, TapOutsideTheKeysChangesNothing) {
     RunPictureCase("TapOutsideTheKeysChangesNothing", dir);
     ExpectKeyboard(dir.path + "/a.png", 0, {}, "stylus left of the keys");
     ExpectKeyboard(dir.path + "/b.png", 1, {0}, "2ndF on after taps outside");
+}
+
+// The keyboard's layer 0 in a shot at a scale: 240 x 120 units from the
+// keyboard's top-left corner, scale x scale pixels each; true for black.
+std::vector<bool> KeyboardPixels(const Picture& shot, int scale, int* notBlackOrWhite) {
+    const KeyboardRect& r = KeyboardScreenRect();
+    const int w = 240 * scale, h = 120 * scale;
+    std::vector<bool> black((size_t)w * h, false);
+    *notBlackOrWhite = 0;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) {
+            uint32_t p = shot.At(r.left * scale + x, r.top * scale + y) & 0xFFFFFF;
+            *notBlackOrWhite += p != 0 && p != 0xFFFFFF;
+            black[(size_t)y * w + x] = p == 0;
+        }
+    return black;
+}
+
+// The keyboard at each scale is the picture drawn for it: the committed
+// pictures at 2 to 4, what the drawing makes at 8, its first 120 units of
+// rows being layer 0.
+TEST(KeyboardPicture, AtEachScaleTheKeyboardIsThePictureDrawnForIt) {
+    struct Case {
+        int scale;
+        const char* committed;   // null: the drawing's own picture
+    } cases[] = {{2, "keyboard-2x.bmp"}, {3, "keyboard-3x.bmp"}, {4, "keyboard-4x.bmp"}, {8, nullptr}};
+    for (const Case& k : cases) {
+        SCOPED_TRACE(k.scale);
+        std::vector<unsigned char> bmp;
+        if (k.committed) {
+            bmp = ReadFileBytes(std::string(VZ_SOURCE_DIR) + "/res/" + k.committed);
+        } else {
+            bmp.resize(DrawKeyboardPicture(k.scale, nullptr, 0));
+            ASSERT_EQ(DrawKeyboardPicture(k.scale, bmp.data(), bmp.size()), bmp.size()) << KeyboardPictureFault();
+        }
+        int width, height;
+        std::vector<bool> picture = MonoBmpPixels(bmp, &width, &height);
+        ASSERT_EQ(width, 240 * k.scale);
+        ASSERT_EQ(height, 240 * k.scale);
+        Folder dir;
+        HeadlessResult run =
+            RunCalculator("shot " + (dir / "s.png") + "\n", dir.path, {{"VAZUVEVO2_SCALE", std::to_string(k.scale)}});
+        ASSERT_EQ(run.status, 0) << run.err;
+        Picture shot;
+        ASSERT_TRUE(ReadPng(dir / "s.png", &shot));
+        ASSERT_EQ(shot.width, 240 * k.scale);
+        ASSERT_EQ(shot.height, 320 * k.scale);
+        int grey;
+        std::vector<bool> keys = KeyboardPixels(shot, k.scale, &grey);
+        EXPECT_EQ(grey, 0);
+        int wrong = 0;
+        for (size_t i = 0; i < keys.size(); i++) wrong += keys[i] != picture[i];
+        EXPECT_EQ(wrong, 0) << "pixels unlike the picture for the scale";
+    }
+}
+
+// At 8 the legends are no enlargement: an enlargement of the picture at 1,
+// 2 or 4 by nearest neighbour paints aligned blocks of 2 x 2 pixels one
+// colour, and the inside of every cell with a legend has blocks that are
+// not.
+TEST(KeyboardPicture, AtScale8TheLegendsHaveEdgesNoEnlargementGives) {
+    Folder dir;
+    HeadlessResult run = RunCalculator("shot " + (dir / "s.png") + "\n", dir.path, {{"VAZUVEVO2_SCALE", "8"}});
+    ASSERT_EQ(run.status, 0) << run.err;
+    Picture shot;
+    ASSERT_TRUE(ReadPng(dir / "s.png", &shot));
+    ASSERT_EQ(shot.width, 1920);
+    ASSERT_EQ(shot.height, 2560);
+    int grey;
+    std::vector<bool> keys = KeyboardPixels(shot, 8, &grey);
+    auto black = [&](int x, int y) { return keys[(size_t)y * 1920 + x]; };
+    for (int index = 0; index < 42; index++) {
+        int left = (8 + 32 * (index % 7)) * 8, top = 20 * (index / 7) * 8;
+        int mixed = 0;
+        for (int y = top + 16; y < top + 144; y += 2)
+            for (int x = left + 16; x < left + 240; x += 2) {
+                bool b = black(x, y);
+                mixed += black(x + 1, y) != b || black(x, y + 1) != b || black(x + 1, y + 1) != b;
+            }
+        EXPECT_GT(mixed, 0) << "key " << index << " is enlarged";
+    }
 }
 
 // 24 bits per pixel, bottom-up; colour(x, y) gives 0x00RRGGBB.
@@ -127,6 +212,18 @@ TEST(KeyboardPicture, KeyimageReplacesTheBuiltInBitmap) {
             if ((b.At(r.left + x, r.top + y) & 0xFFFFFF) != want) wrong++;
         }
     EXPECT_EQ(wrong, 0);
+    // The file is one size only: at scale 8 each of its pixels is a block
+    // of 8 x 8.
+    run = RunCalculator("shot " + (dir / "c.png") + "\n", dir.path, {{"VAZUVEVO2_SCALE", "8"}});
+    ASSERT_EQ(run.status, 0) << run.err;
+    Picture c;
+    ASSERT_TRUE(ReadPng(dir / "c.png", &c));
+    ASSERT_EQ(c.width, 1920);
+    wrong = 0;
+    for (int y = 0; y < 120 * 8; y++)
+        for (int x = 0; x < 240 * 8; x++)
+            wrong += (c.At(r.left * 8 + x, r.top * 8 + y) & 0xFFFFFF) != Pattern(x / 8, y / 8);
+    EXPECT_EQ(wrong, 0) << "at scale 8";
 }
 
 // The path is read with a capacity of 127 bytes: 62 characters fit, 63 do

@@ -1,4 +1,4 @@
-// The screen at scales 2 and 3 as a user meets it, through the headless
+// The screen at scales 2, 3 and 8 as a user meets it, through the headless
 // host's shots: everything but text, the keyboard's legends and the icon is
 // the plain picture enlarged pixel for pixel (frames, lines, fills, a held
 // key's inversion, the 2ndF layer), while the legends are drawn anew at the
@@ -128,7 +128,7 @@ TEST_P(ScaledScreenTest, OutsideTextAndLegendsIsThePlainPictureEnlarged) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Scales, ScaledScreenTest, ::testing::Values(2, 3));
+INSTANTIATE_TEST_SUITE_P(Scales, ScaledScreenTest, ::testing::Values(2, 3, 8));
 
 // ---------------------------------------------------------------- reference shots of texts
 

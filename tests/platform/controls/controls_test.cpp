@@ -14,7 +14,7 @@
 
 // One resource: icon 101, an 8 x 8 picture whose every pixel is known.
 const std::vector<BYTE> kIconBytes = WriteTestBmp(24, 8, 8);
-const BITMAPRESOURCE kIcon = {kIconBytes.data(), kIconBytes.size(), nullptr, 0};
+const BITMAPRESOURCE kIcon = {kIconBytes.data(), kIconBytes.size(), nullptr, 0, nullptr};
 const RESOURCEENTRY g_resourceTable[] = {{RT_ICON, 101, &kIcon, sizeof kIcon}, {nullptr, 0, nullptr, 0}};
 
 namespace {

@@ -44,14 +44,17 @@ void FakeWindowsReset() { g_windows.clear(); }
 void FakeWindowAdd(FakeWindow* window) { g_windows.push_back(window); }
 
 void FakeResourceBytes(const std::vector<BYTE>* bitmap2001, const std::vector<BYTE>* icon101) {
-    g_bitmap2001 = {bitmap2001 ? bitmap2001->data() : nullptr, bitmap2001 ? bitmap2001->size() : 0, nullptr, 0};
-    g_icon101 = {icon101 ? icon101->data() : nullptr, icon101 ? icon101->size() : 0, nullptr, 0};
+    g_bitmap2001 = {bitmap2001 ? bitmap2001->data() : nullptr, bitmap2001 ? bitmap2001->size() : 0, nullptr, 0,
+                    nullptr};
+    g_icon101 = {icon101 ? icon101->data() : nullptr, icon101 ? icon101->size() : 0, nullptr, 0, nullptr};
 }
 
 void FakeResourceSizes(const BITMAPRESOURCE* sizes, int count) {
     g_bitmap2001.sizes = sizes;
     g_bitmap2001.sizeCount = count;
 }
+
+void FakeResourceDraw(size_t (*draw)(int scale, BYTE* bytes, size_t capacity)) { g_bitmap2001.draw = draw; }
 
 // GetDC belongs to the window manager; here a window is a fake one, and the
 // screen a flat colour.

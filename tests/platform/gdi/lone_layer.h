@@ -28,6 +28,8 @@ void FakeWindowAdd(FakeWindow* window);
 void FakeResourceBytes(const std::vector<BYTE>* bitmap2001, const std::vector<BYTE>* icon101);
 // Larger sizes of resource 2001 (after FakeResourceBytes).
 void FakeResourceSizes(const BITMAPRESOURCE* sizes, int count);
+// The drawing of resource 2001 (after FakeResourceBytes; null: none).
+void FakeResourceDraw(size_t (*draw)(int scale, BYTE* bytes, size_t capacity));
 
 // A paint context on a fake window, as BeginPaint opens one.
 HDC FakePaintDC(HWND hwnd);

@@ -1,8 +1,9 @@
-// Drawing at scales 2 to 4: every operation covers exactly the physical
+// Drawing at scales 2 to 8: every operation covers exactly the physical
 // pixels of its device rectangle (its picture is the plain one enlarged),
 // sizes stay device units, text keeps its layout while its glyphs are drawn
-// at the larger size, resource pictures come in the size closest to the
-// scale, and a change of scale carries every bitmap over.
+// at the larger size, resource pictures come in the size for the scale or
+// drawn for it or else in the closest size, and a change of scale carries
+// every bitmap over.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -192,20 +193,54 @@ TEST_F(Scaled, TextKeepsItsLayoutAndIsDrawnAtTheLargerSize) {
     }
 }
 
-TEST_F(Scaled, ResourcePicturesComeInTheClosestSizeAndFilesAreEnlarged) {
+// The physical pixels of a 16 x 8 bitmap at a scale whose pixels come from
+// the test picture of that depth, width x width / 2 pixels.
+std::vector<uint32_t> Resampled(int bpp, int width, int scale) {
+    int height = width / 2;
+    std::vector<uint32_t> picture((size_t)width * height), out((size_t)16 * 8 * scale * scale);
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) picture[(size_t)y * width + x] = TestPixel(bpp, x, y);
+    GdiResample(picture.data(), width, height, out.data(), 16 * scale, 8 * scale);
+    return out;
+}
+
+// A resource that draws itself: an 8-bit picture scale x its size (or, as
+// told, one pixel too wide, or none).
+enum class Drawing { kRight, kTooWide, kNone };
+Drawing g_drawing;
+
+size_t DrawTestPicture(int scale, BYTE* bytes, size_t capacity) {
+    if (g_drawing == Drawing::kNone) return 0;
+    std::vector<BYTE> bmp = WriteTestBmp(8, 16 * scale + (g_drawing == Drawing::kTooWide), 8 * scale);
+    if (bytes && capacity >= bmp.size()) std::copy(bmp.begin(), bmp.end(), bytes);
+    return bmp.size();
+}
+
+// A resource picture is taken in the size that fits the scale exactly, else
+// as the resource draws it for the scale, else in the closest size.
+TEST_F(Scaled, ResourcePicturesComeInTheSizeForTheScaleOrAreDrawnForIt) {
     // A 16 x 8 picture, and the same at 2x and 3x drawn with other pixels.
     std::vector<BYTE> plain = WriteTestBmp(24, 16, 8), twice = WriteTestBmp(24, 32, 16),
                       thrice = WriteTestBmp(24, 48, 24);
-    const BITMAPRESOURCE sizes[] = {{twice.data(), twice.size(), nullptr, 0},
-                                    {thrice.data(), thrice.size(), nullptr, 0}};
+    const BITMAPRESOURCE sizes[] = {{twice.data(), twice.size(), nullptr, 0, nullptr},
+                                    {thrice.data(), thrice.size(), nullptr, 0, nullptr}};
     FakeResourceBytes(&plain, nullptr);
     FakeResourceSizes(sizes, 2);
+    FakeResourceDraw(DrawTestPicture);
     struct Case {
+        Drawing drawing;   // kNone: the drawing fails
         int scale;
-        int pictureWidth;   // the size whose pixels are used
-    } cases[] = {{1, 16}, {2, 32}, {3, 48}, {4, 48}};
+        int bpp, pictureWidth;   // the picture whose pixels are used
+    } cases[] = {
+        {Drawing::kNone, 1, 24, 16},    {Drawing::kNone, 2, 24, 32}, {Drawing::kNone, 3, 24, 48},
+        {Drawing::kNone, 4, 24, 48},    {Drawing::kNone, 8, 24, 48}, {Drawing::kRight, 1, 24, 16},
+        {Drawing::kRight, 3, 24, 48},   {Drawing::kRight, 4, 8, 64}, {Drawing::kRight, 8, 8, 128},
+        {Drawing::kTooWide, 5, 24, 48},
+    };
     for (const Case& k : cases) {
         SCOPED_TRACE(k.scale);
+        SCOPED_TRACE((int)k.drawing);
+        g_drawing = k.drawing;
         GdiSetScale(k.scale);
         HBITMAP b = LoadBitmapW(nullptr, MAKEINTRESOURCE(2001));
         ASSERT_TRUE(b);
@@ -213,23 +248,14 @@ TEST_F(Scaled, ResourcePicturesComeInTheClosestSizeAndFilesAreEnlarged) {
         GetObjectW(b, sizeof info, &info);
         EXPECT_EQ(info.bmWidth, 16);
         EXPECT_EQ(info.bmHeight, 8);
-        int w = k.pictureWidth, h = w / 2;
-        std::vector<uint32_t> picture((size_t)w * h);
-        for (int y = 0; y < h; y++)
-            for (int x = 0; x < w; x++) picture[(size_t)y * w + x] = TestPixel(24, x, y);
-        std::vector<uint32_t> expected((size_t)16 * 8 * k.scale * k.scale);
-        GdiResample(picture.data(), w, h, expected.data(), 16 * k.scale, 8 * k.scale);
-        EXPECT_TRUE(PhysicalPixels(b) == expected);
+        EXPECT_TRUE(PhysicalPixels(b) == Resampled(k.bpp, k.pictureWidth, k.scale));
         // At a new scale the picture is taken again in the size for it.
         GdiSetScale(k.scale == 1 ? 2 : 1);
-        int s = GdiScale(), pw = s == 1 ? 16 : 32;
-        std::vector<uint32_t> again((size_t)pw * pw / 2), expectedAgain((size_t)16 * 8 * s * s);
-        for (int y = 0; y < pw / 2; y++)
-            for (int x = 0; x < pw; x++) again[(size_t)y * pw + x] = TestPixel(24, x, y);
-        GdiResample(again.data(), pw, pw / 2, expectedAgain.data(), 16 * s, 8 * s);
-        EXPECT_TRUE(PhysicalPixels(b) == expectedAgain);
+        int s = GdiScale();
+        EXPECT_TRUE(PhysicalPixels(b) == Resampled(24, s == 1 ? 16 : 32, s));
         DeleteObject(b);
     }
+    FakeResourceDraw(nullptr);
     FakeResourceSizes(nullptr, 0);
     FakeResourceBytes(nullptr, nullptr);
 }

@@ -295,7 +295,7 @@ TEST(HeadlessHost, ShotShowsTopBarWindowsAndDirectDrawing) {
 // At a scale the shot has scale x scale pixels per device unit, and the
 // script's coordinates stay device units: the press inverts the same block.
 TEST(HeadlessHost, ShotAtAScaleHasThePhysicalPixels) {
-    for (int scale : {2, 3}) {
+    for (int scale : {2, 3, 8}) {
         SCOPED_TRACE(scale);
         std::string dir = HeadlessMakeDir();
         ASSERT_FALSE(dir.empty());
@@ -316,10 +316,10 @@ TEST(HeadlessHost, ShotAtAScaleHasThePhysicalPixels) {
         }
         HeadlessRemoveDir(dir);
     }
-    for (const char* bad : {"0", "5", "2x", "-1"}) {
+    for (const char* bad : {"0", "9", "10", "2x", "-1"}) {
         HeadlessResult r = RunHeadless(VZ_DEMO_BIN, "", "", {{"VAZUVEVO2_SCALE", bad}});
         EXPECT_EQ(r.status, 2) << bad;
-        EXPECT_NE(r.err.find("VAZUVEVO2_SCALE must be 1 to 4"), std::string::npos) << r.err;
+        EXPECT_NE(r.err.find("VAZUVEVO2_SCALE must be 1 to 8"), std::string::npos) << r.err;
     }
 }
 
