@@ -122,8 +122,23 @@ static const BITMAPRESOURCE kIconSizes[] = {
     {g_icon96Bmp, (size_t)g_icon96Bmp_size, nullptr, 0, nullptr},
     {g_icon128Bmp, (size_t)g_icon128Bmp_size, nullptr, 0, nullptr},
 };
+#if VZ_KEYBOARD_STORED_SCALES
+VZ_EMBEDDED(g_keyboard2xBmp);
+VZ_EMBEDDED(g_keyboard3xBmp);
+VZ_EMBEDDED(g_keyboard4xBmp);
+// The scales a desktop window opens at, drawn already: the same pictures the
+// drawing gives (a test compares them), without its time at start.
+static const BITMAPRESOURCE kKeyboardSizes[] = {
+    {g_keyboard2xBmp, (size_t)g_keyboard2xBmp_size, nullptr, 0, nullptr},
+    {g_keyboard3xBmp, (size_t)g_keyboard3xBmp_size, nullptr, 0, nullptr},
+    {g_keyboard4xBmp, (size_t)g_keyboard4xBmp_size, nullptr, 0, nullptr},
+};
+static const BITMAPRESOURCE kKeyboardBitmap = {g_keyboardBmp, (size_t)g_keyboardBmp_size, kKeyboardSizes,
+                                               CountOf(kKeyboardSizes), DrawKeyboardPicture};
+#else
 static const BITMAPRESOURCE kKeyboardBitmap = {g_keyboardBmp, (size_t)g_keyboardBmp_size, nullptr, 0,
                                                DrawKeyboardPicture};
+#endif
 static const BITMAPRESOURCE kIcon = {g_iconBmp, (size_t)g_iconBmp_size, kIconSizes, CountOf(kIconSizes), nullptr};
 
 // ---------------------------------------------------------------- the section

@@ -71,6 +71,12 @@ const KeyedSession kKeyedSessions[] = {
     // Alt+H, Down, Enter: About; Escape closes it and the typing goes on.
     {"AltHDownEnterOpensAboutAndEscapeClosesIt", "type 4|key --delay 100 alt+h Down Return Escape|type 5", false,
      "text: 45"},
+    // F10 opens File with Exit highlighted; Enter runs it.
+    {"F10ThenEnterExits", "type 7|key --delay 100 F10 Return", true, "text: 7"},
+    // F6 moves the focus to the keyboard: down to 2-16, Space presses it,
+    // Escape goes back and the typing goes on.
+    {"F6SpacePressesAKeyEscapeGoesBack", "type 1|key --delay 100 F6 Down Down Down Down space Escape|type 2", false,
+     "text: 12"},
 };
 
 void PrintTo(const KeyedSession& k, std::ostream* os) { *os << k.name; }
@@ -82,7 +88,7 @@ TEST_P(DesktopKeys, KeysReachMenusBoxesAndTheKeyboard) {
     ASSERT_NE(std::getenv("DISPLAY"), nullptr) << "run under xvfb-run";
     RunDir dir;
     HeadlessProcess calculator =
-        HeadlessStart(VZ_CALCULATOR_PATH, "", dir.path, {{"VAZUVEVO2_HOST", "sdl"}, {"VAZUVEVO2_SCALE", "2"}});
+        HeadlessStart(VZ_CALCULATOR_PATH, "", dir.path, {{"VAZUVEVO2_HOST", "x11"}, {"VAZUVEVO2_SCALE", "2"}});
     ASSERT_GT(calculator.pid, 0);
     std::string window = WaitForWindow(dir);
     if (window.empty()) {

@@ -44,15 +44,18 @@ std::string Received() {
     MSG msg;
     while (PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
         std::string item;
-        if (msg.message == WM_KEYDOWN) {
+        // The system keys (Alt, F10 and what Alt holds down) are marked S.
+        const bool system = msg.message == WM_SYSKEYDOWN || msg.message == WM_SYSKEYUP || msg.message == WM_SYSCHAR;
+        if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
             item = "D" + Hex((unsigned)msg.wParam);
             TranslateMessage(&msg);
-        } else if (msg.message == WM_KEYUP) {
+        } else if (msg.message == WM_KEYUP || msg.message == WM_SYSKEYUP) {
             item = "U" + Hex((unsigned)msg.wParam);
-        } else if (msg.message == WM_CHAR) {
+        } else if (msg.message == WM_CHAR || msg.message == WM_SYSCHAR) {
             unsigned c = (unsigned)msg.wParam;
             item = c >= 0x21 && c < 0x7F ? std::string("'") + (char)c + "'" : "U+" + Hex(c);
         }
+        if (system && !item.empty()) item = "S" + item;
         DispatchMessageW(&msg);
         if (!item.empty()) log += (log.empty() ? "" : " ") + item;
     }
@@ -155,8 +158,8 @@ TEST_F(DesktopKeysTest, KeysBecomeVirtualKeysWithTheirCharacters) {
         {"us", "", "enter bksp tab esc", "D0D U+0D U0D D08 U+08 U08 D09 U+09 U09 D1B U+1B U1B"},
         {"us", "", "+shift tab -shift", "D10 D09 U+09 U09 U10"},
         {"us", "", "space left home delete", "D20 U+20 U20 D25 U25 D24 U24 D2E U2E"},
-        {"us", "", "f6 f10 f12", "D75 U75 D79 U79 D7B U7B"},
-        {"us", "", "+alt a -alt", "D12 D41 'a' U41 U12"},
+        {"us", "", "f6 f10 f12", "D75 U75 SD79 SU79 D7B U7B"},   // F10 is a system key
+        {"us", "", "+alt a -alt", "SD12 SD41 S'a' SU41 SU12"},   // Alt+a is for the menus
         {"us", "", "minus equal +shift equal -shift semicolon slash apostrophe",
          "DBD '-' UBD DBB '=' UBB D10 DBB '+' UBB U10 DBA ';' UBA DBF '/' UBF DDE ''' UDE"},
         // The keypad follows NumLock.

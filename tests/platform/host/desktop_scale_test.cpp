@@ -17,7 +17,8 @@ TEST(DesktopScaleTest, StartScaleFollowsTheXResolution) {
     } cases[] = {
         {96, 2},  {120, 2},   // 1.25 rounds to one step
         {143, 2}, {144, 4},   // 1.5 rounds up
-        {192, 4}, {288, 4},   // three steps would be 6: the largest scale
+        {192, 4}, {288, 6},   // three steps
+        {384, 8}, {480, 8},   // five steps would be 10: the largest scale
         {48, 2},  {1, 2},     // below one step: one step
         {0, 2},   {-96, 2},   // no Xft.dpi
     };
@@ -87,8 +88,9 @@ TEST(DesktopScaleTest, FractionalBufferHoldsTheLargestWholePictureCentred) {
         {480, 640, 1.5, 720, 960, 3, 0, 0, 0, 0},   // one buffer pixel to one screen pixel
         {480, 640, 1.75, 840, 1120, 3, 60, 80, 60, 80},
         {480, 640, 2.0, 960, 1280, 4, 0, 0, 0, 0},
-        {480, 640, 2.5, 1200, 1600, 4, 120, 160, 120, 160},   // capped at the largest scale
-        {480, 640, 3.0, 1440, 1920, 4, 240, 320, 240, 320},
+        {480, 640, 2.5, 1200, 1600, 5, 0, 0, 0, 0},
+        {480, 640, 3.0, 1440, 1920, 6, 0, 0, 0, 0},
+        {960, 1280, 2.5, 2400, 3200, 8, 240, 320, 240, 320},   // capped at the largest scale
         {240, 320, 1.0, 240, 320, 1, 0, 0, 0, 0},
         {240, 320, 1.25, 300, 400, 1, 30, 40, 30, 40},
         {240, 320, 1.5, 360, 480, 1, 60, 80, 60, 80},

@@ -117,7 +117,7 @@ TEST_F(WindowStateTest, DamagedFileIsIgnoredWithOneLine) {
         {"scale", 0},
         {"scale \n", 0},
         {"scale 0\n", 0},
-        {"scale 5\n", 0},
+        {"scale 8\n", 8},
         {"scale 9", 0},
         {"scale 22\n", 0},
         {"scale 3\n\n", 0},
