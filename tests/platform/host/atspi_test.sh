@@ -29,14 +29,18 @@ case_name=$4
 here=$(cd "$(dirname "$0")" && pwd)
 
 if [ -z "${VZ_ATSPI_INNER:-}" ]; then
-  Xvfb ":$display" -screen 0 800x800x24 -nolisten tcp >/dev/null 2>&1 &
+  # The server picks a free display number itself (-displayfd) and writes
+  # it when it is ready: a number another run still holds is never taken
+  # (the number the suite passes only names the case's run in its logs).
+  number_file=$(mktemp /tmp/vz-atspi-display-XXXXXX)
+  Xvfb -displayfd 3 -screen 0 800x800x24 -nolisten tcp 3>"$number_file" >/dev/null 2>&1 &
   xvfb=$!
-  trap 'kill $xvfb 2>/dev/null || true' EXIT
+  trap 'kill $xvfb 2>/dev/null || true; rm -f "$number_file"' EXIT
+  for _ in $(seq 100); do [ -s "$number_file" ] && break; sleep 0.1; done
+  display=$(tr -dc 0-9 <"$number_file")
   export DISPLAY=:$display
-  for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
-  # Ours, not another test's that holds the number.
-  if ! kill -0 $xvfb 2>/dev/null || ! xdpyinfo >/dev/null 2>&1; then
-    echo "atspi_test: Xvfb :$display did not start" >&2
+  if [ -z "$display" ] || ! kill -0 $xvfb 2>/dev/null || ! xdpyinfo >/dev/null 2>&1; then
+    echo "atspi_test: Xvfb did not start" >&2
     exit 1
   fi
   export VZ_ATSPI_INNER=1
