@@ -25,15 +25,6 @@ namespace {
 // Longer than any record: a file that fills it is damaged.
 constexpr size_t kReadBytes = 32;
 
-// The scale in a record, exactly "scale N" with an optional line end; 0
-// for anything else.
-int ParseRecord(const char* bytes, size_t size) {
-    if (size > 0 && bytes[size - 1] == '\n') size--;
-    if (size != 7 || std::memcmp(bytes, "scale ", 6) != 0) return 0;
-    int scale = bytes[6] - '0';
-    return scale >= 1 && scale <= kMaxScale ? scale : 0;
-}
-
 // What the file holds now: its scale, 0 when there is no file or it is
 // damaged (damaged then says so), -1 when it cannot be read (errno set).
 int ReadScale(const std::string& path, bool* damaged) {
@@ -58,7 +49,7 @@ int ReadScale(const std::string& path, bool* damaged) {
         size += static_cast<size_t>(got);
     }
     close(fd);
-    int scale = regular && size < sizeof bytes ? ParseRecord(bytes, size) : 0;
+    int scale = regular && size < sizeof bytes ? WindowStateParse(bytes, size) : 0;
     *damaged = scale == 0;
     return scale;
 }
@@ -132,4 +123,11 @@ bool WindowStateSaveScale(int scale) {
     unlink(temp.c_str());
     errno = saved;
     return Report(path);
+}
+
+int WindowStateParse(const char* bytes, size_t size) {
+    if (size > 0 && bytes[size - 1] == '\n') size--;
+    if (size != 7 || std::memcmp(bytes, "scale ", 6) != 0) return 0;
+    int scale = bytes[6] - '0';
+    return scale >= 1 && scale <= kMaxScale ? scale : 0;
 }

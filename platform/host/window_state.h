@@ -5,6 +5,8 @@
 // line on standard error.
 #pragma once
 
+#include <cstddef>
+
 #include <string>
 
 // The remembered scale, 1 to kMaxScale, or 0 when there is none (no file,
@@ -18,3 +20,7 @@ bool WindowStateSaveScale(int scale);
 // The file, as the two above find it now; empty when there is no home
 // folder to keep it in.
 std::string WindowStatePath();
+
+// The scale a file's bytes hold: exactly "scale N" (N 1 to kMaxScale) with
+// an optional line end; 0 for anything else, which is a damaged file.
+int WindowStateParse(const char* bytes, size_t size);

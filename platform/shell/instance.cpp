@@ -222,8 +222,9 @@ void WriteRaiseRequest(const std::string& lockPath) {
     if (!written || rename(temp.c_str(), path.c_str()) != 0) unlink(temp.c_str());
 }
 
-// The request's ids, or false when it is damaged.
-bool ParseRaiseRequest(const std::string& request, std::string* token, std::string* startupId) {
+}   // namespace
+
+bool InstanceParseRaiseRequest(const std::string& request, std::string* token, std::string* startupId) {
     size_t at = 0;
     while (at < request.size()) {
         size_t end = request.find('\n', at);
@@ -241,6 +242,8 @@ bool ParseRaiseRequest(const std::string& request, std::string* token, std::stri
     }
     return PlainId(*token) && PlainId(*startupId);
 }
+
+namespace {
 
 // The owner's side: takes the request waiting beside one of its locks.
 bool TakeRaiseRequest(const std::string& lockPath, std::string* token, std::string* startupId) {
@@ -261,7 +264,7 @@ bool TakeRaiseRequest(const std::string& lockPath, std::string* token, std::stri
     if (fd >= 0) close(fd);
     token->clear();
     startupId->clear();
-    if (usable && ParseRaiseRequest(request, token, startupId)) return true;
+    if (usable && InstanceParseRaiseRequest(request, token, startupId)) return true;
     token->clear();
     startupId->clear();
     std::fprintf(stderr, "vazuvevo2: ignoring a damaged raise request %s\n", path.c_str());

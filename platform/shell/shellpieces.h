@@ -2,6 +2,8 @@
 // opener, single instance) tell each other.
 #pragma once
 
+#include <string>
+
 #include "platform/gdi/gdi.h"
 #include "platform/wm/wm.h"
 
@@ -25,3 +27,9 @@ void RegisterShellClasses();
 // under it): $VAZUVEVO2_DEVICE_DIR, else ../share/vazuvevo2/device from the
 // program's own folder, else the configured install's data folder.
 std::string DeviceFolder();
+
+// instance.cpp: the ids of a raise request a second copy left (lines
+// "token T" and "startup S", a later line of a kind replacing an earlier
+// one); false when the request is damaged (another line, a line without
+// its end, an id too long or holding a control character).
+bool InstanceParseRaiseRequest(const std::string& request, std::string* token, std::string* startupId);
