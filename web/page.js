@@ -139,14 +139,21 @@
     return [Math.max(0, Math.min(kScreenWidth - 1, x)), Math.max(0, Math.min(kScreenHeight - 1, y))];
   }
 
+  // The stylus is the newest pointer down, as on a phone's keyboard: a touch
+  // that lands while another is down lifts that one first, at its last
+  // point, and then presses, so keys (which act on press) act once each, in
+  // the order they were touched. The lifted pointer keeps its capture, and
+  // its later moves, lift or cancel are no stylus.
   let stylusId = null;
+  let stylusPoint = [0, 0];
   canvas.addEventListener("pointerdown", (e) => {
-    if (stylusId !== null || (e.pointerType === "mouse" && e.button !== 0)) return;
+    if (e.pointerType === "mouse" && e.button !== 0) return;
     e.preventDefault();
+    if (stylusId !== null) Push([1, WM_LBUTTONUP, stylusPoint[0], stylusPoint[1]]);
     stylusId = e.pointerId;
     window.vzStylusDownAt = performance.now();
     canvas.setPointerCapture(e.pointerId);
-    const [x, y] = DevicePoint(e);
+    const [x, y] = (stylusPoint = DevicePoint(e));
     // The default action that would focus something is what was
     // prevented: the mirror gives the focus to the calculator's part.
     mirror.Tap(x, y);
@@ -154,7 +161,7 @@
   });
   canvas.addEventListener("pointermove", (e) => {
     if (e.pointerId !== stylusId) return;
-    const [x, y] = DevicePoint(e);
+    const [x, y] = (stylusPoint = DevicePoint(e));
     Push([1, WM_MOUSEMOVE, x, y]);
   });
   function StylusUp(e) {

@@ -1,7 +1,8 @@
-// The Wayland seat: the pointer and a touch as the stylus, the keyboard's
-// keymap, keys, modifiers and repeat (desktop_keys.h), and the cursor from
-// the theme (wayland-cursor). Devices come and go with the seat's
-// capabilities; a compositor with no seat gives no input at all.
+// The Wayland seat: the pointer and the touches as the stylus (the newest
+// touch, desktop_touch.h), the keyboard's keymap, keys, modifiers and repeat
+// (desktop_keys.h), and the cursor from the theme (wayland-cursor). Devices
+// come and go with the seat's capabilities; a compositor with no seat gives
+// no input at all.
 #include <linux/input-event-codes.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -13,6 +14,7 @@
 #include <cstring>
 
 #include "platform/host/desktop_keys.h"
+#include "platform/host/desktop_touch.h"
 #include "platform/host/wayland_host.h"
 
 namespace {
@@ -22,14 +24,14 @@ wl_keyboard* g_keyboard;
 wl_touch* g_touch;
 uint32_t g_serial;
 
-// The stylus: the pointer with its left button down, or the first touch.
+// The stylus: the pointer with its left button down, or the newest touch
+// (desktop_touch.h).
 // The client's pointer also reports on libdecor's frame surfaces: only what
 // happens over the window's own surface is the stylus.
 double g_pointerX, g_pointerY;   // surface-local, logical pixels
 bool g_pointerOnWindow;
 bool g_leftDown;
-int32_t g_touchId = -1;
-double g_touchX, g_touchY;
+DesktopTouch g_touchStylus;
 
 // The cursor, loaded at the first pointer enter at the window's scale.
 wl_cursor_theme* g_cursorTheme;
@@ -129,32 +131,32 @@ const wl_pointer_listener kPointerListener = {
 
 // ---------------------------------------------------------------- touch
 
+// The steps of one touch event (desktop_touch.h), as the stylus.
+void TouchSteps(const DesktopTouchStep* steps, int count) {
+    for (int i = 0; i < count; i++) Stylus(steps[i].message, steps[i].x, steps[i].y);
+}
+
 void OnTouchDown(void*, wl_touch*, uint32_t serial, uint32_t, wl_surface* surface, int32_t id, wl_fixed_t x,
                  wl_fixed_t y) {
-    if (g_touchId >= 0 || surface != g_window.surface) return;
+    // A touch on libdecor's frame is the compositor's business, not the stylus.
+    if (surface != g_window.surface) return;
     g_serial = serial;
-    g_touchId = id;
-    g_touchX = wl_fixed_to_double(x);
-    g_touchY = wl_fixed_to_double(y);
-    Stylus(WM_LBUTTONDOWN, g_touchX, g_touchY);
+    DesktopTouchStep steps[kDesktopTouchSteps];
+    TouchSteps(steps, DesktopTouchDown(&g_touchStylus, id, wl_fixed_to_double(x), wl_fixed_to_double(y), steps));
 }
 void OnTouchUp(void*, wl_touch*, uint32_t, uint32_t, int32_t id) {
-    if (id != g_touchId) return;
-    g_touchId = -1;
-    Stylus(WM_LBUTTONUP, g_touchX, g_touchY);
+    DesktopTouchStep steps[kDesktopTouchSteps];
+    TouchSteps(steps, DesktopTouchUp(&g_touchStylus, id, steps));
 }
 void OnTouchMotion(void*, wl_touch*, uint32_t, int32_t id, wl_fixed_t x, wl_fixed_t y) {
-    if (id != g_touchId) return;
-    g_touchX = wl_fixed_to_double(x);
-    g_touchY = wl_fixed_to_double(y);
-    Stylus(WM_MOUSEMOVE, g_touchX, g_touchY);
+    DesktopTouchStep steps[kDesktopTouchSteps];
+    TouchSteps(steps, DesktopTouchMotion(&g_touchStylus, id, wl_fixed_to_double(x), wl_fixed_to_double(y), steps));
 }
 void OnTouchFrame(void*, wl_touch*) {}
 void OnTouchCancel(void*, wl_touch*) {
-    // The compositor took the touch over (a gesture): the stylus lifts.
-    if (g_touchId < 0) return;
-    g_touchId = -1;
-    Stylus(WM_LBUTTONUP, g_touchX, g_touchY);
+    // The compositor took the touches over (a gesture): the stylus lifts.
+    DesktopTouchStep steps[kDesktopTouchSteps];
+    TouchSteps(steps, DesktopTouchCancel(&g_touchStylus, steps));
 }
 void OnTouchShape(void*, wl_touch*, int32_t, wl_fixed_t, wl_fixed_t) {}
 void OnTouchOrientation(void*, wl_touch*, int32_t, wl_fixed_t) {}
@@ -222,9 +224,10 @@ void OnCapabilities(void*, wl_seat* seat, uint32_t caps) {
         g_touch = wl_seat_get_touch(seat);
         wl_touch_add_listener(g_touch, &kTouchListener, nullptr);
     } else if (!touch && g_touch) {
+        // The device went away with a touch down: the stylus lifts.
+        OnTouchCancel(nullptr, g_touch);
         wl_touch_release(g_touch);
         g_touch = nullptr;
-        g_touchId = -1;
     }
 }
 void OnSeatName(void*, wl_seat*, const char*) {}
