@@ -30,7 +30,7 @@
     "position: fixed; visibility: hidden; pointer-events: none; padding: env(safe-area-inset-top, 0px) " +
     "env(safe-area-inset-right, 0px) env(safe-area-inset-bottom, 0px) env(safe-area-inset-left, 0px);";
   document.body.appendChild(insetProbe);
-  // The space in CSS pixels: [left, top, width, height], and the ratio.
+  // The space in CSS pixels {left, top, width, height}, and the ratio (dpr).
   function Space() {
     const s = getComputedStyle(insetProbe);
     const [top, right, bottom, left] = [s.paddingTop, s.paddingRight, s.paddingBottom, s.paddingLeft].map(parseFloat);
@@ -93,7 +93,13 @@
   // the layout viewport nor the ratio, and nothing is done.
   let lastRatio = window.devicePixelRatio || 1;
   let lastOuter = [window.outerWidth, window.outerHeight];
-  let lastLayout = [document.documentElement.clientWidth, document.documentElement.clientHeight];
+  // The layout viewport and the insets, as a key that changes with either.
+  function LayoutKey() {
+    const s = getComputedStyle(insetProbe);
+    return [document.documentElement.clientWidth, document.documentElement.clientHeight, s.paddingTop,
+            s.paddingRight, s.paddingBottom, s.paddingLeft].join(" ");
+  }
+  let lastLayout = LayoutKey();
   let zoomFactor = 1;
   function SetScale(wanted) {
     if (wanted === scale) return;
@@ -101,12 +107,12 @@
     Module.vzScale = scale;
     Push([5, scale]);
   }
-  window.addEventListener("resize", () => {
+  function Resized() {
     const dpr = window.devicePixelRatio || 1;
     const outer = [window.outerWidth, window.outerHeight];
-    const layout = [document.documentElement.clientWidth, document.documentElement.clientHeight];
+    const layout = LayoutKey();
     const zoomed = dpr !== lastRatio && outer[0] === lastOuter[0] && outer[1] === lastOuter[1];
-    const moved = dpr !== lastRatio || layout[0] !== lastLayout[0] || layout[1] !== lastLayout[1];
+    const moved = dpr !== lastRatio || layout !== lastLayout;
     if (zoomed) zoomFactor *= dpr / lastRatio;
     lastRatio = dpr;
     lastOuter = outer;
@@ -118,7 +124,10 @@
       SizeCanvas();
     }
     PlaceCalculator();
-  });
+  }
+  window.addEventListener("resize", Resized);
+  // The insets change without a resize (a phone turned from one side to the other).
+  new ResizeObserver(Resized).observe(insetProbe, { box: "border-box" });
   const context = canvas.getContext("2d", { alpha: false });
   context.imageSmoothingEnabled = false;
   // The canvas is a picture only (aria-hidden, out of the tab order): the

@@ -3,8 +3,10 @@
 // the largest whole scale whose device pixels fit the viewport less the
 // row of links, the whole calculator in view, and on the screen (a
 // screenshot at the device's pixel ratio, not the canvas's own pixels) the
-// native headless host's picture at that scale. A rotation and a window
-// resize pick the scale again; a zoom before them stays in force.
+// native headless host's picture at that scale. A rotation, a window
+// resize and a notch's insets pick the scale again; a zoom before them
+// stays in force; the visual viewport alone (a phone's keyboard, a pinch)
+// changes nothing.
 "use strict";
 
 const test = require("node:test");
@@ -184,9 +186,30 @@ test("?scale=N forces any scale from 1 to 8 through resizes", async () => {
   }
 });
 
+test("a notch's safe-area insets are left out of the space and picked again as they change", async () => {
+  const { context, page } = await Open(kViews["phone 800x360 at 3"]);
+  try {
+    const session = await page.target().createCDPSession();
+    const Box = async (scale) => {
+      await page.waitForFunction((w) => document.getElementById("screen").width === w, { timeout: 10000 }, 240 * scale);
+      return page.evaluate(() => {
+        const c = document.getElementById("screen").getBoundingClientRect();
+        return [c.left * 3, c.top * 3, c.width * 3].map((v) => Math.round(v * 1000) / 1000);
+      });
+    };
+    // 770 x 316 CSS pixels left: 2310 x 948 device pixels fit scale 2 (948 / 320 = 2.96).
+    await session.send("Emulation.setSafeAreaInsetsOverride", { insets: { top: 20, left: 30, right: 0, bottom: 0 } });
+    assert.deepStrictEqual(await Box(2), [90 + (2310 - 480) / 2, 60 + (948 - 640) / 2, 480], "scale 2, centred in the space");
+    await session.send("Emulation.setSafeAreaInsetsOverride", { insets: { top: 0, left: 0, right: 30, bottom: 0 } });
+    assert.deepStrictEqual(await Box(3), [Math.floor((2310 - 720) / 2), (1008 - 960) / 2, 720], "scale 3 again");
+  } finally {
+    await context.close();
+  }
+});
+
 // A 200 % zoom as it looks to the page: the CSS viewport halves and the
 // device pixel ratio doubles while the window keeps its outer size.
-test("a resize after a zoom takes the fitting scale times the zoom; a resize event alone changes nothing", async () => {
+test("a resize after a zoom takes the fitting scale times the zoom; the visual viewport alone changes nothing", async () => {
   const { context, page } = await Open([520, 720, 1, false]);
   try {
     assert.strictEqual(await page.evaluate(() => document.getElementById("screen").width), 480, "scale 2 at first");
@@ -201,9 +224,15 @@ test("a resize after a zoom takes the fitting scale times the zoom; a resize eve
       return [c.width, c.getBoundingClientRect().width, c.getBoundingClientRect().left];
     });
     assert.deepStrictEqual(await Box(), [1440, 720, 0], "scale 3 x 2, as wide as the window");
-    // The event a phone's keyboard or the visual viewport may bring, with
-    // the layout viewport as it was: the scale stays.
-    await page.evaluate(() => window.dispatchEvent(new Event("resize")));
+    // The visual viewport changed alone, as a phone's keyboard or a pinch
+    // changes it, and a resize event with the layout viewport as it was:
+    // the scale and the place stay.
+    await session.send("Emulation.setPageScaleFactor", { pageScaleFactor: 1.5 });
+    const visual = await page.evaluate(() => {
+      window.dispatchEvent(new Event("resize"));
+      return new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(() => r(visualViewport.scale))));
+    });
+    assert.strictEqual(visual, 1.5, "the visual viewport is smaller");
     await d.Run(page, "print focus");
     assert.deepStrictEqual(await Box(), [1440, 720, 0]);
   } finally {
