@@ -93,12 +93,8 @@
   // the layout viewport nor the ratio, and nothing is done.
   let lastRatio = window.devicePixelRatio || 1;
   let lastOuter = [window.outerWidth, window.outerHeight];
-  // The layout viewport and the insets, as a key that changes with either.
-  function LayoutKey() {
-    const s = getComputedStyle(insetProbe);
-    return [document.documentElement.clientWidth, document.documentElement.clientHeight, s.paddingTop,
-            s.paddingRight, s.paddingBottom, s.paddingLeft].join(" ");
-  }
+  // The space as a key that changes with the layout viewport, the insets or the ratio.
+  const LayoutKey = () => JSON.stringify(Space());
   let lastLayout = LayoutKey();
   let zoomFactor = 1;
   function SetScale(wanted) {
@@ -112,7 +108,7 @@
     const outer = [window.outerWidth, window.outerHeight];
     const layout = LayoutKey();
     const zoomed = dpr !== lastRatio && outer[0] === lastOuter[0] && outer[1] === lastOuter[1];
-    const moved = dpr !== lastRatio || layout !== lastLayout;
+    const moved = layout !== lastLayout;
     if (zoomed) zoomFactor *= dpr / lastRatio;
     lastRatio = dpr;
     lastOuter = outer;
