@@ -135,9 +135,19 @@ async function Open(view, query = "?script&nosw") {
   return { context, page };
 }
 
-// A new viewport: the scale the page then shows.
-async function Resize(page, view, scale) {
-  await page.setViewport(Viewport(view));
+// A new viewport, emulated or (window) the browser's window itself made
+// that size inside its frame: the scale the page then shows.
+async function Resize(page, view, scale, window = false) {
+  if (window) {
+    const session = await page.target().createCDPSession();
+    const frame = await page.evaluate(() => [outerWidth - innerWidth, outerHeight - innerHeight]);
+    const { windowId } = await session.send("Browser.getWindowForTarget");
+    await session.send("Browser.setWindowBounds", { windowId, bounds: { width: view[0] + frame[0], height: view[1] + frame[1] } });
+    await session.detach();
+    await page.waitForFunction((w, h) => innerWidth === w && innerHeight === h, { timeout: 10000 }, view[0], view[1]);
+  } else {
+    await page.setViewport(Viewport(view));
+  }
   // The resize event comes with the next frame; the program's new picture after it.
   await page.evaluate(() => new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r))));
   await page.waitForFunction((w) => document.getElementById("screen").width === w, { timeout: 10000 }, 240 * scale);
@@ -155,16 +165,21 @@ for (const [name, view] of Object.entries(kViews)) {
 }
 
 test("a rotation and a window resize pick the scale again for the new viewport", async () => {
-  const steps = [
+  const kSteps = [
     ["phone 360x800 at 3", "phone 800x360 at 3", "phone 360x800 at 3"],
     ["tablet 820x1180 at 2", "tablet 1180x820 at 2"],
     ["desktop 700x500 at 1", "desktop 1920x1080 at 1", "desktop 1440x900 at 1"],
+    ["window", "desktop 700x500 at 1", "desktop 1920x1080 at 1", "desktop 1440x900 at 1"],
   ];
-  for (const [first, ...then] of steps) {
+  for (const steps of kSteps) {
+    const window = steps[0] === "window";
+    const [first, ...then] = window ? steps.slice(1) : steps;
     const { context, page } = await Open(kViews[first]);
     try {
+      // The browser's own window, no emulated viewport: its outer size changes with it.
+      if (window) await page.setViewport(null);
       for (const name of then) {
-        await Resize(page, kViews[name], kViews[name][4]);
+        await Resize(page, kViews[name], kViews[name][4], window);
         await AssertShows(page, kViews[name][4], `${first}, then ${name}`);
       }
     } finally {
