@@ -19,19 +19,41 @@
 
   // ---------------------------------------------------------------- scale
 
-  // The whole number nearest devicePixelRatio x the zoom at which the
-  // screen fits the viewport, 1 to 4; "?scale=N" forces it.
-  function PageScale() {
-    const forced = parseInt(params.get("scale") || "", 10);
-    if (forced >= 1 && forced <= 4) return forced;
-    const dpr = window.devicePixelRatio || 1;
-    const fit = Math.min(window.innerWidth / kScreenWidth, (window.innerHeight - 24) / kScreenHeight);
-    return Math.max(1, Math.min(4, Math.round(dpr * fit)));
+  // The largest whole scale, 1 to 8, at which the screen's device pixels
+  // fit the device pixels of the space left for the calculator: the layout
+  // viewport less the row of links and the safe-area insets (a notch in
+  // landscape); "?scale=N" forces it.
+  const kLinksHeight = 24;
+  const forcedScale = parseInt(params.get("scale") || "", 10);
+  const insetProbe = document.createElement("div");
+  insetProbe.style.cssText =
+    "position: fixed; visibility: hidden; pointer-events: none; padding: env(safe-area-inset-top, 0px) " +
+    "env(safe-area-inset-right, 0px) env(safe-area-inset-bottom, 0px) env(safe-area-inset-left, 0px);";
+  document.body.appendChild(insetProbe);
+  // The space in CSS pixels {left, top, width, height}, and the ratio (dpr).
+  function Space() {
+    const s = getComputedStyle(insetProbe);
+    const [top, right, bottom, left] = [s.paddingTop, s.paddingRight, s.paddingBottom, s.paddingLeft].map(parseFloat);
+    const root = document.documentElement;
+    return {
+      left, top, dpr: window.devicePixelRatio || 1,
+      width: Math.max(0, root.clientWidth - left - right),
+      height: Math.max(0, root.clientHeight - top - bottom - kLinksHeight),
+    };
+  }
+  function FitScale() {
+    if (forcedScale >= 1 && forcedScale <= kMaxPageScale) return forcedScale;
+    const space = Space();
+    let s = kMaxPageScale;
+    while (s > 1 && (kScreenWidth * s > space.width * space.dpr + 1e-6 || kScreenHeight * s > space.height * space.dpr + 1e-6))
+      s--;
+    return s;
   }
 
   const canvas = document.getElementById("screen");
   const calculator = document.getElementById("calculator");
-  let scale = PageScale();
+  const links = document.getElementById("links");
+  let scale = FitScale();
   canvas.width = kScreenWidth * scale;
   canvas.height = kScreenHeight * scale;
   // The canvas's size in CSS pixels. A resize gives it one picture pixel per
@@ -41,34 +63,67 @@
   let cssWidth = 0, cssHeight = 0;
   function SizeCanvas() {
     const dpr = window.devicePixelRatio || 1;
-    cssWidth = canvas.width / dpr;
-    cssHeight = canvas.height / dpr;
+    cssWidth = (kScreenWidth * scale) / dpr;
+    cssHeight = (kScreenHeight * scale) / dpr;
     canvas.style.width = cssWidth + "px";
     canvas.style.height = cssHeight + "px";
     // The mirror's unit: one device unit in CSS pixels.
     calculator.style.setProperty("--vz-unit", cssWidth / kScreenWidth + "px");
   }
+  // Centred in the space, its corner on a whole device pixel (a picture
+  // pixel then covers whole device pixels), the links right below it. One
+  // larger than the space keeps its top and left in reach: the page scrolls.
+  function PlaceCalculator() {
+    const space = Space();
+    const dpr = space.dpr;
+    const left = Math.round(space.left * dpr) + Math.max(0, Math.floor((space.width - cssWidth) * dpr / 2));
+    const top = Math.round(space.top * dpr) + Math.max(0, Math.floor((space.height - cssHeight) * dpr / 2));
+    calculator.style.left = left / dpr + "px";
+    calculator.style.top = top / dpr + "px";
+    links.style.left = space.left + "px";
+    links.style.width = space.width + "px";
+    links.style.top = top / dpr + cssHeight + "px";
+  }
   SizeCanvas();
+  PlaceCalculator();
   // A zoom changes devicePixelRatio while the browser's window keeps its
-  // outer size: the resize event it fires is no resize.
+  // outer size: the resize event it fires is no resize. The zoom's factor
+  // stays in force for the scale a later resize or rotation picks. A
+  // visual viewport changed alone (a phone's own keyboard) changes neither
+  // the layout viewport nor the ratio, and nothing is done.
   let lastRatio = window.devicePixelRatio || 1;
   let lastOuter = [window.outerWidth, window.outerHeight];
-  window.addEventListener("resize", () => {
+  // The space as a key that changes with the layout viewport, the insets or the ratio.
+  const LayoutKey = () => JSON.stringify(Space());
+  let lastLayout = LayoutKey();
+  let zoomFactor = 1;
+  function SetScale(wanted) {
+    if (wanted === scale) return;
+    scale = wanted;
+    Module.vzScale = scale;
+    Push([5, scale]);
+  }
+  function Resized() {
     const dpr = window.devicePixelRatio || 1;
     const outer = [window.outerWidth, window.outerHeight];
+    const layout = LayoutKey();
     const zoomed = dpr !== lastRatio && outer[0] === lastOuter[0] && outer[1] === lastOuter[1];
+    const moved = layout !== lastLayout;
+    if (zoomed) zoomFactor *= dpr / lastRatio;
     lastRatio = dpr;
     lastOuter = outer;
-    if (!zoomed) {
+    lastLayout = layout;
+    if (zoomed) {
+      SetScale(Math.max(1, Math.min(kMaxPageScale, Math.floor((cssWidth * dpr) / kScreenWidth + 1e-9))));
+    } else if (moved) {
+      SetScale(Math.max(1, Math.min(kMaxPageScale, Math.floor(FitScale() * zoomFactor + 1e-9))));
       SizeCanvas();
-      return;
     }
-    const wanted = Math.max(1, Math.min(kMaxPageScale, Math.floor((cssWidth * dpr) / kScreenWidth + 1e-9)));
-    if (wanted !== scale) {
-      scale = wanted;
-      Push([5, scale]);
-    }
-  });
+    PlaceCalculator();
+  }
+  window.addEventListener("resize", Resized);
+  // The insets change without a resize (a phone turned from one side to the other).
+  new ResizeObserver(Resized).observe(insetProbe, { box: "border-box" });
   const context = canvas.getContext("2d", { alpha: false });
   context.imageSmoothingEnabled = false;
   // The canvas is a picture only (aria-hidden, out of the tab order): the

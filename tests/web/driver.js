@@ -62,10 +62,12 @@ function ChromiumPath() {
   return process.env.VZ_CHROMIUM || execFileSync("which", ["chromium"]).toString().trim();
 }
 
-async function Launch() {
+// extra: more switches, as --force-device-scale-factor=R for a screen whose
+// screenshots have R device pixels to the CSS pixel.
+async function Launch(extra = []) {
   const userDataDir = fs.mkdtempSync(path.join(os.tmpdir(), "vz-chromium-"));
   const args = ["--disable-background-networking", "--disable-component-update", "--no-first-run",
-                "--disable-default-apps", `--user-data-dir=${userDataDir}`];
+                "--disable-default-apps", `--user-data-dir=${userDataDir}`, ...extra];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
   const browser = await puppeteer.launch({ executablePath: ChromiumPath(), headless: "new", args,
                                             userDataDir });

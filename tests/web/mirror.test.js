@@ -86,7 +86,7 @@ async function AssertButtonsMatch(page, when) {
   return buttons.length;
 }
 
-test("every button's accessible name and box match the layer's tree, after 2ndF and after a zoom", async () => {
+test("every button's accessible name and box match the layer's tree, after 2ndF, a rotation and a zoom", async () => {
   for (const [query, viewport] of [["?script&nosw&scale=1", null],
                                     ["?script&nosw", { width: 520, height: 720, deviceScaleFactor: 1 }]]) {
     const { context, page } = await Fresh(query, viewport);
@@ -100,6 +100,13 @@ test("every button's accessible name and box match the layer's tree, after 2ndF 
       const second = (await LayerTree(page)).filter((n) => n.role === "push button").map((n) => n.name);
       assert.ok(second.includes("square root") && !first.includes("square root"), "2ndF changed the names");
       if (viewport) {
+        // Turned on its side: the scale is picked again (1), the buttons lie over the new picture.
+        await page.setViewport({ ...viewport, width: viewport.height, height: viewport.width });
+        await page.waitForFunction(() => document.getElementById("screen").width === 240, { timeout: 10000 });
+        await d.Run(page, "print focus");
+        await AssertButtonsMatch(page, `${query}: on its side`);
+        await page.setViewport(viewport);
+        await page.waitForFunction(() => document.getElementById("screen").width === 480, { timeout: 10000 });
         // A 200 % zoom: the CSS viewport halves, the device pixel ratio doubles.
         const session = await page.target().createCDPSession();
         await session.send("Emulation.setDeviceMetricsOverride", { width: 260, height: 360, deviceScaleFactor: 2,

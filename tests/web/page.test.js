@@ -273,14 +273,17 @@ test("after the first visit the page works offline, and it is installable", asyn
   }
 });
 
-test("the scale is the whole number nearest devicePixelRatio times the fitting zoom; ?scale=N forces it", async () => {
+test("the scale is the largest from 1 to 8 whose device pixels fit the viewport less the links; ?scale=N forces it", async () => {
   const kViews = [
     // width, height, devicePixelRatio, query, expected scale
-    [400, 700, 2, "", 3], // fits at 1.67 (400 / 240), x 2
-    [240, 344, 1, "", 1],
-    [1920, 1080, 1, "", 3], // fits at 3.3 (1056 / 320)
-    [1920, 1080, 3, "", 4], // at most 4
+    [400, 700, 2, "", 3], // 800 / 240 = 3.3, 1352 / 320 = 4.2
+    [240, 344, 1, "", 1], // just fits
+    [200, 300, 1, "", 1], // too small: still 1
+    [1920, 1080, 1, "", 3], // 1056 / 320 = 3.3
+    [1440, 900, 1, "", 2], // 876 / 320 = 2.7: rounding would cut off the top
+    [1920, 1080, 3, "", 8], // at most 8
     [400, 700, 2, "&scale=1", 1],
+    [400, 700, 2, "&scale=7", 7],
   ];
   for (const [width, height, dpr, query, scale] of kViews) {
     const context = await env.browser.createBrowserContext();
