@@ -12,6 +12,7 @@
 
 (function () {
   const kStoreKey = "vazuvevo2.registry";
+  const kTextManual = "/device/Program Files/vazuvevo2/vazuvevo2.txt";
   const kScreenWidth = 240, kScreenHeight = 320;
   // The largest scale a zoom asks for; the program keeps to the largest it draws at.
   const kMaxPageScale = 8;
@@ -337,31 +338,43 @@
     importFile.value = "";
     importFile.click();
   });
-  importFile.addEventListener("change", async () => {
+  // A file larger than the registry reads is refused by its size, unread.
+  function ImportFile(file) {
+    const limit = Module._WebHiveReadLimit();
+    if (file.size > limit) {
+      MessageBox(`The file is larger than ${limit / (1 << 20)} MiB, the most the calculator reads: it was not imported.`, "OK");
+      return Promise.resolve(false);
+    }
+    return file.arrayBuffer().then((buffer) => ImportHive(new Uint8Array(buffer)));
+  }
+  importFile.addEventListener("change", () => {
     const file = importFile.files[0];
-    if (!file) return;
-    ImportHive(new Uint8Array(await file.arrayBuffer()));
+    importFile.value = "";
+    if (file && running) ImportFile(file);
   });
 
   // Replaces the stored hive and reloads the page without saving over it.
+  // The program judges the bytes (WebHiveValid): a file it refuses leaves
+  // the settings as they were. Its copy of the bytes is freed either way.
   function ImportHive(bytes) {
+    const copy = Module._malloc(Math.max(1, bytes.length));
+    if (!copy) {
+      MessageBox("The file could not be imported: the page has no memory left for it.", "OK");
+      return false;
+    }
+    Module.HEAPU8.set(bytes, copy);
+    const verdict = Module.UTF8ToString(Module._WebHiveValid(copy, bytes.length));
+    Module._free(copy);
+    if (verdict) {
+      MessageBox(verdict, "OK");
+      return false;
+    }
     let text;
     if (bytes.length >= 2 && bytes[0] === 0xff && bytes[1] === 0xfe) {
       text = new TextDecoder("utf-16le").decode(bytes.subarray(2));
     } else {
       text = new TextDecoder("utf-8").decode(bytes);
       if (text.charCodeAt(0) === 0xfeff) text = text.slice(1);
-    }
-    if (Module._WebHiveValid) {
-      const size = Module.lengthBytesUTF8(text) + 1;
-      const copy = Module._malloc(size);
-      Module.stringToUTF8(text, copy, size);
-      const valid = Module._WebHiveValid(copy);
-      Module._free(copy);
-      if (!valid) {
-        MessageBox("The file is not a settings file of the calculator.", "OK");
-        return false;
-      }
     }
     try {
       localStorage.setItem(kStoreKey, text);
@@ -374,6 +387,8 @@
     return true;
   }
   window.vzImportHive = (text) => ImportHive(new TextEncoder().encode(text));
+  // The import link's path for a file (a test's File): a promise of the outcome.
+  window.vzImportFile = ImportFile;
 
   document.addEventListener("visibilitychange", () => {
     if (document.visibilityState === "hidden") SaveNow();
@@ -435,8 +450,11 @@
     vzClipboardWrite(text) {
       if (navigator.clipboard) navigator.clipboard.writeText(text).catch(() => {});
     },
-    // A device file ("/device/...") is the site's copy beside the page.
+    // A device file ("/device/...") is the site's copy beside the page. The
+    // text manual is read on the desktop; a phone's screen reads its HTML
+    // page, which has a layout for narrow screens.
     vzOpen(target) {
+      if (target === kTextManual) target = target.replace(/\.txt$/, ".html");
       let url = target;
       if (target.startsWith("/device/")) url = "device/" + target.slice(8).split("/").map(encodeURIComponent).join("/");
       else if (!/^(https?|mailto):/i.test(target)) return false;

@@ -160,9 +160,11 @@ test("the clipboard is the browser's, with the permission granted", async () => 
   }
 });
 
-test('"Manual" and "Web" open the shipped text and HTML manual in a new tab', async () => {
+// The page opens the HTML manual for both (it has a layout for a phone's
+// screen); the desktop's Manual stays the text one.
+test('"Manual" and "Web" open the shipped HTML manual in a new tab', async () => {
   const kItems = [
-    ["Manual", "vazuvevo2.txt"],
+    ["Manual", "vazuvevo2.html"],
     ["Web", "vazuvevo2.html"],
   ];
   for (const [item, file] of kItems) {
