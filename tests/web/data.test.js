@@ -81,3 +81,97 @@ test("the editor text survives a discarded page as a draft, outside the history;
     await context.close();
   }
 });
+
+test("an import that is too large, damaged or about something else is refused, says why, and changes nothing", async () => {
+  const kHeader = "Windows Registry Editor Version 5.00\r\n\r\n";
+  const kFiles = [
+    // name, the file (its text, zero bytes of a size, or its bytes), what the message says, whether it is read
+    ["50 MB", { zeros: 50 * 1000 * 1000 }, /larger than 16 MiB/, false],
+    ["HKLM only", { text: kHeader + '[HKEY_LOCAL_MACHINE\\SOFTWARE\\Evil]\r\n"x"=dword:00000001\r\n' }, /holds HKEY_LOCAL_MACHINE\\SOFTWARE\\Evil, not the calculator's settings/, true],
+    [
+      "ours and HKLM",
+      { text: kHeader + '[HKEY_CURRENT_USER\\Software\\ZNT\\VazuVevo2]\r\n"DRG"=dword:00000000\r\n[HKEY_LOCAL_MACHINE\\SOFTWARE\\Evil]\r\n' },
+      /holds HKEY_LOCAL_MACHINE\\SOFTWARE\\Evil, not/,
+      true,
+    ],
+    ["a key above ours", { text: kHeader + "[HKEY_CURRENT_USER\\Software]\r\n" }, /holds HKEY_CURRENT_USER\\Software, not/, true],
+    ["damaged binary", { bytes: [0, 0, 7, 1, 0xff, 0x80, 0x13, 0, 0x42] }, /damaged/, true],
+  ];
+  const { context, page } = await Fresh();
+  try {
+    await Script(page, "type 3+4\nkey RETURN\n");
+    await Hide(page);
+    const before = await Stored(page);
+    assert.ok(before);
+    await page.evaluate(() => {
+      window.vzSamePage = true;
+      window.vzReads = 0;
+      const read = Blob.prototype.arrayBuffer;
+      Blob.prototype.arrayBuffer = function () {
+        window.vzReads++;
+        return read.call(this);
+      };
+    });
+    for (const [name, make, message, read] of kFiles) {
+      const reads = await page.evaluate(async (m) => {
+        const before = window.vzReads;
+        const content = m.text !== undefined ? m.text : m.zeros ? new Uint8Array(m.zeros) : new Uint8Array(m.bytes);
+        const ok = await window.vzImportFile(new File([content], "settings.reg"));
+        return [ok, window.vzReads - before];
+      }, make);
+      assert.deepStrictEqual(reads, [false, read ? 1 : 0], name);
+      const shown = await Overlay(page);
+      assert.match(shown || "", message, name);
+      assert.doesNotMatch(shown, /empty/, name);
+      await CloseOverlay(page);
+      assert.strictEqual(await Stored(page), before, `${name}: the stored settings stay`);
+      assert.ok(await page.evaluate(() => window.vzSamePage), `${name}: the page was not reloaded`);
+      assert.deepStrictEqual(await Script(page, "print display 1002\n"), ["display: 7 | D D"], name);
+    }
+  } finally {
+    await context.close();
+  }
+});
+
+test("a refused import gives its memory back: a second one grows nothing", async () => {
+  const { context, page } = await Fresh();
+  try {
+    const session = await page.createCDPSession();
+    // The wasm memory and the script heap after a collection, in bytes.
+    const Usage = async () => {
+      await session.send("HeapProfiler.collectGarbage");
+      const { usedSize } = await session.send("Runtime.getHeapUsage");
+      return [await page.evaluate(() => window.Module.HEAP8.length), usedSize];
+    };
+    const kSize = 15 << 20;
+    await page.evaluate(() => {
+      window.vzBig = () => new File([new Uint8Array(50 * 1000 * 1000)], "big.reg");
+      window.vzMalformed = (size) => {
+        const bytes = new Uint8Array(size).fill(0x41);
+        bytes.set(new TextEncoder().encode("Windows Registry Editor Version 5.00\r\n\r\n[HKEY_CURRENT_USER\r\n"));
+        return new File([bytes], "malformed.reg");
+      };
+    });
+    const start = await Usage();
+    assert.strictEqual(await page.evaluate(() => window.vzImportFile(window.vzBig())), false);
+    await CloseOverlay(page);
+    const afterBig = await Usage();
+    assert.strictEqual(afterBig[0], start[0], "the refused 50 MB file took no wasm memory");
+    assert.ok(afterBig[1] - start[1] < 1 << 20, `script heap grew by ${afterBig[1] - start[1]}`);
+    const rounds = [];
+    for (let round = 0; round < 2; round++) {
+      assert.strictEqual(await page.evaluate((n) => window.vzImportFile(window.vzMalformed(n)), kSize), false);
+      assert.match((await Overlay(page)) || "", /damaged/);
+      await CloseOverlay(page);
+      rounds.push(await Usage());
+    }
+    const grown = rounds[0][0] - start[0];
+    console.log(`wasm memory: ${start[0]} at start, +${grown} after the first 15 MiB import, +${rounds[1][0] - rounds[0][0]} after the second; script heap ${start[1]} -> ${rounds[0][1]} -> ${rounds[1][1]}`);
+    // The bytes, and their text as the parser reads it (two bytes a character).
+    assert.ok(grown <= 3 * kSize + (1 << 20), `the first import grew the wasm memory by ${grown}`);
+    assert.strictEqual(rounds[1][0], rounds[0][0], "the second import grew the wasm memory");
+    for (const [, heap] of rounds) assert.ok(heap - start[1] < 2 << 20, `the script heap kept ${heap - start[1]} bytes`);
+  } finally {
+    await context.close();
+  }
+});
