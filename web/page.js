@@ -75,7 +75,7 @@
   // The canvas is a picture only (aria-hidden, out of the tab order): the
   // mirror over it holds the calculator's parts that readers and the
   // keyboard reach.
-  const mirror = window.VzMirror(document.getElementById("mirror"), (item) => Push(item));
+  const mirror = window.VzMirror(document.getElementById("mirror"), (item) => Push(item), CannotType);
 
   // ---------------------------------------------------------------- the queue
 
@@ -209,15 +209,34 @@
     if (!ForCalculator(e) || e.metaKey || e.isComposing || e.key === "Tab") return;
     if (mirror.OwnKey(e)) return;
     const vk = VirtualKey(e.code);
-    const typed = e.key.length > 0 && [...e.key].length === 1 ? e.key : "";
+    const key = e.key.length > 0 && [...e.key].length === 1 ? e.key : "";
+    const typed = key ? mirror.Typeable(key) : "";
+    if (key && !typed) {
+      e.preventDefault();
+      return;
+    }
+    // AltGr may come as Ctrl+Alt (Windows does so): a printable key other
+    // than the letter or digit its code names is what AltGr typed ("{" on
+    // a German 7), while Ctrl+Alt+F types nothing.
+    const named = /^(?:Key|Digit)(.)$/.exec(e.code);
+    const altGr = e.ctrlKey && e.altKey && key && !(named && named[1].toLowerCase() === key.toLowerCase());
     if (kControlCharacters[vk]) {
       Push([2, WM_KEYDOWN, vk, kControlCharacters[vk]]);
+    } else if (altGr) {
+      for (const u of typed.split("").map((c) => c.charCodeAt(0))) {
+        Push([2, WM_KEYDOWN, kVkPacket, u]);
+        Push([2, WM_KEYUP, kVkPacket, 0]);
+      }
+    } else if (e.ctrlKey && e.altKey && vk >= 0x30 && vk <= 0x5a) {
+      // Ctrl+Alt with a letter or digit of its own: no character, no command.
+      e.preventDefault();
+      return;
     } else if (e.ctrlKey && vk >= 0x41 && vk <= 0x5a) {
       // TranslateMessage makes the control code from the letter.
       Push([2, WM_KEYDOWN, vk, vk + 32]);
     } else if (typed && !e.ctrlKey) {
       const units = typed.split("").map((c) => c.charCodeAt(0));
-      if (vk && units.length === 1) {
+      if (vk && units.length === 1 && typed === key) {
         Push([2, WM_KEYDOWN, vk, units[0]]);
       } else {
         for (const u of units) {
@@ -249,6 +268,16 @@
   });
 
   // ---------------------------------------------------------------- messages
+
+  // A character the editor cannot hold is said in a short status line, not
+  // in a box: typing goes on.
+  const flash = document.getElementById("flash");
+  let flashTimer = 0;
+  function CannotType(characters) {
+    flash.textContent = `“${characters}” cannot be typed here`;
+    clearTimeout(flashTimer);
+    flashTimer = setTimeout(() => (flash.textContent = ""), 2000);
+  }
 
   const overlay = document.getElementById("overlay");
   const overlayText = document.getElementById("overlay-text");

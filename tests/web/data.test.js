@@ -175,3 +175,65 @@ test("a refused import gives its memory back: a second one grows nothing", async
     await context.close();
   }
 });
+
+test("characters typed into the page: the operators as the keys insert them, others outside the code page said, AltGr as Ctrl+Alt", async () => {
+  // [what is typed, the editor's text after it, whether the page says it cannot be typed]
+  const kTyped = [
+    ["\u00d7", "*", false],
+    ["\u00f7", "/", false],
+    ["\u2212", "-", false],
+    ["\u00e9", "\u00e9", false],
+    ["\u03c0", "\u03c0", false],
+    ["2\u2211", "2", true],
+  ];
+  // Keys as a Windows browser reports AltGr on a German layout: Ctrl and Alt
+  // held, then the key with what AltGr made of it.
+  const kChords = [
+    [{ key: "{", code: "Digit7" }, "{"],
+    [{ key: "~", code: "BracketRight" }, "~"],
+    [{ key: "|", code: "IntlBackslash" }, "|"],
+    [{ key: "f", code: "KeyF" }, ""],
+    [{ key: "7", code: "Digit7" }, ""],
+  ];
+  const { context, page } = await Fresh();
+  try {
+    const Flash = () => page.evaluate(() => document.getElementById("flash").textContent);
+    const Clear = () => page.evaluate(() => (document.getElementById("flash").textContent = ""));
+    for (const [typed, text, said] of kTyped) {
+      for (const how of ["key", "input"]) {
+        await Script(page, "menu Edit/Clear\n");
+        await Clear();
+        if (how === "input") {
+          // A phone's keyboard: input events, no keys.
+          await page.keyboard.sendCharacter(typed);
+        } else {
+          await page.evaluate((t) => {
+            for (const c of t)
+              document.activeElement.dispatchEvent(new KeyboardEvent("keydown", { key: c, bubbles: true, cancelable: true }));
+          }, typed);
+        }
+        assert.deepStrictEqual(await Script(page, "print text 1003\n"), [`text: ${text}`], `${how} ${typed}`);
+        const flash = await Flash();
+        if (said) assert.match(flash, /\u2211.* cannot be typed here$/, `${how} ${typed}`);
+        else assert.strictEqual(flash, "", `${how} ${typed}`);
+      }
+    }
+    for (const [event, text] of kChords) {
+      await Script(page, "menu Edit/Clear\n");
+      await page.evaluate((e) => {
+        const t = document.activeElement;
+        const send = (type, init) =>
+          t.dispatchEvent(new KeyboardEvent(type, { bubbles: true, cancelable: true, ctrlKey: true, ...init }));
+        send("keydown", { key: "Control", code: "ControlLeft" });
+        send("keydown", { key: "Alt", code: "AltRight", altKey: true });
+        send("keydown", { ...e, altKey: true });
+        send("keyup", { ...e, altKey: true });
+        send("keyup", { key: "Alt", code: "AltRight" });
+        send("keyup", { key: "Control", code: "ControlLeft", ctrlKey: false });
+      }, event);
+      assert.deepStrictEqual(await Script(page, "print text 1003\nprint focus\n"), [`text: ${text}`, "focus: 1003"], event.key);
+    }
+  } finally {
+    await context.close();
+  }
+});
