@@ -289,6 +289,8 @@
   // is OK. The focus then goes back where it was.
   const behindBox = [calculator, document.getElementById("links")];
   let focusBeforeBox = null;
+  // What waits for the box on show to be answered (AfterBox).
+  let afterBox = null;
   function MessageBox(text, button, action) {
     overlayText.textContent = text;
     overlayButton.textContent = button;
@@ -299,6 +301,9 @@
       focusBeforeBox = null;
       if (back) back.focus({ preventScroll: true });
       if (action) action();
+      const next = afterBox;
+      afterBox = null;
+      if (next && overlay.hidden) next();
     };
     if (overlay.hidden) {
       focusBeforeBox = document.activeElement;
@@ -307,6 +312,11 @@
     for (const e of behindBox) e.inert = true;
     overlay.hidden = false;
     overlayButton.focus();
+  }
+  // Runs now, or once the box on show has been answered.
+  function AfterBox(f) {
+    if (overlay.hidden) f();
+    else afterBox = f;
   }
   overlay.addEventListener("keydown", (e) => {
     if (e.key === "Escape" && overlayButton.textContent === "OK") {
@@ -500,7 +510,8 @@
       for (const item of queue.splice(0)) if (!Array.isArray(item)) item.resolve({ printed: "", error: "" });
       Module.vzCommandDone("", "");
       if (stopAsked) return ProgramStopped();
-      MessageBox("The calculator has ended.", "Start again", () => location.reload());
+      // A box the end left open (a save that failed) is answered first.
+      AfterBox(() => MessageBox("The calculator has ended.", "Start again", () => location.reload()));
       ProgramStopped();
     },
     print: (text) => console.log(text),
@@ -527,10 +538,29 @@
       if (e.data === "take" && running) {
         stopAsked = true;
         Push([4]);
+      } else if (e.data === "picture" && running && image) {
+        channel.postMessage({ picture: image });
+      } else if (e.data && e.data.picture && !running && !window.vzFrames) {
+        ShowDimmed(e.data.picture);
       }
     };
 
+  // Behind the notice of another tab lies the calculator's last picture,
+  // dimmed: this tab's own when it ran, else the running tab's, which it
+  // sends when asked.
+  function ShowDimmed(picture) {
+    if (canvas.width !== picture.width || canvas.height !== picture.height) {
+      canvas.width = picture.width;
+      canvas.height = picture.height;
+    }
+    context.putImageData(picture, 0, 0);
+    context.fillStyle = "rgba(0, 0, 0, 0.5)";
+    context.fillRect(0, 0, canvas.width, canvas.height);
+  }
+
   function OtherTab() {
+    if (image && window.vzFrames) ShowDimmed(image);
+    else if (channel) channel.postMessage("picture");
     MessageBox("The calculator is open in another tab", "Use it here", () => {
       if (channel) channel.postMessage("take");
       StartWithLock(false);

@@ -237,3 +237,67 @@ test("characters typed into the page: the operators as the keys insert them, oth
     await context.close();
   }
 });
+
+test("a save that fails at File > Exit is shown and answered before the page says the calculator has ended", async () => {
+  const { context, page } = await Fresh();
+  try {
+    await Script(page, "type 1+1\nkey RETURN\n");
+    await Hide(page);
+    await page.evaluate(() => {
+      let n = 0;
+      for (let size = 1 << 20; size >= 1; size >>= 1) {
+        for (;;) {
+          try {
+            localStorage.setItem("fill" + n++, "x".repeat(size));
+          } catch (e) {
+            break;
+          }
+        }
+      }
+    });
+    await Script(page, "type " + "9".repeat(400) + "\nmenu File/Exit\n");
+    await page.waitForFunction(() => !window.vzRunning());
+    // The end has come and gone; the failure is what shows, until OK.
+    await new Promise((r) => setTimeout(r, 300));
+    assert.match((await Overlay(page)) || "", /^The settings could not be saved: the browser's storage for this page is full/);
+    assert.strictEqual(await page.$eval("#overlay-button", (e) => e.textContent), "OK");
+    await CloseOverlay(page);
+    assert.strictEqual(await Overlay(page), "The calculator has ended.");
+    assert.strictEqual(await page.$eval("#overlay-button", (e) => e.textContent), "Start again");
+  } finally {
+    await context.close();
+  }
+});
+
+test("a second tab shows the calculator's last picture, dimmed, behind its notice", async () => {
+  const context = await env.browser.createBrowserContext();
+  try {
+    const first = await d.OpenPage(context, env.server.url + "?script&nosw&scale=1");
+    await Script(first, "type 12+34\n");
+    const shown = await d.CanvasPixels(first);
+    const second = await context.newPage();
+    await second.goto(env.server.url + "?script&nosw&scale=1", { waitUntil: "load" });
+    await second.waitForFunction(() => !document.getElementById("overlay").hidden, { timeout: 10000 });
+    assert.strictEqual(await second.$eval("#overlay-text", (e) => e.textContent), "The calculator is open in another tab");
+    await second.waitForFunction(
+      () => {
+        const c = document.getElementById("screen");
+        return c.getContext("2d").getImageData(0, 0, c.width, c.height).data.some((v, i) => i % 4 !== 3 && v > 0);
+      },
+      { timeout: 10000 }
+    );
+    const dimmed = await d.CanvasPixels(second);
+    assert.deepStrictEqual([dimmed.width, dimmed.height], [shown.width, shown.height]);
+    let off = 0;
+    for (let i = 0; i < shown.pixels.length; i++) {
+      for (const shift of [16, 8, 0]) {
+        const want = ((shown.pixels[i] >> shift) & 255) / 2;
+        if (Math.abs(((dimmed.pixels[i] >> shift) & 255) - want) > 1) off++;
+      }
+    }
+    assert.strictEqual(off, 0, "the second tab's canvas is the first's at half the brightness");
+    assert.strictEqual(await second.evaluate(() => window.vzFrames), 0, "the second tab runs no calculator");
+  } finally {
+    await context.close();
+  }
+});
