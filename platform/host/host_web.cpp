@@ -37,8 +37,8 @@
 #include <string>
 
 #include "platform/core/hive.h"
-#include "platform/core/registry_store.h"
 #include "platform/core/hosttext.h"
+#include "platform/core/registry_store.h"
 #include "platform/host_seam.h"
 
 namespace {

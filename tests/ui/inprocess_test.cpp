@@ -48,9 +48,9 @@ class UiInProcess : public CalculatorInProcess {
     }
     static void StoreDraft(LPCWSTR text) {
         HKEY key = nullptr;
-        ASSERT_EQ(RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\ZNT\\VazuVevo2", 0, nullptr, 0, 0, nullptr, &key,
-                                  nullptr),
-                  ERROR_SUCCESS);
+        ASSERT_EQ(
+            RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\ZNT\\VazuVevo2", 0, nullptr, 0, 0, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
         RegSetValueExW(key, u"Draft", 0, REG_SZ, (const BYTE*)text, (DWORD)((lstrlenW(text) + 1) * sizeof(WCHAR)));
         RegCloseKey(key);
     }
@@ -126,22 +126,21 @@ TEST_F(UiInProcess, TheDraftComesBackOnlyWhereItIsKept) {
         static DWORD caret;
         WCHAR line[16] = {};
         if (c.commandLine) lstrcpyW(line, c.commandLine);
-        int status = Run(
-            {
-                [] {
-                    atStart = EditorText();
-                    DWORD start = 0;
-                    SendMessageW(g_editor, EM_GETSEL, (WPARAM)&start, (LPARAM)&caret);
-                },
-                [] { TypeText(u"12+"); },
-                [] { SendMessageW(g_mainWindow, WM_HIBERNATE, 0, 0); },
-                [] {
-                    draftAfter = SavedDraft();
-                    historyAfter = SavedHistory();
-                },
-                [] { InputClose(); },
-            },
-            c.commandLine ? line : nullptr);
+        int status = Run({
+                             [] {
+                                 atStart = EditorText();
+                                 DWORD start = 0;
+                                 SendMessageW(g_editor, EM_GETSEL, (WPARAM)&start, (LPARAM)&caret);
+                             },
+                             [] { TypeText(u"12+"); },
+                             [] { SendMessageW(g_mainWindow, WM_HIBERNATE, 0, 0); },
+                             [] {
+                                 draftAfter = SavedDraft();
+                                 historyAfter = SavedHistory();
+                             },
+                             [] { InputClose(); },
+                         },
+                         c.commandLine ? line : nullptr);
         EXPECT_EQ(status, 0);
         EXPECT_EQ(atStart, c.editorAtStart);
         EXPECT_EQ(caret, (DWORD)atStart.size());
