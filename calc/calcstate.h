@@ -52,3 +52,6 @@ LPCWSTR HistoryNext(CalcState* state);
 void LoadSettings(CalcState* state);
 void SaveSettings(CalcState* state);
 void ReadKeyImagePath(LPWSTR buffer, DWORD capacityBytes);
+// The editor text kept for the next start; an empty or null text removes it.
+void ReadDraft(LPWSTR buffer, DWORD capacityBytes);
+void SaveDraft(LPCWSTR text);

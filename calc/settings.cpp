@@ -1,7 +1,9 @@
 // The settings that outlive a run: angle mode, display base, the 32
 // variables and the newest part of the history, kept as four values of one
 // registry key of the current user, plus the keyboard picture path that is
-// only ever read. The key is opened, never created: without it nothing is
+// only ever read, and the draft: the editor text of a program that may be
+// ended in the background, kept in a fifth value only such a program reads
+// or removes (the others keep it as they keep any value they do not know). The key is opened, never created: without it nothing is
 // loaded or saved. Nothing here allocates.
 #include <cstring>
 
@@ -14,6 +16,7 @@ static const WCHAR kValueBase[] = u"BASE";
 static const WCHAR kValueVariables[] = u"Var";
 static const WCHAR kValueHistory[] = u"History";
 static const WCHAR kValueKeyImage[] = u"Keyimage";
+static const WCHAR kValueDraft[] = u"Draft";
 
 constexpr DWORD kVariableBytes = 256;
 constexpr DWORD kHistoryReadBytes = kHistorySize;   // half of the buffer, in bytes
@@ -108,13 +111,14 @@ void SaveSettings(CalcState* state) {
     RegCloseKey(key);
 }
 
-void ReadKeyImagePath(LPWSTR buffer, DWORD capacityBytes) {
+// A text value into the buffer, always terminated; empty when it is missing.
+static void ReadText(LPCWSTR name, LPWSTR buffer, DWORD capacityBytes) {
     if (buffer == nullptr || capacityBytes < sizeof(WCHAR)) return;
     buffer[0] = 0;
     HKEY key = OpenSettingsKey();
     if (key == nullptr) return;
     DWORD type = 0, size = capacityBytes;
-    if (RegQueryValueExW(key, kValueKeyImage, nullptr, &type, (LPBYTE)buffer, &size) == ERROR_SUCCESS) {
+    if (RegQueryValueExW(key, name, nullptr, &type, (LPBYTE)buffer, &size) == ERROR_SUCCESS) {
         // The text ends at its first NUL; a stored text without one keeps
         // its whole units and is terminated behind them when that still lies
         // within the capacity, and otherwise does not fit.
@@ -130,5 +134,19 @@ void ReadKeyImagePath(LPWSTR buffer, DWORD capacityBytes) {
     } else {
         buffer[0] = 0;
     }
+    RegCloseKey(key);
+}
+
+void ReadKeyImagePath(LPWSTR buffer, DWORD capacityBytes) { ReadText(kValueKeyImage, buffer, capacityBytes); }
+
+void ReadDraft(LPWSTR buffer, DWORD capacityBytes) { ReadText(kValueDraft, buffer, capacityBytes); }
+
+void SaveDraft(LPCWSTR text) {
+    HKEY key = OpenSettingsKey();
+    if (key == nullptr) return;
+    if (text == nullptr || text[0] == 0)
+        RegDeleteValueW(key, kValueDraft);
+    else
+        RegSetValueExW(key, kValueDraft, 0, REG_SZ, (const BYTE*)text, (DWORD)((lstrlenW(text) + 1) * sizeof(WCHAR)));
     RegCloseKey(key);
 }

@@ -132,6 +132,22 @@ BOOL SaveEditText() {
     return HistoryAdd(g_calc, text) ? TRUE : FALSE;
 }
 
+void KeepDraft() {
+    WCHAR text[kEditTextSize];
+    ReadEditText(text);
+    // An answer on show was evaluated and is in the history already.
+    SaveDraft(AnswerShown() ? nullptr : text);
+}
+
+void RestoreDraft() {
+    WCHAR text[kEditTextSize];
+    ReadDraft(text, sizeof text);
+    text[kEditTextSize - 1] = 0;
+    if (text[0] == 0) return;
+    SetWindowTextW(g_editor, text);
+    CaretToEnd();
+}
+
 void CaretToEnd() {
     WCHAR text[kEditTextSize];
     ReadEditText(text);

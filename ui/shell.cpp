@@ -10,7 +10,11 @@
 // destroys the panel, whose destruction adds the editor text to the history;
 // only after the loop has ended are the settings saved and the record freed.
 // WM_HIBERNATE, which the system sends to a program that may be ended in
-// the background, saves them at once as well.
+// the background, saves them at once as well, and keeps the editor text as
+// the draft. Such a system starts the program with "/draft": the draft goes
+// back into the editor at the start and is removed at a real exit, whose
+// text joins the history. Started without it, the program neither reads
+// nor removes a draft.
 //
 // Failures the user would otherwise never learn of are shown in a message
 // box with the text of their standard-error line: a registry file that
@@ -37,6 +41,9 @@ CalcState* g_calc;
 static SHACTIVATEINFO s_activation;
 // WM_ENDSESSION came: the program closes without showing anything more.
 static bool s_sessionEnding;
+// Started with "/draft": the program keeps its editor text across a discard.
+static bool s_keepsDraft;
+static const WCHAR kDraftSwitch[] = u"/draft";
 
 // The menu bar stands over the bottom of the main window's default area.
 constexpr int kMenuBarHeight = 26;
@@ -75,6 +82,8 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show
         g_calc = nullptr;
         return 0;
     }
+    s_keepsDraft = commandLine != nullptr && lstrcmpW(commandLine, kDraftSwitch) == 0;
+    if (s_keepsDraft) RestoreDraft();
     ShowRecordedFailure(g_mainWindow);
     HACCEL accelerators = LoadAcceleratorsW(instance, MAKEINTRESOURCEW(IDA_MAIN));
 
@@ -92,6 +101,7 @@ int WinMain(HINSTANCE instance, HINSTANCE previous, LPWSTR commandLine, int show
     ReleaseKeyboardBitmap();
     RegTakeFailureText(nullptr, 0);   // only what the save meets counts now
     SaveSettings(g_calc);
+    if (s_keepsDraft) SaveDraft(nullptr);
     ShowRecordedFailure(nullptr);
     std::free(g_calc);
     g_calc = nullptr;
@@ -161,8 +171,10 @@ LRESULT MainWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_HIBERNATE:
         // The system may end a program in the background without asking (a
         // browser discards a hidden page): the settings are saved now as
-        // they are. Only a real exit adds the editor text to the history.
+        // they are, the editor text as the draft. Only a real exit adds the
+        // editor text to the history.
         SaveSettings(g_calc);
+        if (s_keepsDraft) KeepDraft();
         return 0;
     case WM_ENDSESSION:
         if (wParam) s_sessionEnding = true;

@@ -44,6 +44,8 @@ void CutEditSelection();
 void PasteIntoEdit();
 void CaretToStart();
 void CaretToEnd();
+void KeepDraft();      // the editor text into the stored draft (none while an answer shows)
+void RestoreDraft();   // the stored draft into the editor, the caret at its end
 void ClearEdit();
 void ClearAnswerShown();
 void CopyAnswerToClipboard();

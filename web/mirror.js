@@ -22,7 +22,7 @@
 // focus follows. A box or menu that opens takes the focus.
 "use strict";
 
-window.VzMirror = function (root, push) {
+window.VzMirror = function (root, push, refused) {
   const kScreenWidth = 240;
   const STATE_FOCUSED = 1, STATE_PRESSED = 4, STATE_DISABLED = 8, STATE_SHOWING = 16;
   const ACTION_PRESS = 0, ACTION_OPEN = 1, ACTION_CLOSE = 2;
@@ -337,7 +337,35 @@ window.VzMirror = function (root, push) {
     push([2, WM_KEYUP, vk, 0]);
   }
 
-  function TypeText(text) {
+  // The editor's code page (437): ASCII and these 128 characters. Three
+  // operators a phone's keyboard offers are typed as the calculator's own
+  // keys insert them; any other character is left out, and refused() is told
+  // of it (the page says it cannot be typed here).
+  const kCodePageHigh =
+    "\u00c7\u00fc\u00e9\u00e2\u00e4\u00e0\u00e5\u00e7\u00ea\u00eb\u00e8\u00ef\u00ee\u00ec\u00c4\u00c5" +
+    "\u00c9\u00e6\u00c6\u00f4\u00f6\u00f2\u00fb\u00f9\u00ff\u00d6\u00dc\u00a2\u00a3\u00a5\u20a7\u0192" +
+    "\u00e1\u00ed\u00f3\u00fa\u00f1\u00d1\u00aa\u00ba\u00bf\u2310\u00ac\u00bd\u00bc\u00a1\u00ab\u00bb" +
+    "\u2591\u2592\u2593\u2502\u2524\u2561\u2562\u2556\u2555\u2563\u2551\u2557\u255d\u255c\u255b\u2510" +
+    "\u2514\u2534\u252c\u251c\u2500\u253c\u255e\u255f\u255a\u2554\u2569\u2566\u2560\u2550\u256c\u2567" +
+    "\u2568\u2564\u2565\u2559\u2558\u2552\u2553\u256b\u256a\u2518\u250c\u2588\u2584\u258c\u2590\u2580" +
+    "\u03b1\u00df\u0393\u03c0\u03a3\u03c3\u00b5\u03c4\u03a6\u0398\u03a9\u03b4\u221e\u03c6\u03b5\u2229" +
+    "\u2261\u00b1\u2265\u2264\u2320\u2321\u00f7\u2248\u00b0\u2219\u00b7\u221a\u207f\u00b2\u25a0\u00a0";
+  const kTypedAs = { "\u00d7": "*", "\u00f7": "/", "\u2212": "-" };
+  // The text as the editor takes it; the characters left out go to refused().
+  function Typeable(text) {
+    let out = "";
+    const left = [];
+    for (const c of text) {
+      if (kTypedAs[c]) out += kTypedAs[c];
+      else if (c.codePointAt(0) < 0x80 || kCodePageHigh.includes(c)) out += c;
+      else left.push(c);
+    }
+    if (left.length && refused) refused(left.join(""));
+    return out;
+  }
+
+  function TypeText(typed) {
+    const text = Typeable(typed);
     for (const unit of text.split("")) {
       if (unit === "\n") Key(VK_RETURN, 13);
       else Key(VK_PACKET, unit.charCodeAt(0));
@@ -588,6 +616,7 @@ window.VzMirror = function (root, push) {
   return {
     Update,
     OwnKey,
+    Typeable,
     Tap,
     // Keys reach the calculator while one of the mirror's elements has the focus.
     HasFocus: () => !!(document.activeElement && document.activeElement.vzRecord && root.contains(document.activeElement)),

@@ -12,6 +12,7 @@
 
 (function () {
   const kStoreKey = "vazuvevo2.registry";
+  const kTextManual = "/device/Program Files/vazuvevo2/vazuvevo2.txt";
   const kScreenWidth = 240, kScreenHeight = 320;
   // The largest scale a zoom asks for; the program keeps to the largest it draws at.
   const kMaxPageScale = 8;
@@ -129,7 +130,7 @@
   // The canvas is a picture only (aria-hidden, out of the tab order): the
   // mirror over it holds the calculator's parts that readers and the
   // keyboard reach.
-  const mirror = window.VzMirror(document.getElementById("mirror"), (item) => Push(item));
+  const mirror = window.VzMirror(document.getElementById("mirror"), (item) => Push(item), CannotType);
 
   // ---------------------------------------------------------------- the queue
 
@@ -270,15 +271,34 @@
     if (!ForCalculator(e) || e.metaKey || e.isComposing || e.key === "Tab") return;
     if (mirror.OwnKey(e)) return;
     const vk = VirtualKey(e.code);
-    const typed = e.key.length > 0 && [...e.key].length === 1 ? e.key : "";
+    const key = e.key.length > 0 && [...e.key].length === 1 ? e.key : "";
+    const typed = key ? mirror.Typeable(key) : "";
+    if (key && !typed) {
+      e.preventDefault();
+      return;
+    }
+    // AltGr may come as Ctrl+Alt (Windows does so): a printable key other
+    // than the letter or digit its code names is what AltGr typed ("{" on
+    // a German 7), while Ctrl+Alt+F types nothing.
+    const named = /^(?:Key|Digit)(.)$/.exec(e.code);
+    const altGr = e.ctrlKey && e.altKey && key && !(named && named[1].toLowerCase() === key.toLowerCase());
     if (kControlCharacters[vk]) {
       Push([2, WM_KEYDOWN, vk, kControlCharacters[vk]]);
+    } else if (altGr) {
+      for (const u of typed.split("").map((c) => c.charCodeAt(0))) {
+        Push([2, WM_KEYDOWN, kVkPacket, u]);
+        Push([2, WM_KEYUP, kVkPacket, 0]);
+      }
+    } else if (e.ctrlKey && e.altKey && vk >= 0x30 && vk <= 0x5a) {
+      // Ctrl+Alt with a letter or digit of its own: no character, no command.
+      e.preventDefault();
+      return;
     } else if (e.ctrlKey && vk >= 0x41 && vk <= 0x5a) {
       // TranslateMessage makes the control code from the letter.
       Push([2, WM_KEYDOWN, vk, vk + 32]);
     } else if (typed && !e.ctrlKey) {
       const units = typed.split("").map((c) => c.charCodeAt(0));
-      if (vk && units.length === 1) {
+      if (vk && units.length === 1 && typed === key) {
         Push([2, WM_KEYDOWN, vk, units[0]]);
       } else {
         for (const u of units) {
@@ -311,6 +331,16 @@
 
   // ---------------------------------------------------------------- messages
 
+  // A character the editor cannot hold is said in a short status line, not
+  // in a box: typing goes on.
+  const flash = document.getElementById("flash");
+  let flashTimer = 0;
+  function CannotType(characters) {
+    flash.textContent = `“${characters}” cannot be typed here`;
+    clearTimeout(flashTimer);
+    flashTimer = setTimeout(() => (flash.textContent = ""), 2000);
+  }
+
   const overlay = document.getElementById("overlay");
   const overlayText = document.getElementById("overlay-text");
   const overlayButton = document.getElementById("overlay-button");
@@ -321,6 +351,8 @@
   // is OK. The focus then goes back where it was.
   const behindBox = [calculator, document.getElementById("links")];
   let focusBeforeBox = null;
+  // What waits for the box on show to be answered (AfterBox).
+  let afterBox = null;
   function MessageBox(text, button, action) {
     overlayText.textContent = text;
     overlayButton.textContent = button;
@@ -331,6 +363,9 @@
       focusBeforeBox = null;
       if (back) back.focus({ preventScroll: true });
       if (action) action();
+      const next = afterBox;
+      afterBox = null;
+      if (next && overlay.hidden) next();
     };
     if (overlay.hidden) {
       focusBeforeBox = document.activeElement;
@@ -339,6 +374,11 @@
     for (const e of behindBox) e.inert = true;
     overlay.hidden = false;
     overlayButton.focus();
+  }
+  // Runs now, or once the box on show has been answered.
+  function AfterBox(f) {
+    if (overlay.hidden) f();
+    else afterBox = f;
   }
   overlay.addEventListener("keydown", (e) => {
     if (e.key === "Escape" && overlayButton.textContent === "OK") {
@@ -399,31 +439,43 @@
     importFile.value = "";
     importFile.click();
   });
-  importFile.addEventListener("change", async () => {
+  // A file larger than the registry reads is refused by its size, unread.
+  function ImportFile(file) {
+    const limit = Module._WebHiveReadLimit();
+    if (file.size > limit) {
+      MessageBox(`The file is larger than ${limit / (1 << 20)} MiB, the most the calculator reads: it was not imported.`, "OK");
+      return Promise.resolve(false);
+    }
+    return file.arrayBuffer().then((buffer) => ImportHive(new Uint8Array(buffer)));
+  }
+  importFile.addEventListener("change", () => {
     const file = importFile.files[0];
-    if (!file) return;
-    ImportHive(new Uint8Array(await file.arrayBuffer()));
+    importFile.value = "";
+    if (file && running) ImportFile(file);
   });
 
   // Replaces the stored hive and reloads the page without saving over it.
+  // The program judges the bytes (WebHiveValid): a file it refuses leaves
+  // the settings as they were. Its copy of the bytes is freed either way.
   function ImportHive(bytes) {
+    const copy = Module._malloc(Math.max(1, bytes.length));
+    if (!copy) {
+      MessageBox("The file could not be imported: the page has no memory left for it.", "OK");
+      return false;
+    }
+    Module.HEAPU8.set(bytes, copy);
+    const verdict = Module.UTF8ToString(Module._WebHiveValid(copy, bytes.length));
+    Module._free(copy);
+    if (verdict) {
+      MessageBox(verdict, "OK");
+      return false;
+    }
     let text;
     if (bytes.length >= 2 && bytes[0] === 0xff && bytes[1] === 0xfe) {
       text = new TextDecoder("utf-16le").decode(bytes.subarray(2));
     } else {
       text = new TextDecoder("utf-8").decode(bytes);
       if (text.charCodeAt(0) === 0xfeff) text = text.slice(1);
-    }
-    if (Module._WebHiveValid) {
-      const size = Module.lengthBytesUTF8(text) + 1;
-      const copy = Module._malloc(size);
-      Module.stringToUTF8(text, copy, size);
-      const valid = Module._WebHiveValid(copy);
-      Module._free(copy);
-      if (!valid) {
-        MessageBox("The file is not a settings file of the calculator.", "OK");
-        return false;
-      }
     }
     try {
       localStorage.setItem(kStoreKey, text);
@@ -436,6 +488,8 @@
     return true;
   }
   window.vzImportHive = (text) => ImportHive(new TextEncoder().encode(text));
+  // The import link's path for a file (a test's File): a promise of the outcome.
+  window.vzImportFile = ImportFile;
 
   document.addEventListener("visibilitychange", () => {
     if (document.visibilityState === "hidden") SaveNow();
@@ -497,8 +551,11 @@
     vzClipboardWrite(text) {
       if (navigator.clipboard) navigator.clipboard.writeText(text).catch(() => {});
     },
-    // A device file ("/device/...") is the site's copy beside the page.
+    // A device file ("/device/...") is the site's copy beside the page. The
+    // text manual is read on the desktop; a phone's screen reads its HTML
+    // page, which has a layout for narrow screens.
     vzOpen(target) {
+      if (target === kTextManual) target = target.replace(/\.txt$/, ".html");
       let url = target;
       if (target.startsWith("/device/")) url = "device/" + target.slice(8).split("/").map(encodeURIComponent).join("/");
       else if (!/^(https?|mailto):/i.test(target)) return false;
@@ -515,7 +572,8 @@
       for (const item of queue.splice(0)) if (!Array.isArray(item)) item.resolve({ printed: "", error: "" });
       Module.vzCommandDone("", "");
       if (stopAsked) return ProgramStopped();
-      MessageBox("The calculator has ended.", "Start again", () => location.reload());
+      // A box the end left open (a save that failed) is answered first.
+      AfterBox(() => MessageBox("The calculator has ended.", "Start again", () => location.reload()));
       ProgramStopped();
     },
     print: (text) => console.log(text),
@@ -542,10 +600,29 @@
       if (e.data === "take" && running) {
         stopAsked = true;
         Push([4]);
+      } else if (e.data === "picture" && running && image) {
+        channel.postMessage({ picture: image });
+      } else if (e.data && e.data.picture && !running && !window.vzFrames) {
+        ShowDimmed(e.data.picture);
       }
     };
 
+  // Behind the notice of another tab lies the calculator's last picture,
+  // dimmed: this tab's own when it ran, else the running tab's, which it
+  // sends when asked.
+  function ShowDimmed(picture) {
+    if (canvas.width !== picture.width || canvas.height !== picture.height) {
+      canvas.width = picture.width;
+      canvas.height = picture.height;
+    }
+    context.putImageData(picture, 0, 0);
+    context.fillStyle = "rgba(0, 0, 0, 0.5)";
+    context.fillRect(0, 0, canvas.width, canvas.height);
+  }
+
   function OtherTab() {
+    if (image && window.vzFrames) ShowDimmed(image);
+    else if (channel) channel.postMessage("picture");
     MessageBox("The calculator is open in another tab", "Use it here", () => {
       if (channel) channel.postMessage("take");
       StartWithLock(false);

@@ -125,9 +125,7 @@ bool FinalTarget(const std::string& path, std::string* target) {
     return false;
 }
 
-// A registry file is a few kilobytes; one far larger was not written by us
-// and is not read into memory.
-constexpr off_t kMaxFileBytes = 16 << 20;
+constexpr off_t kMaxFileBytes = (off_t)kHiveReadLimit;
 
 // False with errno set, or with errno 0 when the file grew past the limit.
 bool ReadWholeFile(int fd, std::string* bytes) {

@@ -7,6 +7,10 @@
 
 #include "platform/core/hive.h"
 
+// A stored hive is a few kilobytes; one far larger was not written by us and
+// is not read into memory (the desktop's file, an import in the page).
+constexpr size_t kHiveReadLimit = 16 << 20;
+
 // Called before a registry call while no key handle is open. Replaces the
 // tree with the stored one when the store has not been read yet or was
 // changed by someone else (not while the tree has unsaved changes: dirty);

@@ -38,6 +38,7 @@
 
 #include "platform/core/hive.h"
 #include "platform/core/hosttext.h"
+#include "platform/core/registry_store.h"
 #include "platform/host_seam.h"
 
 namespace {
@@ -320,10 +321,49 @@ EMSCRIPTEN_KEEPALIVE void WebHibernate() {
     if (HWND main = ProgramMainWindow()) SendMessageW(main, WM_HIBERNATE, 0, 0);
 }
 
-// True when the text is a hive the registry can load (an import).
-EMSCRIPTEN_KEEPALIVE int WebHiveValid(const char* text) {
+// The most an import reads, in bytes: the page refuses a larger file
+// before it reads it.
+EMSCRIPTEN_KEEPALIVE int WebHiveReadLimit() { return (int)kHiveReadLimit; }
+
+// An import's file as it was read, its bytes in the hive's text form: ""
+// when the registry can load it and it holds the calculator's settings and
+// nothing else, otherwise why not, in a sentence for the page's message box.
+// The parsed tree is gone when this returns; the verdict stays in a static
+// buffer until the next call, so the page frees nothing of it.
+EMSCRIPTEN_KEEPALIVE const char* WebHiveValid(const uint8_t* bytes, int size) {
+    static std::string verdict;
+    static const char16_t kOwnKey[] = u"HKEY_CURRENT_USER\\Software\\ZNT\\VazuVevo2";
+    const size_t own = sizeof kOwnKey / sizeof kOwnKey[0] - 1;
+    verdict.clear();
+    if (size < 0 || (size_t)size > kHiveReadLimit) {
+        verdict = "The file is larger than " + std::to_string(kHiveReadLimit >> 20) +
+                  " MiB, the most the calculator reads: it was not imported.";
+        return verdict.c_str();
+    }
     Hive hive;
-    return text && HiveParse(text, std::strlen(text), &hive, nullptr) ? 1 : 0;
+    HiveParseError error{0, ""};
+    if (!HiveParse(bytes, (size_t)size, &hive, &error)) {
+        std::string where = error.line > 0 ? "line " + std::to_string(error.line) + ": " : std::string();
+        verdict = size == 0 ? "The file is empty: it was not imported."
+                            : "The file is damaged (" + where + error.what + "): it was not imported.";
+        return verdict.c_str();
+    }
+    std::u16string foreign;
+    int others = 0;
+    for (const HiveKey& key : hive.keys) {
+        std::u16string_view path = key.path;
+        bool ours = path.size() >= own && HiveNamesEqual(path.substr(0, own), kOwnKey) &&
+                    (path.size() == own || path[own] == u'\\');
+        if (ours) continue;
+        if (others++ == 0) foreign = key.path;
+    }
+    if (others > 0) {
+        verdict = "The file holds " + Utf8FromUtf16(foreign) +
+                  (others > 1 ? " and " + std::to_string(others - 1) + " other keys" : std::string()) +
+                  ", not the calculator's settings: it was not imported.";
+        return verdict.c_str();
+    }
+    return verdict.c_str();
 }
 
 }   // extern "C"
@@ -336,7 +376,9 @@ int main() {
     g_host = &kWebHost;
     PlatformInit();
     static ModuleRecord module;
-    static WCHAR commandLine[1];
+    // The page may be discarded while hidden: the program keeps its editor
+    // text as a draft (WebHibernate) and takes it back here.
+    static WCHAR commandLine[] = u"/draft";
     int status = WinMain(&module, nullptr, commandLine, SW_SHOWNORMAL);
     Present();
     PublishTree();

@@ -42,11 +42,11 @@ void CalculatorInProcess::TearDown() { HeadlessRemoveDir(dir_); }
 
 bool CalculatorInProcess::StepsRanOut() { return g_closeAsked; }
 
-int CalculatorInProcess::Run(std::vector<std::function<void()>> steps) {
+int CalculatorInProcess::Run(std::vector<std::function<void()>> steps, LPWSTR commandLine) {
     g_steps = std::move(steps);
     g_nextStep = 0;
     g_closeAsked = false;
-    return WinMain(nullptr, nullptr, nullptr, SW_SHOW);
+    return WinMain(nullptr, nullptr, commandLine, SW_SHOW);
 }
 
 void PressKeyAt(int index, UINT message) {

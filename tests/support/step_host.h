@@ -17,8 +17,8 @@ class CalculatorInProcess : public testing::Test {
   protected:
     void SetUp() override;
     void TearDown() override;
-    // WinMain's result.
-    int Run(std::vector<std::function<void()>> steps);
+    // WinMain's result; the command line is the program's own ("/draft").
+    int Run(std::vector<std::function<void()>> steps, LPWSTR commandLine = nullptr);
     // True when the steps ran out and the host had to close the program.
     static bool StepsRanOut();
     std::string dir_;

@@ -34,6 +34,31 @@ class UiInProcess : public CalculatorInProcess {
         }
         return joined;
     }
+    // The stored draft, or "(none)".
+    static std::u16string SavedDraft() {
+        HKEY key = nullptr;
+        if (RegOpenKeyExW(HKEY_CURRENT_USER, u"Software\\ZNT\\VazuVevo2", 0, KEY_READ, &key) != ERROR_SUCCESS)
+            return u"(no key)";
+        WCHAR data[1024] = {};
+        DWORD type = 0, size = sizeof data - sizeof(WCHAR);
+        LONG result = RegQueryValueExW(key, u"Draft", nullptr, &type, (LPBYTE)data, &size);
+        RegCloseKey(key);
+        if (result != ERROR_SUCCESS) return u"(none)";
+        return type == REG_SZ ? std::u16string(data) : u"(not REG_SZ)";
+    }
+    static void StoreDraft(LPCWSTR text) {
+        HKEY key = nullptr;
+        ASSERT_EQ(
+            RegCreateKeyExW(HKEY_CURRENT_USER, u"Software\\ZNT\\VazuVevo2", 0, nullptr, 0, 0, nullptr, &key, nullptr),
+            ERROR_SUCCESS);
+        RegSetValueExW(key, u"Draft", 0, REG_SZ, (const BYTE*)text, (DWORD)((lstrlenW(text) + 1) * sizeof(WCHAR)));
+        RegCloseKey(key);
+    }
+    static std::u16string EditorText() {
+        WCHAR text[600] = {};
+        GetWindowTextW(g_editor, text, 600);
+        return text;
+    }
 };
 
 void Ctrl(UINT letter) {
@@ -73,6 +98,57 @@ TEST_F(UiInProcess, HibernateSavesAtOnceWithoutTheEditorText) {
     EXPECT_EQ(status, 0);
     EXPECT_EQ(afterHibernate, u"1+1");
     EXPECT_EQ(SavedHistory(), u"1+1|9*9");
+}
+
+// Started with "/draft" (the page), the text typed before a hibernation
+// comes back at the next start, the caret at its end, and stays out of the
+// history until a real exit adds it and removes the draft. Started without
+// it (the desktop), a stored draft is neither loaded nor removed.
+TEST_F(UiInProcess, TheDraftComesBackOnlyWhereItIsKept) {
+    struct Case {
+        const char16_t* commandLine;
+        const char16_t* editorAtStart;
+        const char16_t* draftAfterHibernate;
+        const char16_t* historyAfterHibernate;
+        const char16_t* draftAtEnd;
+        const char16_t* historyAtEnd;
+    };
+    const Case cases[] = {
+        {u"/draft", u"7*7", u"7*712+", u"", u"(none)", u"7*712+"},
+        {nullptr, u"", u"7*7", u"", u"7*7", u"12+"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.commandLine ? "/draft" : "no switch");
+        TearDown();
+        SetUp();
+        StoreDraft(u"7*7");
+        static std::u16string atStart, draftAfter, historyAfter;
+        static DWORD caret;
+        WCHAR line[16] = {};
+        if (c.commandLine) lstrcpyW(line, c.commandLine);
+        int status = Run({
+                             [] {
+                                 atStart = EditorText();
+                                 DWORD start = 0;
+                                 SendMessageW(g_editor, EM_GETSEL, (WPARAM)&start, (LPARAM)&caret);
+                             },
+                             [] { TypeText(u"12+"); },
+                             [] { SendMessageW(g_mainWindow, WM_HIBERNATE, 0, 0); },
+                             [] {
+                                 draftAfter = SavedDraft();
+                                 historyAfter = SavedHistory();
+                             },
+                             [] { InputClose(); },
+                         },
+                         c.commandLine ? line : nullptr);
+        EXPECT_EQ(status, 0);
+        EXPECT_EQ(atStart, c.editorAtStart);
+        EXPECT_EQ(caret, (DWORD)atStart.size());
+        EXPECT_EQ(draftAfter, c.draftAfterHibernate);
+        EXPECT_EQ(historyAfter, c.historyAfterHibernate);
+        EXPECT_EQ(SavedDraft(), c.draftAtEnd);
+        EXPECT_EQ(SavedHistory(), c.historyAtEnd);
+    }
 }
 
 TEST_F(UiInProcess, CtrlAOnTheMainWindowOpensTheAboutBox) {

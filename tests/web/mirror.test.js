@@ -122,10 +122,13 @@ test("every button's accessible name and box match the layer's tree, after 2ndF,
 });
 
 // The answer's live region: the element Chromium marks polite, its text.
+// Beside it the page has one polite status line of its own (#flash: what
+// cannot be typed).
 async function LiveRegion(page) {
   const browser = await BrowserTree(page);
   const live = browser.nodes.filter((n) => n.properties.live === "polite");
-  assert.strictEqual(live.length, 1, "one polite live region");
+  assert.strictEqual(live.length, 2, "the answer's polite live region and the page's status line");
+  assert.strictEqual(await page.evaluate(() => document.querySelectorAll("#mirror [aria-live=polite]").length), 1);
   return page.evaluate(() => document.querySelector("#mirror [aria-live=polite]").textContent);
 }
 

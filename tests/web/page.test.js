@@ -42,7 +42,7 @@ function Stored(page) {
   return page.evaluate(() => localStorage.getItem("vazuvevo2.registry"));
 }
 
-test("settings survive a reload; hiding saves without the editor text, a real exit with it", async () => {
+test("settings survive a reload; hiding saves the editor text only as the draft, a real exit into the history", async () => {
   const { context, page } = await Fresh();
   try {
     await Script(page, "@key 28\ntype A:=10\nkey RETURN\ntype 7*7\n");
@@ -60,12 +60,14 @@ test("settings survive a reload; hiding saves without the editor text, a real ex
       "display: 0 | D H",
       "text: A:=10",
     ]);
-    // A real exit adds the unevaluated text to the history.
+    // A real exit adds the unevaluated text to the history; the draft
+    // 7*7 came back into the editor and joined it when Up was pressed.
     await Script(page, "menu Edit/Clear\ntype 6*6\nmenu File/Exit\n");
     await page.waitForFunction(() => !window.vzRunning());
     await Reload(page);
-    assert.deepStrictEqual(await Script(page, "key UP\nprint text 1003\nkey UP\nprint text 1003\n"), [
+    assert.deepStrictEqual(await Script(page, "key UP\nprint text 1003\nkey UP\nprint text 1003\nkey UP\nprint text 1003\n"), [
       "text: 6*6",
+      "text: 7*7",
       "text: A:=10",
     ]);
   } finally {
@@ -160,9 +162,11 @@ test("the clipboard is the browser's, with the permission granted", async () => 
   }
 });
 
-test('"Manual" and "Web" open the shipped text and HTML manual in a new tab', async () => {
+// The page opens the HTML manual for both (it has a layout for a phone's
+// screen); the desktop's Manual stays the text one.
+test('"Manual" and "Web" open the shipped HTML manual in a new tab', async () => {
   const kItems = [
-    ["Manual", "vazuvevo2.txt"],
+    ["Manual", "vazuvevo2.html"],
     ["Web", "vazuvevo2.html"],
   ];
   for (const [item, file] of kItems) {
