@@ -154,6 +154,10 @@ bool GdiReloadPicture(GdiObject* bitmap) {
             bestWidth = w;
         }
     }
+    // The old pixels are replaced whole: they go first, so that the bitmap
+    // and its decoded picture are not both held at once (for the keyboard's
+    // picture at scale 2, 0.9 MiB each).
+    std::vector<uint32_t>().swap(bitmap->pixels);
     DibPicture picture;
     if (!DecodeBmp(best->bytes, best->size, &picture) && !DecodeBmp(data->bytes, data->size, &picture)) {
         bitmap->pixels.assign(static_cast<size_t>(bitmap->width) * bitmap->height * s * s, 0);
