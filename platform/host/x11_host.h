@@ -69,7 +69,9 @@ void X11SetIcon();
 // Asks whether the server has MIT-SHM along with the start's other requests.
 void X11PresentPrefetch();
 // Finds whether MIT-SHM can be used (a local display, the extension
-// present); else plain PutImage in strips.
+// present; else plain PutImage in strips) and asks for its version.
+void X11PresentAskVersion();
+// Makes what presenting needs once the window exists.
 void X11PresentStart();
 // Reads the server's word on the first shared segment, once the first frame
 // is on its way; a server that could not attach it gets PutImage from then

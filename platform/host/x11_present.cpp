@@ -168,13 +168,9 @@ void X11PresentPrefetch() {
         xcb_prefetch_extension_data(g_x11.connection, &xcb_shm_id);
 }
 
-void X11PresentStart() {
+void X11PresentAskVersion() {
     xcb_connection_t* c = g_x11.connection;
-    g_gc = xcb_generate_id(c);
-    const uint32_t noExposures[] = {0};
-    xcb_create_gc(c, g_gc, g_x11.window, XCB_GC_GRAPHICS_EXPOSURES, noExposures);
     g_shm = false;
-    g_whole = true;
     if (!LocalSocket(xcb_get_file_descriptor(c))) return;
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
     if (!shm || !shm->present) return;
@@ -183,6 +179,14 @@ void X11PresentStart() {
     g_versionAsked = true;
     g_completionType = (uint8_t)(shm->first_event + XCB_SHM_COMPLETION);
     g_shm = true;
+}
+
+void X11PresentStart() {
+    xcb_connection_t* c = g_x11.connection;
+    g_gc = xcb_generate_id(c);
+    const uint32_t noExposures[] = {0};
+    xcb_create_gc(c, g_gc, g_x11.window, XCB_GC_GRAPHICS_EXPOSURES, noExposures);
+    g_whole = true;
 }
 
 bool X11PresentConfirm() {
