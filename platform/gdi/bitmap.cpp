@@ -86,7 +86,7 @@ GdiObject* LoadPicture(const BITMAPRESOURCE* data) {
     DibPicture first;
     if (!DecodeBmp(data->bytes, data->size, &first)) return nullptr;
     GdiObject* bitmap = GdiScale() == 1 ? GdiAdoptBitmap(first.width, first.height, &first.pixels)
-                                        : GdiNewBitmap(first.width, first.height);
+                                        : GdiNewUnfilledBitmap(first.width, first.height);
     if (!bitmap) return nullptr;
     bitmap->picture = data;
     if (bitmap->scale != 1) GdiReloadPicture(bitmap);
