@@ -1,7 +1,7 @@
 // The desktop keyboard through libxkbcommon, shared by the X11 and Wayland
 // hosts: the keymap and its state, the device's virtual keys and the
 // characters they type, dead keys and Compose sequences (xkb_compose, from
-// the user's locale, loaded as the first key is pressed), and key repeat for a
+// the user's locale, loaded after the first frame), and key repeat for a
 // host whose server does not repeat for it (Wayland).
 //
 // A key press becomes InputKey(WM_KEYDOWN, vk, character): the character is
@@ -37,11 +37,7 @@ void DesktopKeysKey(uint32_t keycode, bool down);
 // Every key that is down goes up (the window lost the keyboard).
 void DesktopKeysReleaseAll();
 
-// The Compose table from the locale, once. The hosts call it as a key is
-// pressed, before the key is handled: a session that only clicks never
-// parses the locale's Compose file (about 1.5 ms and 0.35 MiB at its peak),
-// and the first key pays it once. Not only at a dead key or the Compose
-// key: a user's own Compose file may begin a sequence with any key.
+// The Compose table from the locale, once; call it after the first frame.
 void DesktopKeysLoadCompose();
 
 // Repeat done by the host (Wayland): rate keys per second (0: none) after

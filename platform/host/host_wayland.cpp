@@ -391,6 +391,7 @@ void Pump(bool wait) {
         wl_display_flush(g_wl.display);
         Activate(g_launchToken);
         g_launchToken.clear();
+        DesktopKeysLoadCompose();
     }
     WaitForEvents(wait && !g_closeAsked);
     if (DesktopWaitTakeCloseSignal()) {

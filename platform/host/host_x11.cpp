@@ -8,8 +8,8 @@
 // The start (VzDesktopHostStart) connects, interns every atom in one batch,
 // reads Xft.dpi and the work area, chooses the scale and creates the window
 // unmapped. The first pump maps it and sends the first frame at once; what
-// is not needed for that frame (the keyboard's map, the icon) follows it,
-// and the Compose table waits for the first key press. A copy that only hands over to the one already running
+// is not needed for that frame (the keyboard's map, the icon, the Compose
+// table) follows it. A copy that only hands over to the one already running
 // never pumps, so it never maps a window.
 //
 // The window's background is the margins' colour, so the server paints the
@@ -347,9 +347,7 @@ void Handle(const xcb_generic_event_t* e) {
     case XCB_KEY_RELEASE: {
         const auto* k = reinterpret_cast<const xcb_key_press_event_t*>(e);
         g_x11.lastTime = k->time;
-        if (!g_keyboardReady) break;
-        if ((e->response_type & 0x7F) == XCB_KEY_PRESS) DesktopKeysLoadCompose();
-        X11KeyboardKey(k);
+        if (g_keyboardReady) X11KeyboardKey(k);
         break;
     }
     case XCB_BUTTON_PRESS:
@@ -421,6 +419,7 @@ void ShowFirst() {
     g_keyboardReady = X11KeyboardStart();
     X11SetIcon();
     xcb_flush(g_x11.connection);
+    if (g_keyboardReady) DesktopKeysLoadCompose();
 }
 
 void Pump(bool wait) {

@@ -187,7 +187,6 @@ void OnKeyboardEnter(void*, wl_keyboard*, uint32_t serial, wl_surface*, wl_array
 void OnKeyboardLeave(void*, wl_keyboard*, uint32_t, wl_surface*) { DesktopKeysReleaseAll(); }
 void OnKey(void*, wl_keyboard*, uint32_t serial, uint32_t, uint32_t key, uint32_t state) {
     g_serial = serial;
-    if (state == WL_KEYBOARD_KEY_STATE_PRESSED) DesktopKeysLoadCompose();
     DesktopKeysKey(key + 8, state == WL_KEYBOARD_KEY_STATE_PRESSED);
 }
 void OnModifiers(void*, wl_keyboard*, uint32_t, uint32_t depressed, uint32_t latched, uint32_t locked, uint32_t group) {
