@@ -115,6 +115,14 @@ void ComposeScreen(uint32_t* out);
 // The same picture, kept by the window manager and composed again only where
 // it changed since the last call; valid until the next call.
 const uint32_t* ScreenPixels();
+// The memory ScreenPixels composes into from now on, given by the host so
+// that the picture it shows needs no copy of its own (memory shared with a
+// display server): kScreenWidth x kScreenHeight device units at the current
+// scale, ScreenScale() squared pixels each, composed whole on the next call.
+// The screen gives it up when the scale changes; null takes the layer's own
+// memory back (before the host frees its own). The host must not let
+// ScreenPixels run while something else still reads the memory.
+void ScreenUseMemory(uint32_t* pixels);
 // The parts of the picture (device units) that ScreenPixels composed anew
 // since the last call: up to capacity separate rectangles in areas (more are
 // merged into the last), and their number, 0 when nothing changed.

@@ -96,7 +96,7 @@ GdiObject* LoadPicture(const BITMAPRESOURCE* data) {
     DibPicture first;
     if (!DecodeBmp(data->bytes, data->size, &first)) return nullptr;
     GdiObject* bitmap = GdiScale() == 1 ? GdiAdoptBitmap(first.width, first.height, &first.pixels)
-                                        : GdiNewBitmap(first.width, first.height);
+                                        : GdiNewUnfilledBitmap(first.width, first.height);
     if (!bitmap) return nullptr;
     bitmap->picture = data;
     if (bitmap->scale != 1) GdiReloadPicture(bitmap);
@@ -164,6 +164,10 @@ bool GdiReloadPicture(GdiObject* bitmap) {
             bestWidth = w;
         }
     }
+    // The old pixels are replaced whole: they go first, so that the bitmap
+    // and its decoded picture are not both held at once (for the keyboard's
+    // picture at scale 2, 0.9 MiB each).
+    std::vector<uint32_t>().swap(bitmap->pixels);
     DibPicture picture;
     if (bestWidth != wanted && DrawPicture(data, s, &picture) && picture.width == wanted) {
         FillFrom(bitmap, &picture);

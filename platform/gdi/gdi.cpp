@@ -283,13 +283,18 @@ bool GdiSurfaceRect(const DrawTarget& t, const RECT& logical, RECT* out) {
     return IntersectRect(out, &moved, &t.clip);
 }
 
-GdiObject* GdiNewBitmap(int width, int height) {
+GdiObject* GdiNewUnfilledBitmap(int width, int height) {
     if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide) return nullptr;
     GdiObject* b = NewObject(kGdiBitmap, 0, false);
     b->width = width;
     b->height = height;
     b->scale = g_scale;
-    b->pixels.assign(static_cast<size_t>(width) * height * g_scale * g_scale, 0);
+    return b;
+}
+
+GdiObject* GdiNewBitmap(int width, int height) {
+    GdiObject* b = GdiNewUnfilledBitmap(width, height);
+    if (b) b->pixels.assign(static_cast<size_t>(width) * height * g_scale * g_scale, 0);
     return b;
 }
 

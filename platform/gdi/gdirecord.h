@@ -100,6 +100,9 @@ bool GdiSurfaceRect(const DrawTarget& target, const RECT& logical, RECT* out);
 // A new bitmap of that device size (black) at the current scale, or null
 // for a size out of range.
 GdiObject* GdiNewBitmap(int width, int height);
+// The same with no pixels yet, for a caller that fills them whole at once
+// (GdiReloadPicture): a black fill would only be thrown away.
+GdiObject* GdiNewUnfilledBitmap(int width, int height);
 // A new bitmap that takes over pixels (width x height, rows top to bottom,
 // one per device unit) instead of allocating its own, enlarged by nearest
 // neighbour at a scale above 1; null, pixels untouched, for a size out of

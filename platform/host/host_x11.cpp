@@ -24,6 +24,7 @@
 #include <limits.h>
 #include <time.h>
 #include <unistd.h>
+#include <xcb/bigreq.h>
 
 #include <cassert>
 #include <cstdio>
@@ -115,11 +116,14 @@ double XftDpiFrom(const char* text, size_t size) {
     return 0;
 }
 
-// Every atom in one batch: all the requests go out, then the replies are read.
-bool InternAtoms() {
-    xcb_intern_atom_cookie_t cookies[kAtomCount];
+// Every atom in one batch: all the requests go out (AskAtoms), then the
+// replies are read (ReadAtoms).
+void AskAtoms(xcb_intern_atom_cookie_t* cookies) {
     for (int i = 0; i < kAtomCount; i++)
         cookies[i] = xcb_intern_atom(g_x11.connection, 0, (uint16_t)std::strlen(kX11AtomNames[i]), kX11AtomNames[i]);
+}
+
+bool ReadAtoms(const xcb_intern_atom_cookie_t* cookies) {
     bool all = true;
     for (int i = 0; i < kAtomCount; i++) {
         xcb_intern_atom_reply_t* reply = xcb_intern_atom_reply(g_x11.connection, cookies[i], nullptr);
@@ -523,7 +527,11 @@ int Start(int askedScale) {
     }
     xcb_connection_t* c = g_x11.connection;
     TakeLaunchIds();
-    xcb_prefetch_maximum_request_length(c);
+    // The start's questions go out together and are answered in one round
+    // trip: whether the server has BIG-REQUESTS and MIT-SHM, the resources
+    // and the atoms. Asking for the largest request length waits only for
+    // the first of those answers.
+    xcb_prefetch_extension_data(c, &xcb_big_requests_id);
     X11PresentPrefetch();
     xcb_screen_iterator_t screens = xcb_setup_roots_iterator(xcb_get_setup(c));
     for (int i = 0; i < screenNumber && screens.rem; i++) xcb_screen_next(&screens);
@@ -534,7 +542,12 @@ int Start(int askedScale) {
     }
     xcb_get_property_cookie_t resources =
         xcb_get_property(c, 0, g_x11.screen->root, XCB_ATOM_RESOURCE_MANAGER, XCB_ATOM_STRING, 0, 16384);
-    if (!InternAtoms()) {
+    xcb_intern_atom_cookie_t atoms[kAtomCount];
+    AskAtoms(atoms);
+    xcb_prefetch_maximum_request_length(c);
+    // MIT-SHM's version goes with the work area's request.
+    X11PresentAskVersion();
+    if (!ReadAtoms(atoms)) {
         std::fputs("vazuvevo2: the display did not answer\n", stderr);
         return 2;
     }
@@ -557,6 +570,9 @@ int Start(int askedScale) {
     DesktopWaitCatchSignals();
     DesktopWaitAdd(xcb_get_file_descriptor(c), POLLIN, OnDisplayReady);
     g_host = &kX11Host;
+    // The server makes the window while the program builds its own, and
+    // the version's answer waits for the first frame.
+    xcb_flush(c);
     return 0;
 }
 

@@ -70,23 +70,25 @@ void X11SetIcon();
 // Asks whether the server has MIT-SHM along with the start's other requests.
 void X11PresentPrefetch();
 // Finds whether MIT-SHM can be used (a local display, the extension
-// present); else plain PutImage in strips.
+// present; else plain PutImage in strips) and asks for its version.
+void X11PresentAskVersion();
+// Makes what presenting needs once the window exists.
 void X11PresentStart();
 // Reads the server's word on the first shared segment, once the first frame
 // is on its way; a server that could not attach it gets PutImage from then
 // on, and true says the frame must be sent again.
 bool X11PresentConfirm();
-// The window is width x height: the picture is laid out anew and every
-// buffer is sent whole next time.
+// The window is width x height: the picture is laid out anew and sent
+// whole next time.
 void X11PresentResize(int width, int height);
 // The window lost what it showed (an expose): it is sent again whole.
 void X11PresentExpose();
-// Sends what changed to the window; false when both buffers were still in
-// the server's hands (the caller presents again after the completion).
+// Sends what changed to the window; false when the shared picture is still
+// in the server's hands (the caller presents again after the completion).
 bool X11Present();
-// Sends what changed, waiting for a buffer when both are in the server's hands.
+// Sends what changed, waiting for the server to finish with the picture first.
 void X11PresentNow();
-// A shared-memory completion event: its buffer may be written again.
+// A shared-memory completion event: the picture may be composed into again.
 bool X11PresentHandleEvent(const xcb_generic_event_t* event);
 void X11PresentStop();
 

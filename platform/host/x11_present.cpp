@@ -1,12 +1,15 @@
-// The X11 host's picture on its way to the window: two buffers in memory
-// shared with the server (MIT-SHM), each filled with only what it lacks and
-// sent as the changed rectangles; a buffer is written again only once the
-// server's completion event says it has read it. The second buffer is made
-// only when a frame is due while the first is still being read, which a
-// local server seldom lets happen, so it usually costs no memory. Where MIT-SHM cannot be
-// used (the extension absent, a display over the network, a segment the
-// server cannot attach) one buffer in our memory goes out through plain
-// PutImage in strips that fit the largest request.
+// The X11 host's picture on its way to the window. With MIT-SHM the
+// layer composes its picture straight into memory shared with the server
+// (ScreenUseMemory), so the picture is kept once and never copied: the
+// rectangles the layer composed anew are put from it, and the layer
+// composes into it again only once the server's completion event says it
+// has read what it was sent. The windows' own pixels are the back buffer:
+// they are drawn into at any time, and copied into the shared picture only
+// while the server is not reading it. The window's background is the
+// margins' colour, so the server paints the margins itself. Where MIT-SHM
+// cannot be used (the extension absent, a display over the network, a
+// segment the server cannot attach) the rectangles go from the layer's own
+// picture through plain PutImage, in strips that fit the largest request.
 //
 // A segment is a memfd handed to the server (MIT-SHM 1.2) on a local
 // socket, else a System V segment; the first one is attached with a check,
@@ -19,6 +22,7 @@
 #include <xcb/shm.h>
 
 #include <algorithm>
+#include <cassert>
 #include <cstdlib>
 #include <cstring>
 #include <vector>
@@ -27,12 +31,11 @@
 
 namespace {
 
-constexpr int kBufferCount = 2;
-
 struct Segment {
     xcb_shm_seg_t id;   // 0: none
     void* memory;
     size_t bytes;
+    int scale;   // the layer's scale it was made for
     bool busy;   // sent, its completion not yet seen
 };
 
@@ -40,16 +43,14 @@ bool g_shm;     // presenting through MIT-SHM
 bool g_shmFd;   // segments are memfds (MIT-SHM 1.2 on a local socket)
 uint8_t g_completionType;
 xcb_gcontext_t g_gc;
-DesktopBuffer g_buffers[kBufferCount];
-Segment g_segments[kBufferCount];
-int g_lastBuffer;
-bool g_attached;   // a segment was attached once
+Segment g_segment;     // the layer's composed picture, shared with the server
+bool g_whole;          // the window lost what it showed: the whole picture goes next
+bool g_attached;       // a segment was attached once
+bool g_versionAsked;   // its reply not read yet
 xcb_shm_query_version_cookie_t g_version;
-bool g_versionAsked;          // its reply not read yet
 xcb_void_cookie_t g_attach;   // the first attach, to be confirmed
 bool g_attachAsked;
-std::vector<uint32_t> g_plainPixels;   // the PutImage buffer
-std::vector<uint32_t> g_strip;         // rows of a rectangle, side by side
+std::vector<uint32_t> g_strip;   // rows of a rectangle, side by side
 
 bool LocalSocket(int fd) {
     sockaddr_storage address{};
@@ -57,14 +58,18 @@ bool LocalSocket(int fd) {
     return getsockname(fd, reinterpret_cast<sockaddr*>(&address), &size) == 0 && address.ss_family == AF_UNIX;
 }
 
-void FreeSegment(Segment* s) {
-    if (!s->id) return;
-    xcb_shm_detach(g_x11.connection, s->id);
+// The segment goes: the layer composes into its own memory again if it
+// still used this one (a scale change has already taken it back).
+void FreeSegment() {
+    Segment& s = g_segment;
+    if (!s.id) return;
+    if (s.scale == ScreenScale()) ScreenUseMemory(nullptr);
+    xcb_shm_detach(g_x11.connection, s.id);
     if (g_shmFd)
-        munmap(s->memory, s->bytes);
+        munmap(s.memory, s.bytes);
     else
-        shmdt(s->memory);
-    *s = Segment{};
+        shmdt(s.memory);
+    s = Segment{};
 }
 
 // The server's MIT-SHM version, asked for at start: 1.2 takes memfds.
@@ -118,29 +123,33 @@ bool MakeSegment(Segment* s, size_t bytes, bool checked) {
         std::free(xcb_get_input_focus_reply(c, xcb_get_input_focus(c), nullptr));
         shmctl(sysvId, IPC_RMID, nullptr);
     }
-    *s = Segment{id, memory, bytes, false};
+    *s = Segment{id, memory, bytes, ScreenScale(), false};
     g_attached = true;
     return true;
 }
 
-// Gives up MIT-SHM: from now on one buffer and PutImage.
+// Gives up MIT-SHM: from now on the layer's own picture and PutImage.
 void UsePlain() {
-    for (Segment& s : g_segments) FreeSegment(&s);
+    FreeSegment();
     g_shm = false;
+    g_whole = true;
 }
 
-void PutPlain(const RECT& r) {
+// r (window pixels, inside the picture) through plain PutImage.
+void PutPlain(const uint32_t* picture, const RECT& r) {
     const DesktopFrame& f = g_x11.frame;
+    const int pictureWidth = kScreenWidth * f.scale;
     const int w = r.right - r.left;
     const uint32_t rowBytes = (uint32_t)w * 4;
     const uint32_t maxRows = (g_x11.maxRequestBytes - 64) / rowBytes;
     const int stripRows = maxRows > 0 ? (int)maxRows : 1;
     for (int y = r.top; y < r.bottom; y += stripRows) {
         const int rows = std::min(stripRows, r.bottom - y);
-        const uint32_t* from = g_plainPixels.data() + (size_t)y * f.width + r.left;
-        if (w != f.width) {
+        const uint32_t* from = picture + (size_t)(y - f.offset.y) * pictureWidth + (r.left - f.offset.x);
+        if (w != pictureWidth) {
             g_strip.resize((size_t)w * rows);
-            for (int i = 0; i < rows; i++) std::memcpy(&g_strip[(size_t)i * w], from + (size_t)i * f.width, rowBytes);
+            for (int i = 0; i < rows; i++)
+                std::memcpy(&g_strip[(size_t)i * w], from + (size_t)i * pictureWidth, rowBytes);
             from = g_strip.data();
         }
         xcb_put_image(g_x11.connection, XCB_IMAGE_FORMAT_Z_PIXMAP, g_x11.window, g_gc, (uint16_t)w, (uint16_t)rows,
@@ -159,11 +168,8 @@ void X11PresentPrefetch() {
         xcb_prefetch_extension_data(g_x11.connection, &xcb_shm_id);
 }
 
-void X11PresentStart() {
+void X11PresentAskVersion() {
     xcb_connection_t* c = g_x11.connection;
-    g_gc = xcb_generate_id(c);
-    const uint32_t noExposures[] = {0};
-    xcb_create_gc(c, g_gc, g_x11.window, XCB_GC_GRAPHICS_EXPOSURES, noExposures);
     g_shm = false;
     if (!LocalSocket(xcb_get_file_descriptor(c))) return;
     const xcb_query_extension_reply_t* shm = xcb_get_extension_data(c, &xcb_shm_id);
@@ -175,6 +181,14 @@ void X11PresentStart() {
     g_shm = true;
 }
 
+void X11PresentStart() {
+    xcb_connection_t* c = g_x11.connection;
+    g_gc = xcb_generate_id(c);
+    const uint32_t noExposures[] = {0};
+    xcb_create_gc(c, g_gc, g_x11.window, XCB_GC_GRAPHICS_EXPOSURES, noExposures);
+    g_whole = true;
+}
+
 bool X11PresentConfirm() {
     if (!g_attachAsked) return false;
     g_attachAsked = false;
@@ -184,69 +198,65 @@ bool X11PresentConfirm() {
     // The server cannot reach our memory: what it was sent is lost, and
     // goes again through PutImage.
     UsePlain();
-    X11PresentResize(g_x11.frame.width, g_x11.frame.height);
     return true;
 }
 
 void X11PresentResize(int width, int height) {
     DesktopFrameLayout(&g_x11.frame, width, height);
-    const size_t bytes = (size_t)width * height * 4;
-    // A segment too small goes at once: the server has read, or will read,
-    // what it was sent before the detach.
-    for (Segment& seg : g_segments)
-        if (seg.id && seg.bytes < bytes) FreeSegment(&seg);
-    // The segments are made as frames need them: the second only when the
-    // first is still in the server's hands as the next frame is due.
-    if (!g_shm) g_plainPixels.resize(bytes / 4);
-    for (int i = 0; i < kBufferCount; i++) {
-        g_buffers[i].pixels = g_shm ? static_cast<uint32_t*>(g_segments[i].memory) : g_plainPixels.data();
-        g_buffers[i].stride = width;
-        DesktopBufferNeedsWhole(&g_buffers[i]);
-    }
+    // A segment of another scale goes at once: the server has read, or will
+    // read, what it was sent before the detach.
+    if (g_segment.id && g_segment.scale != g_x11.frame.scale) FreeSegment();
+    g_whole = true;
 }
 
-void X11PresentExpose() {
-    for (DesktopBuffer& b : g_buffers) DesktopBufferNeedsWhole(&b);
-}
+void X11PresentExpose() { g_whole = true; }
 
 bool X11Present() {
     const DesktopFrame& f = g_x11.frame;
-    RECT sent[kScreenChangedAreas];
-    if (!g_shm) {
-        DesktopFrameCollect(f, g_buffers, 1);
-        const int count = DesktopFrameFill(f, &g_buffers[0], sent);
-        for (int i = 0; i < count; i++) PutPlain(sent[i]);
-        return true;
-    }
-    DesktopFrameCollect(f, g_buffers, kBufferCount);
-    // The buffer sent last lacks the least; the other is the fallback.
-    int use = -1;
-    for (int k = 0; k < kBufferCount && use < 0; k++) {
-        const int i = (g_lastBuffer + k) % kBufferCount;
-        if (!g_segments[i].busy) use = i;
-    }
-    if (use < 0) return false;
-    Segment& s = g_segments[use];
-    if (!s.id) {
-        if (!MakeSegment(&s, (size_t)f.width * f.height * 4, !g_attached)) {
+    assert(f.scale == ScreenScale());
+    if (g_shm && g_segment.busy) return false;
+    if (g_shm && !g_segment.id) {
+        const size_t bytes = (size_t)kScreenWidth * kScreenHeight * f.scale * f.scale * 4;
+        if (!MakeSegment(&g_segment, bytes, !g_attached)) {
             UsePlain();
-            X11PresentResize(f.width, f.height);
             return X11Present();
         }
-        g_buffers[use].pixels = static_cast<uint32_t*>(s.memory);
-        DesktopBufferNeedsWhole(&g_buffers[use]);
+        ScreenUseMemory(static_cast<uint32_t*>(g_segment.memory));
+        g_whole = true;
     }
-    const int count = DesktopFrameFill(f, &g_buffers[use], sent);
-    if (count == 0) return true;
+    const uint32_t* picture = ScreenPixels();
+    RECT changed[kScreenChangedAreas];
+    int count = ScreenTakeChanged(changed, kScreenChangedAreas);
+    if (g_whole) {
+        g_whole = false;
+        changed[0] = RECT{0, 0, kScreenWidth, kScreenHeight};
+        count = 1;
+    }
+    // The changed device units as window pixels, clipped to the window.
+    const RECT window{0, 0, f.width, f.height};
+    RECT sent[kScreenChangedAreas];
+    int sentCount = 0;
     for (int i = 0; i < count; i++) {
+        const RECT& u = changed[i];
+        RECT r{u.left * f.scale + f.offset.x, u.top * f.scale + f.offset.y, u.right * f.scale + f.offset.x,
+               u.bottom * f.scale + f.offset.y};
+        if (IntersectRect(&r, &r, &window)) sent[sentCount++] = r;
+    }
+    if (sentCount == 0) return true;
+    if (!g_shm) {
+        for (int i = 0; i < sentCount; i++) PutPlain(picture, sent[i]);
+        return true;
+    }
+    const int pictureWidth = kScreenWidth * f.scale, pictureHeight = kScreenHeight * f.scale;
+    for (int i = 0; i < sentCount; i++) {
         const RECT& r = sent[i];
         // One completion for the lot: the last rectangle asks for it.
-        xcb_shm_put_image(g_x11.connection, g_x11.window, g_gc, (uint16_t)f.width, (uint16_t)f.height, (uint16_t)r.left,
-                          (uint16_t)r.top, (uint16_t)(r.right - r.left), (uint16_t)(r.bottom - r.top), (int16_t)r.left,
-                          (int16_t)r.top, 24, XCB_IMAGE_FORMAT_Z_PIXMAP, i == count - 1, s.id, 0);
+        xcb_shm_put_image(g_x11.connection, g_x11.window, g_gc, (uint16_t)pictureWidth, (uint16_t)pictureHeight,
+                          (uint16_t)(r.left - f.offset.x), (uint16_t)(r.top - f.offset.y), (uint16_t)(r.right - r.left),
+                          (uint16_t)(r.bottom - r.top), (int16_t)r.left, (int16_t)r.top, 24, XCB_IMAGE_FORMAT_Z_PIXMAP,
+                          i == sentCount - 1, g_segment.id, 0);
     }
-    s.busy = true;
-    g_lastBuffer = use;
+    g_segment.busy = true;
     return true;
 }
 
@@ -262,13 +272,8 @@ void X11PresentNow() {
 bool X11PresentHandleEvent(const xcb_generic_event_t* event) {
     if (!IsCompletion(event, nullptr)) return false;
     const auto* done = reinterpret_cast<const xcb_shm_completion_event_t*>(event);
-    for (Segment& s : g_segments)
-        if (s.id && s.id == done->shmseg) s.busy = false;
+    if (g_segment.id && g_segment.id == done->shmseg) g_segment.busy = false;
     return true;
 }
 
-void X11PresentStop() {
-    for (Segment& s : g_segments) FreeSegment(&s);
-    g_plainPixels.clear();
-    g_plainPixels.shrink_to_fit();
-}
+void X11PresentStop() { FreeSegment(); }

@@ -27,6 +27,7 @@ namespace {
 // dirty) before anything reads it.
 uint32_t* g_desktop;                      // the top bar and what lies under all windows
 uint32_t* g_screen;                       // the composed picture
+bool g_screenIsHosts;                     // g_screen is memory the host gave (ScreenUseMemory)
 size_t g_pixelCount;                      // of each
 bool g_desktopRowFilled[kScreenHeight];   // by screen unit row
 bool g_desktopReady;
@@ -61,7 +62,10 @@ void PrepareDesktop() {
     if (g_desktopReady) return;
     g_desktopReady = true;
     delete[] g_desktop;
-    delete[] g_screen;
+    // The host's memory is of the old scale's size: it is given up, and the
+    // host gives memory of the new size again if it wants to.
+    if (!g_screenIsHosts) delete[] g_screen;
+    g_screenIsHosts = false;
     g_pixelCount = (size_t)kScreenWidth * kScreenHeight * Scale() * Scale();
     g_desktop = new uint32_t[g_pixelCount];
     g_screen = new uint32_t[g_pixelCount];
@@ -296,6 +300,15 @@ const uint32_t* ScreenPixels() {
     g_dirty.count = 0;
     for (int i = 0; i < dirty.count; i++) ComposeRect(dirty.areas[i]);
     return g_screen;
+}
+
+void ScreenUseMemory(uint32_t* pixels) {
+    PrepareDesktop();
+    if (!g_screenIsHosts) delete[] g_screen;
+    g_screenIsHosts = pixels != nullptr;
+    g_screen = pixels ? pixels : new uint32_t[g_pixelCount];
+    // What the memory holds is not the picture: all of it is composed anew.
+    ScreenDirtyAll();
 }
 
 void ComposeScreen(uint32_t* out) {
