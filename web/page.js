@@ -459,6 +459,21 @@
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     locateFile: (path) => path,
+    // The wasm's download began in index.html with the page; it is compiled
+    // as it arrives. A server that sends it under another type than
+    // application/wasm gets it fetched again, whole.
+    instantiateWasm(imports, done) {
+      const streamed = window.vzWasm || fetch("vazuvevo2.wasm");
+      WebAssembly.instantiateStreaming(streamed, imports)
+        .catch(() =>
+          fetch("vazuvevo2.wasm")
+            .then((r) => r.arrayBuffer())
+            .then((bytes) => WebAssembly.instantiate(bytes, imports))
+        )
+        .then((r) => done(r.instance, r.module))
+        .catch((e) => console.error("the program could not be loaded:", e));
+      return {};
+    },
   };
 
   // One headless-script command, run when the program next finds its queue
