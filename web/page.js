@@ -127,7 +127,10 @@
     context.putImageData(image, 0, 0);
     window.vzFrames++;
     window.vzPresentAt = performance.now();
-    if (!window.vzFirstFrameMs) window.vzFirstFrameMs = window.vzPresentAt;
+    if (!window.vzFirstFrameMs) {
+      window.vzFirstFrameMs = window.vzPresentAt;
+      RegisterWorker();
+    }
   }
 
   // ---------------------------------------------------------------- stylus
@@ -459,18 +462,11 @@
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     locateFile: (path) => path,
-    // The wasm's download began in index.html with the page; it is compiled
-    // as it arrives. A server that sends it under another type than
-    // application/wasm gets it fetched again, whole.
+    // The wasm's download and compilation began in index.html with the page.
     instantiateWasm(imports, done) {
-      const streamed = window.vzWasm || fetch("vazuvevo2.wasm");
-      WebAssembly.instantiateStreaming(streamed, imports)
-        .catch(() =>
-          fetch("vazuvevo2.wasm")
-            .then((r) => r.arrayBuffer())
-            .then((bytes) => WebAssembly.instantiate(bytes, imports))
-        )
-        .then((r) => done(r.instance, r.module))
+      const compiled = window.vzWasm || WebAssembly.compileStreaming(fetch("vazuvevo2.wasm"));
+      compiled
+        .then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
         .catch((e) => console.error("the program could not be loaded:", e));
       return {};
     },
@@ -537,6 +533,11 @@
 
   // ---------------------------------------------------------------- offline
 
-  if ("serviceWorker" in navigator && location.protocol.startsWith("http") && !params.has("nosw"))
-    navigator.serviceWorker.register("sw.js").catch(() => {});
+  // Once the calculator shows: the worker's install downloads the whole site
+  // again, past the HTTP cache, which on a first visit over a slow network
+  // would share the line with the program's own download.
+  function RegisterWorker() {
+    if ("serviceWorker" in navigator && location.protocol.startsWith("http") && !params.has("nosw"))
+      navigator.serviceWorker.register("sw.js").catch(() => {});
+  }
 })();
