@@ -16,8 +16,7 @@
 //   node ../../bench/web/page_bench.js [RUNS] [SLOW_RUNS]
 "use strict";
 
-const { spawn, spawnSync } = require("node:child_process");
-const http = require("node:http");
+const { spawnSync } = require("node:child_process");
 const zlib = require("node:zlib");
 const { PredefinedNetworkConditions } = require(require.resolve("puppeteer-core", { paths: [process.cwd()] }));
 const fs = require("node:fs");
@@ -40,20 +39,6 @@ function SiteFiles(dir) {
     else if (!e.name.endsWith(".gz")) out.push(f);
   }
   return out;
-}
-
-// web/serve.py on a free port.
-async function ServeLikeWebSh() {
-  const port = await new Promise((resolve) => {
-    const s = http.createServer().listen(0, "127.0.0.1", () => {
-      const p = s.address().port;
-      s.close(() => resolve(p));
-    });
-  });
-  const child = spawn("python3", [path.join(d.kRoot, "web/serve.py"), d.kSite, String(port)],
-                      { stdio: ["ignore", "pipe", "ignore"] });
-  await new Promise((resolve) => child.stdout.once("data", resolve));
-  return { url: `http://127.0.0.1:${port}/`, close: () => child.kill() };
 }
 
 async function Throttled(context) {
@@ -100,7 +85,7 @@ async function Throttled(context) {
   }
 
   // Fast 3G, empty cache: the page's first frame, and the same files by fetch().
-  const slow = await ServeLikeWebSh();
+  const slow = await d.ServeWebSh();
   const slowBrowser = await d.Launch();
   const slowFirst = [], arrival = [];
   let bytes = 0;

@@ -12,7 +12,6 @@ const http = require("node:http");
 const os = require("node:os");
 const path = require("node:path");
 const zlib = require("node:zlib");
-const { spawn } = require("node:child_process");
 const d = require("./driver.js");
 
 const env = d.UseBrowser(test);
@@ -229,19 +228,6 @@ test("a failed save at Exit is shown, and the program ends once its box is answe
   }
 });
 
-// `./web.sh --serve`'s server on a free port.
-async function StartServe() {
-  const port = await new Promise((resolve) => {
-    const s = http.createServer().listen(0, "127.0.0.1", () => {
-      const p = s.address().port;
-      s.close(() => resolve(p));
-    });
-  });
-  const child = spawn("python3", [path.join(d.kRoot, "web/serve.py"), d.kSite, String(port)], { stdio: ["ignore", "pipe", "ignore"] });
-  await new Promise((resolve) => child.stdout.once("data", resolve));
-  return { url: `http://127.0.0.1:${port}/`, stop: () => child.kill() };
-}
-
 function Get(url, headers) {
   return new Promise((resolve, reject) =>
     http.get(url, { headers }, (res) => {
@@ -252,7 +238,7 @@ function Get(url, headers) {
 }
 
 test("--serve: no-cache on the page, the worker and the manifest; the .gz copy when gzip is accepted", async () => {
-  const server = await StartServe();
+  const server = await d.ServeWebSh();
   try {
     const cases = [
       // [path, file, no-cache]
@@ -281,6 +267,6 @@ test("--serve: no-cache on the page, the worker and the manifest; the .gz copy w
     }
     assert.strictEqual((await Get(server.url + "vazuvevo2.wasm", {})).headers["content-type"], "application/wasm");
   } finally {
-    server.stop();
+    server.close();
   }
 });
