@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds the calculator for the browser and writes the site into
 # build-web/site/: index.html with everything beside it, for any static file
-# server. `./web.sh --serve [PORT]` also serves it on 127.0.0.1.
+# server, with a .gz copy beside each file that compresses. `./web.sh --serve
+# [PORT]` also serves it on 127.0.0.1 (web/serve.py).
 #
 # The program is compiled with Debian's emscripten. FreeType is built with
 # emcc from Debian's own source package of the version the desktop uses (the
@@ -74,10 +75,15 @@ FILES=$(cd "$SITE" && find . -type f ! -name sw.js | sort | sed 's|^\./||' |
   python3 -c 'import sys, urllib.parse; print(", ".join("\"./" + urllib.parse.quote(l.strip()) + "\"" for l in sys.stdin))')
 VERSION=vazuvevo2-$(cd "$SITE" && find . -type f -print0 | sort -z | xargs -0 cat | sha256sum | cut -c1-16)
 sed -e "s|@VERSION@|$VERSION|" -e "s|@FILES@|\"./\", $FILES|" web/sw.js >"$SITE/sw.js"
+# A compressed copy beside each file that compresses, for servers that serve
+# pre-compressed files (nginx's gzip_static, web/serve.py).
+find "$SITE" -type f ! -name '*.gz' -print0 | while IFS= read -r -d '' f; do
+  gzip -9 -n -c "$f" >"$f.gz"
+  [ "$(stat -c %s "$f.gz")" -lt "$(stat -c %s "$f")" ] || rm "$f.gz"
+done
 stamp "site written to $SITE ($(du -sh "$SITE" | cut -f1))"
 
 if [ "${1:-}" = "--serve" ]; then
   PORT=${2:-8015}
-  echo "serving on http://127.0.0.1:$PORT/"
-  exec python3 -m http.server --bind 127.0.0.1 --directory "$SITE" "$PORT"
+  exec python3 web/serve.py "$SITE" "$PORT"
 fi

@@ -183,7 +183,10 @@
     context.putImageData(image, 0, 0);
     window.vzFrames++;
     window.vzPresentAt = performance.now();
-    if (!window.vzFirstFrameMs) window.vzFirstFrameMs = window.vzPresentAt;
+    if (!window.vzFirstFrameMs) {
+      window.vzFirstFrameMs = window.vzPresentAt;
+      RegisterWorker();
+    }
   }
 
   // ---------------------------------------------------------------- stylus
@@ -579,6 +582,14 @@
     print: (text) => console.log(text),
     printErr: (text) => console.warn(text),
     locateFile: (path) => path,
+    // The wasm's download and compilation began in index.html with the page.
+    instantiateWasm(imports, done) {
+      const compiled = window.vzWasm || WebAssembly.compileStreaming(fetch("vazuvevo2.wasm"));
+      compiled
+        .then((module) => WebAssembly.instantiate(module, imports).then((instance) => done(instance, module)))
+        .catch((e) => console.error("the program could not be loaded:", e));
+      return {};
+    },
   };
 
   // One headless-script command, run when the program next finds its queue
@@ -661,6 +672,11 @@
 
   // ---------------------------------------------------------------- offline
 
-  if ("serviceWorker" in navigator && location.protocol.startsWith("http") && !params.has("nosw"))
-    navigator.serviceWorker.register("sw.js").catch(() => {});
+  // Once the calculator shows: the worker's install downloads the whole site
+  // again, past the HTTP cache, which on a first visit over a slow network
+  // would share the line with the program's own download.
+  function RegisterWorker() {
+    if ("serviceWorker" in navigator && location.protocol.startsWith("http") && !params.has("nosw"))
+      navigator.serviceWorker.register("sw.js").catch(() => {});
+  }
 })();

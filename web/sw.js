@@ -2,11 +2,14 @@
 // request is answered from the cache first, so the calculator starts with no
 // network after its first visit. web.sh writes the file list and a version
 // that changes with the site's contents, so a new site replaces the old cache.
+// The cache is filled from the server, never from the browser's HTTP cache:
+// a server that sends Last-Modified and no Cache-Control lets the browser
+// count an old file as fresh, and the new cache would hold it.
 const kVersion = "@VERSION@";
 const kFiles = [@FILES@];
 
 self.addEventListener("install", (e) => {
-  e.waitUntil(caches.open(kVersion).then((cache) => cache.addAll(kFiles)).then(() => self.skipWaiting()));
+  e.waitUntil(caches.open(kVersion).then((cache) => cache.addAll(kFiles.map((f) => new Request(f, { cache: "reload" })))).then(() => self.skipWaiting()));
 });
 
 self.addEventListener("activate", (e) => {

@@ -1,20 +1,52 @@
-// The page's speed in headless chromium beside the native headless host:
-// navigation to the first complete frame against the native program's start
-// to its first picture, and a stylus tap on a key to the page's next frame.
+// The page's speed in headless chromium, each beside its floor:
+// - on localhost, navigation to the first complete frame against the native
+//   headless program's start to its first picture (target at most 6x);
+// - under DevTools' Fast 3G profile with an empty cache, the first frame
+//   against the time the same compressed files take to arrive over that
+//   profile, fetched together by fetch() in the same browser (target at most
+//   1.3x); the site is served by web/serve.py, as `./web.sh --serve` does,
+//   .gz copies and all;
+// - a stylus tap on a key to the page's next frame;
+// - the site's size, each file gzipped with -9 and summed, beside 440,011
+//   bytes, the site's size before the program's files were preloaded,
+//   compressed and limited in Asyncify (target: no larger).
 // Prints medians of several runs and the ratios. Run from tests/web/ (for
 // puppeteer-core) after tests/web/run.sh (the site and the native program
 // in build-web/native; VZ_NATIVE names another):
-//   node ../../bench/web/page_bench.js [RUNS]
+//   node ../../bench/web/page_bench.js [RUNS] [SLOW_RUNS]
 "use strict";
 
 const { spawnSync } = require("node:child_process");
+const zlib = require("node:zlib");
+const { PredefinedNetworkConditions } = require(require.resolve("puppeteer-core", { paths: [process.cwd()] }));
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const d = require(path.join(process.cwd(), "driver.js"));
 
 const runs = parseInt(process.argv[2] || "15", 10);
+const slowRuns = parseInt(process.argv[3] || "5", 10);
 const Median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
+const kBefore = 440011;
+// What the first frame needs: the page, its scripts, the module's script and wasm.
+const kFirstFrameFiles = ["index.html", "mirror.js", "page.js", "vazuvevo2.js", "vazuvevo2.wasm"];
+
+function SiteFiles(dir) {
+  const out = [];
+  for (const e of fs.readdirSync(dir, { withFileTypes: true })) {
+    const f = path.join(dir, e.name);
+    if (e.isDirectory()) out.push(...SiteFiles(f));
+    else if (!e.name.endsWith(".gz")) out.push(f);
+  }
+  return out;
+}
+
+async function Throttled(context) {
+  const page = await context.newPage();
+  await page.setCacheEnabled(false);
+  await page.emulateNetworkConditions(PredefinedNetworkConditions["Fast 3G"]);
+  return page;
+}
 
 (async () => {
   // The native start: a process that starts, draws and is told to close.
@@ -51,10 +83,54 @@ const Median = (a) => [...a].sort((x, y) => x - y)[Math.floor(a.length / 2)];
     await browser.close();
     await server.close();
   }
+
+  // Fast 3G, empty cache: the page's first frame, and the same files by fetch().
+  const slow = await d.ServeWebSh();
+  const slowBrowser = await d.Launch();
+  const slowFirst = [], arrival = [];
+  let bytes = 0;
+  try {
+    for (let i = 0; i < slowRuns; i++) {
+      let context = await slowBrowser.createBrowserContext();
+      let page = await Throttled(context);
+      let received = 0;
+      page.on("response", async (r) => {
+        const length = parseInt(r.headers()["content-length"] || "0", 10);
+        if (kFirstFrameFiles.includes(new URL(r.url()).pathname.slice(1) || "index.html")) received += length;
+      });
+      await page.goto(slow.url + "?scale=1", { waitUntil: "load", timeout: 120000 });
+      await page.waitForFunction(() => window.vzFrames > 0, { timeout: 120000 });
+      slowFirst.push(await page.evaluate(() => window.vzFirstFrameMs));
+      bytes = received;
+      await context.close();
+
+      // A page of the same origin that loads nothing, then the files at once.
+      context = await slowBrowser.createBrowserContext();
+      page = await Throttled(context);
+      await page.goto(slow.url + "manifest.webmanifest", { waitUntil: "load", timeout: 120000 });
+      arrival.push(await page.evaluate(async (files) => {
+        const t0 = performance.now();
+        await Promise.all(files.map((f) => fetch(f, { cache: "no-store" }).then((r) => r.arrayBuffer())));
+        return performance.now() - t0;
+      }, kFirstFrameFiles));
+      await context.close();
+    }
+  } finally {
+    await slowBrowser.close();
+    slow.close();
+  }
+
+  let size = 0;
+  for (const f of SiteFiles(d.kSite)) size += zlib.gzipSync(fs.readFileSync(f), { level: 9 }).length;
+
   const n = Median(native), f = Median(first), t = Median(tap);
+  const sf = Median(slowFirst), sa = Median(arrival);
   console.log(`native headless start to exit (median of ${runs}): ${n.toFixed(1)} ms`);
   console.log(`page navigation to first complete frame (median of ${runs}): ${f.toFixed(1)} ms  (ratio ${(f / n).toFixed(2)})`);
   console.log(`page stylus down on a key to its frame (median of ${tap.length}): ${t.toFixed(2)} ms`);
+  console.log(`Fast 3G, empty cache: the first frame's files by fetch() (${bytes} bytes as sent, median of ${slowRuns}): ${sa.toFixed(0)} ms`);
+  console.log(`Fast 3G, empty cache: navigation to first complete frame (median of ${slowRuns}): ${sf.toFixed(0)} ms  (ratio ${(sf / sa).toFixed(2)})`);
+  console.log(`site, each file gzip -9, summed: ${size} bytes  (ratio ${(size / kBefore).toFixed(3)} to ${kBefore})`);
 })().catch((e) => {
   console.error(e);
   process.exit(1);

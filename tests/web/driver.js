@@ -11,7 +11,7 @@ const fs = require("node:fs");
 const http = require("node:http");
 const os = require("node:os");
 const path = require("node:path");
-const { execFileSync, spawnSync } = require("node:child_process");
+const { execFileSync, spawn, spawnSync } = require("node:child_process");
 const puppeteer = require("puppeteer-core");
 
 const kRoot = path.resolve(__dirname, "../..");
@@ -56,6 +56,20 @@ function Serve() {
       })
     )
   );
+}
+
+// The site as `./web.sh --serve` serves it (web/serve.py), on a free port.
+async function ServeWebSh() {
+  const port = await new Promise((resolve) => {
+    const s = http.createServer().listen(0, "127.0.0.1", () => {
+      const p = s.address().port;
+      s.close(() => resolve(p));
+    });
+  });
+  const child = spawn("python3", [path.join(kRoot, "web/serve.py"), kSite, String(port)],
+                      { stdio: ["ignore", "pipe", "ignore"] });
+  await new Promise((resolve) => child.stdout.once("data", resolve));
+  return { url: `http://127.0.0.1:${port}/`, close: () => child.kill() };
 }
 
 function ChromiumPath() {
@@ -243,5 +257,5 @@ function UseBrowser(test) {
   return env;
 }
 
-module.exports = { UseBrowser, ExpandLine, KeyCentre, kRoot, kSite, kNative, Serve, Launch, OpenPage, Run, CanvasPixels, RunScriptInPage,
+module.exports = { UseBrowser, ExpandLine, KeyCentre, kRoot, kSite, kNative, Serve, ServeWebSh, Launch, OpenPage, Run, CanvasPixels, RunScriptInPage,
                    RunScriptNative, ReadCases, FirstDifference, NativeEnv, ParseRect };

@@ -41,6 +41,6 @@ status=0
 (cd tests/web && node --test) || status=$?
 stage
 gz=0
-while IFS= read -r -d '' f; do gz=$((gz + $(gzip -9c "$f" | wc -c))); done < <(find build-web/site -type f -print0)
+while IFS= read -r -d '' f; do gz=$((gz + $(gzip -9c "$f" | wc -c))); done < <(find build-web/site -type f ! -name '*.gz' -print0)
 echo "site: $(du -sb build-web/site | cut -f1) bytes, $gz gzip-compressed"
 exit $status
