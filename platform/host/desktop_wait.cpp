@@ -38,6 +38,8 @@ constexpr int kHookCount = 16;
 const DesktopWaitHook* g_hook;
 
 volatile sig_atomic_t g_closeSignal;
+bool g_closeAsked;    // a close waits for the input before it
+bool g_sessionEnds;   // and it ends the session
 volatile sig_atomic_t g_raise;
 
 void OpenPipe() {
@@ -112,6 +114,24 @@ void DesktopWaitWake() {
 bool DesktopWaitTakeCloseSignal() {
     if (!g_closeSignal) return false;
     g_closeSignal = 0;
+    return true;
+}
+
+void DesktopWaitAskToClose(bool sessionEnds) {
+    g_closeAsked = true;
+    g_sessionEnds = g_sessionEnds || sessionEnds;
+}
+
+bool DesktopWaitClosePending() { return g_closeAsked; }
+
+bool DesktopWaitDeliverClose(bool wait, void (*beforeClose)()) {
+    if (!g_closeAsked || !wait) return false;
+    g_closeAsked = false;
+    beforeClose();
+    if (g_sessionEnds)
+        InputEndSession();
+    else
+        InputClose();
     return true;
 }
 

@@ -24,6 +24,17 @@ void DesktopWaitWake();
 bool DesktopWaitTakeCloseSignal();
 bool DesktopWaitTakeRaise();
 
+// A close the host was asked for waits until the program has handled the
+// input that came before it. sessionEnds: SIGINT, SIGTERM or a display that
+// is gone (InputEndSession), else the window's close (InputClose); once the
+// session ends it stays ended.
+void DesktopWaitAskToClose(bool sessionEnds);
+bool DesktopWaitClosePending();
+// At the start of a pump that may wait (the queue is empty): a close that
+// waits is passed on now, beforeClose first (the shot on exit). True when
+// it was, and the pump has nothing more to do.
+bool DesktopWaitDeliverClose(bool wait, void (*beforeClose)());
+
 // A main loop of another library run inside the wait (the accessibility
 // bridge's GLib context): before the poll, prepare adds up to capacity
 // descriptors of its own to fds and may shorten *timeoutMs (-1: none);

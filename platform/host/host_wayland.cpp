@@ -79,8 +79,6 @@ std::string g_launchToken;               // this copy's own activation token, fo
 std::u16string g_shownTitle = u"\xFFFF";
 bool g_mapped;
 bool g_firstFrameShown;
-bool g_closeAsked;
-bool g_sessionEnds;    // the close comes from SIGINT or SIGTERM
 bool g_lost;           // the connection failed
 bool g_readPrepared;   // wl_display_prepare_read is in force around the wait
 
@@ -305,8 +303,6 @@ bool MapWindow() {
 
 // ---------------------------------------------------------------- the pump
 
-void AskToClose() { g_closeAsked = true; }
-
 // The picture the window shows (or is about to, when a frame waits for the
 // compositor), at its scale and without the margins.
 void SaveShotOnExit() {
@@ -334,8 +330,7 @@ void LoseConnection() {
     if (g_lost) return;
     g_lost = true;
     DesktopWaitRemove(wl_display_get_fd(g_wl.display));
-    g_sessionEnds = true;
-    AskToClose();
+    DesktopWaitAskToClose(true);
 }
 
 void OnDisplayReady(int, short revents) {
@@ -364,15 +359,7 @@ void WaitForEvents(bool wait) {
 }
 
 void Pump(bool wait) {
-    if (g_closeAsked && wait) {
-        g_closeAsked = false;
-        SaveShotOnExit();
-        if (g_sessionEnds)
-            InputEndSession();
-        else
-            InputClose();
-        return;
-    }
+    if (DesktopWaitDeliverClose(wait, SaveShotOnExit)) return;
     if (g_lost) {
         // Nothing more can come from the compositor: the program closes,
         // with its timers and signals still served.
@@ -399,11 +386,8 @@ void Pump(bool wait) {
         DesktopA11yStart(A11yWindowView{&g_window.frame, nullptr}, false);
     }
     DesktopA11yPump();
-    WaitForEvents(wait && !g_closeAsked);
-    if (DesktopWaitTakeCloseSignal()) {
-        g_sessionEnds = true;
-        AskToClose();
-    }
+    WaitForEvents(wait && !DesktopWaitClosePending());
+    if (DesktopWaitTakeCloseSignal()) DesktopWaitAskToClose(true);
 }
 
 void ScreenChanged() {
@@ -502,7 +486,7 @@ void WaylandWindowConfigured(int width, int height, bool userResize) {
     UpdateBuffer();
 }
 
-void WaylandWindowCloseAsked() { AskToClose(); }
+void WaylandWindowCloseAsked() { DesktopWaitAskToClose(false); }
 
 void WaylandOutputsChanged() {
     int scale = IntegerScale();

@@ -76,8 +76,6 @@ constexpr uint32_t kActivationFromApplication = 1;
 
 bool g_mapped;               // the first pump mapped the window
 bool g_needPresent = true;   // the layer's picture changed, or a buffer waits
-bool g_closeAsked;           // a close waits for the input before it
-bool g_sessionEnds;          // the close came from SIGINT or SIGTERM
 bool g_broken;               // the connection to the server is gone
 bool g_windowGone;           // the window was destroyed by another client
 bool g_keyboardReady;        // the keymap is known
@@ -281,7 +279,7 @@ void RaiseHook() { DesktopWaitWake(); }
 // The picture as the window shows it, read back from the server.
 void SaveShotOnExit() {
     const char* path = std::getenv("VAZUVEVO2_SHOT_ON_EXIT");
-    if (!path || !*path || !g_mapped) return;
+    if (!path || !*path || !g_mapped || g_broken || g_windowGone) return;
     X11PresentNow();
     const DesktopFrame& f = g_x11.frame;
     const int w = kScreenWidth * f.scale, h = kScreenHeight * f.scale;
@@ -299,11 +297,6 @@ void SaveShotOnExit() {
     std::free(reply);
     for (uint32_t& p : pixels) p &= 0xFFFFFF;
     if (!SavePng(path, pixels.data(), w, h)) std::fprintf(stderr, "vazuvevo2: cannot write %s\n", path);
-}
-
-void AskToClose(bool sessionEnds) {
-    g_closeAsked = true;
-    g_sessionEnds = g_sessionEnds || sessionEnds;
 }
 
 // ---------------------------------------------------------------- events
@@ -324,13 +317,13 @@ void OnConfigure(const xcb_configure_notify_event_t* e) {
 void OnDestroy(const xcb_destroy_notify_event_t* e) {
     if (e->window != g_x11.window) return;
     g_windowGone = true;
-    AskToClose(true);
+    DesktopWaitAskToClose(true);
 }
 
 void OnClientMessage(const xcb_client_message_event_t* e) {
     if (e->type == X11AtomOf(kAtomWmProtocols) && e->format == 32 &&
         e->data.data32[0] == X11AtomOf(kAtomWmDeleteWindow))
-        AskToClose(false);
+        DesktopWaitAskToClose(false);
 }
 
 void Handle(const xcb_generic_event_t* e) {
@@ -402,7 +395,7 @@ bool HandleEvents() {
         // The server went away: the session is over for this window.
         g_broken = true;
         DesktopWaitRemove(xcb_get_file_descriptor(g_x11.connection));
-        AskToClose(true);
+        DesktopWaitAskToClose(true);
     }
     return any;
 }
@@ -463,15 +456,7 @@ void ShowFirst() {
 }
 
 void Pump(bool wait) {
-    if (g_closeAsked && wait) {
-        g_closeAsked = false;
-        if (!g_broken && !g_windowGone) SaveShotOnExit();
-        if (g_sessionEnds)
-            InputEndSession();
-        else
-            InputClose();
-        return;
-    }
+    if (DesktopWaitDeliverClose(wait, SaveShotOnExit)) return;
     if (g_broken) {
         DesktopWait(wait, -1);
         return;
@@ -486,10 +471,10 @@ void Pump(bool wait) {
     bool handled = HandleEvents();
     if (!handled) {
         xcb_flush(g_x11.connection);
-        DesktopWait(wait && !g_closeAsked, -1);
+        DesktopWait(wait && !DesktopWaitClosePending(), -1);
         HandleEvents();
     }
-    if (DesktopWaitTakeCloseSignal()) AskToClose(true);
+    if (DesktopWaitTakeCloseSignal()) DesktopWaitAskToClose(true);
     // A raise that woke the wait is acted on now, not after the next input.
     if (DesktopWaitTakeRaise()) RaiseWindow();
     if (g_needPresent) g_needPresent = !X11Present();
