@@ -31,6 +31,7 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "platform/core/hosttext.h"
 #include "platform/host_seam.h"
 
 namespace {
@@ -183,20 +184,6 @@ int Utf16Of(uint32_t c, char16_t units[2]) {
     return 2;
 }
 
-// The first code point of UTF-8 text (a Compose result), 0 for none.
-uint32_t FirstCodePoint(const char* s) {
-    const unsigned char* p = (const unsigned char*)s;
-    if (p[0] < 0x80) return p[0];
-    int more = p[0] >= 0xF0 ? 3 : p[0] >= 0xE0 ? 2 : p[0] >= 0xC0 ? 1 : -1;
-    if (more < 0) return 0;
-    uint32_t c = p[0] & (0x3F >> more);
-    for (int i = 1; i <= more; i++) {
-        if ((p[i] & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (p[i] & 0x3F);
-    }
-    return c;
-}
-
 void Send(const Press& press) {
     if (press.vk) {
         InputKey(WM_KEYDOWN, press.vk, press.unitCount ? press.units[0] : (char16_t)0);
@@ -226,10 +213,16 @@ bool PressOf(uint32_t keycode, Press* press) {
         case XKB_COMPOSE_COMPOSED: {
             char text[64];
             xkb_compose_state_get_utf8(g_compose, text, sizeof text);
-            uint32_t c = FirstCodePoint(text);
-            if (!c) c = xkb_keysym_to_utf32(xkb_compose_state_get_one_sym(g_compose));
+            std::u16string units = Utf16FromUtf8(text);
+            if (units.empty()) {
+                *press = PacketsOf(xkb_keysym_to_utf32(xkb_compose_state_get_one_sym(g_compose)));
+            } else {
+                // The first character of the result, one unit or a pair.
+                *press = Press{};
+                press->unitCount = units.size() > 1 && units[0] >= 0xD800 && units[0] < 0xDC00 ? 2 : 1;
+                for (int i = 0; i < press->unitCount; i++) press->units[i] = units[(size_t)i];
+            }
             xkb_compose_state_reset(g_compose);
-            *press = PacketsOf(c);
             return press->unitCount > 0;
         }
         case XKB_COMPOSE_NOTHING: break;
