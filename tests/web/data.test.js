@@ -11,26 +11,10 @@ const d = require("./driver.js");
 
 const env = d.UseBrowser(test);
 
-async function Fresh(query = "?script&nosw&scale=1") {
-  const context = await env.browser.createBrowserContext();
-  const page = await d.OpenPage(context, env.server.url + query);
-  return { context, page };
-}
-
-async function Script(page, script) {
-  return (await d.RunScriptInPage(page, script)).printed;
-}
-
-async function Hide(page) {
-  await page.evaluate(() => {
-    Object.defineProperty(document, "visibilityState", { get: () => "hidden", configurable: true });
-    document.dispatchEvent(new Event("visibilitychange"));
-  });
-}
-
-function Stored(page) {
-  return page.evaluate(() => localStorage.getItem("vazuvevo2.registry"));
-}
+const Fresh = (query, viewport) => d.FreshPage(env, query, viewport);
+const Script = d.ScriptPrinted;
+const Hide = d.HidePage;
+const Stored = d.StoredHive;
 
 // The stored hive's value of the calculator's key, as its text line, or null.
 function StoredLine(hive, name) {

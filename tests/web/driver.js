@@ -103,6 +103,27 @@ async function OpenPage(browser, url, options = {}) {
   return page;
 }
 
+// A page of its own browser context, the program's first frame shown:
+// {context, page}. viewport, when given, is set before the page loads.
+async function FreshPage(env, query = "?script&nosw&scale=1", viewport) {
+  const context = await env.browser.createBrowserContext();
+  const page = await OpenPage(context, env.server.url + query, viewport ? { viewport } : {});
+  return { context, page };
+}
+
+// The page as it is hidden: a tab switched away from, a phone's app switcher.
+async function HidePage(page) {
+  await page.evaluate(() => {
+    Object.defineProperty(document, "visibilityState", { get: () => "hidden", configurable: true });
+    document.dispatchEvent(new Event("visibilitychange"));
+  });
+}
+
+// The hive the page keeps in local storage, or null.
+function StoredHive(page) {
+  return page.evaluate(() => localStorage.getItem("vazuvevo2.registry"));
+}
+
 // One script line in the page: {printed, error}.
 function Run(page, line) {
   return page.evaluate((l) => window.vzRun(l), line);
@@ -167,6 +188,11 @@ async function RunScriptInPage(page, script) {
     if (line.startsWith("shot ")) shots[line.slice(5).trim()] = await CanvasPixels(page);
   }
   return { printed, shots };
+}
+
+// The lines a whole script printed in the page.
+async function ScriptPrinted(page, script) {
+  return (await RunScriptInPage(page, script)).printed;
 }
 
 // The same script in the native headless host: printed lines and the PNG
@@ -257,5 +283,5 @@ function UseBrowser(test) {
   return env;
 }
 
-module.exports = { UseBrowser, ExpandLine, KeyCentre, kRoot, kSite, kNative, Serve, ServeWebSh, Launch, OpenPage, Run, CanvasPixels, RunScriptInPage,
+module.exports = { UseBrowser, FreshPage, HidePage, StoredHive, ScriptPrinted, ExpandLine, KeyCentre, kRoot, kSite, kNative, Serve, ServeWebSh, Launch, OpenPage, Run, CanvasPixels, RunScriptInPage,
                    RunScriptNative, ReadCases, FirstDifference, NativeEnv, ParseRect };

@@ -16,6 +16,8 @@ const d = require("./driver.js");
 
 const env = d.UseBrowser(test);
 
+const Script = d.ScriptPrinted;
+
 // A server of DIR as Python's http.server serves a folder: Last-Modified
 // from the file's time, If-Modified-Since answered with 304, and no
 // Cache-Control, so the browser may count a file as fresh for a tenth of
@@ -164,10 +166,6 @@ const kModalPaths = [
     },
   },
 ];
-
-async function Script(page, script) {
-  return (await d.RunScriptInPage(page, script)).printed;
-}
 
 test("every modal path works with Asyncify limited to the functions that wait", async (t) => {
   for (const path of kModalPaths) {

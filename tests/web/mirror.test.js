@@ -15,11 +15,7 @@ const d = require("./driver.js");
 
 const env = d.UseBrowser(test);
 
-async function Fresh(query, viewport) {
-  const context = await env.browser.createBrowserContext();
-  const page = await d.OpenPage(context, env.server.url + query, viewport ? { viewport } : {});
-  return { context, page };
-}
+const Fresh = (query, viewport) => d.FreshPage(env, query, viewport);
 
 // The layer's tree, as "print a11y" prints it: role, name, states, bounds.
 async function LayerTree(page) {

@@ -15,31 +15,14 @@ const d = require("./driver.js");
 
 const env = d.UseBrowser(test);
 
-async function Fresh(query = "?script&nosw&scale=1") {
-  const context = await env.browser.createBrowserContext();
-  const page = await d.OpenPage(context, env.server.url + query);
-  return { context, page };
-}
-
-async function Script(page, script) {
-  return (await d.RunScriptInPage(page, script)).printed;
-}
+const Fresh = (query, viewport) => d.FreshPage(env, query, viewport);
+const Script = d.ScriptPrinted;
+const Hide = d.HidePage;
+const Stored = d.StoredHive;
 
 async function Reload(page) {
   await page.reload({ waitUntil: "load" });
   await page.waitForFunction(() => window.vzFrames > 0, { timeout: 30000 });
-}
-
-// The page as it is hidden: a tab switched away from, a phone's app switcher.
-async function Hide(page) {
-  await page.evaluate(() => {
-    Object.defineProperty(document, "visibilityState", { get: () => "hidden", configurable: true });
-    document.dispatchEvent(new Event("visibilitychange"));
-  });
-}
-
-function Stored(page) {
-  return page.evaluate(() => localStorage.getItem("vazuvevo2.registry"));
 }
 
 test("settings survive a reload; hiding saves the editor text only as the draft, a real exit into the history", async () => {

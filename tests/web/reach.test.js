@@ -14,11 +14,7 @@ const d = require("./driver.js");
 
 const env = d.UseBrowser(test);
 
-async function Fresh(query = "?script&nosw&scale=1", viewport) {
-  const context = await env.browser.createBrowserContext();
-  const page = await d.OpenPage(context, env.server.url + query, viewport ? { viewport } : {});
-  return { context, page };
-}
+const Fresh = (query, viewport) => d.FreshPage(env, query, viewport);
 
 // The focused element: its id, or "key" for a key button of the calculator's mirror.
 const Focused = (page) =>
