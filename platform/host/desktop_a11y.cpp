@@ -10,11 +10,12 @@
 // comes later, NameOwnerChanged says so and the question is asked again.
 // Once the answer is yes the connection is closed: the bridge makes its own.
 //
+// libdbus itself is loaded only once a bus is named (dbus_library.h).
+//
 // The decision is taken inside the wait (the bus's callback); the module is
 // loaded at the next pump, outside any callback.
 #include "platform/host/desktop_a11y.h"
 
-#include <dbus/dbus.h>
 #include <dlfcn.h>
 #include <sys/stat.h>
 #include <time.h>
@@ -26,6 +27,7 @@
 #include <string>
 
 #include "platform/host/a11y_module.h"
+#include "platform/host/dbus_library.h"
 #include "platform/host/desktop_host.h"
 #include "platform/host/desktop_wait.h"
 
@@ -66,6 +68,24 @@ int64_t MonotonicUs() {
     return (int64_t)now.tv_sec * 1000000 + now.tv_nsec / 1000;
 }
 
+// value as a D-Bus address may hold it: bytes outside the optionally
+// escaped set become %xx.
+std::string EscapedAddressValue(const std::string& value) {
+    static const char kHex[] = "0123456789abcdef";
+    std::string escaped;
+    for (unsigned char c : value) {
+        bool plain = (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z');
+        if (plain || (c && std::strchr("-_/.\\*", c))) {
+            escaped += (char)c;
+        } else {
+            escaped += '%';
+            escaped += kHex[c >> 4];
+            escaped += kHex[c & 15];
+        }
+    }
+    return escaped;
+}
+
 // The session bus's address as the environment names it, never one that
 // would be launched for the asking.
 bool SessionBusAddress(std::string* address) {
@@ -80,10 +100,7 @@ bool SessionBusAddress(std::string* address) {
     std::string path = std::string(runtime) + "/bus";
     struct stat st;
     if (stat(path.c_str(), &st) != 0 || !S_ISSOCK(st.st_mode)) return false;
-    char* escaped = dbus_address_escape_value(path.c_str());
-    if (!escaped) return false;
-    *address = std::string("unix:path=") + escaped;
-    dbus_free(escaped);
+    *address = std::string("unix:path=") + EscapedAddressValue(path);
     return true;
 }
 
@@ -105,19 +122,19 @@ void OnBusReady(int, short revents) {
     if (!g_bus) return;
     for (int i = 0; i < g_busWatchCount; i++) {
         DBusWatch* w = g_busWatches[i];
-        if (!dbus_watch_get_enabled(w)) continue;
-        unsigned flags = dbus_watch_get_flags(w), ready = 0;
+        if (!g_dbus.watch_get_enabled(w)) continue;
+        unsigned flags = g_dbus.watch_get_flags(w), ready = 0;
         if ((flags & DBUS_WATCH_READABLE) && (revents & POLLIN)) ready |= DBUS_WATCH_READABLE;
         if ((flags & DBUS_WATCH_WRITABLE) && (revents & POLLOUT)) ready |= DBUS_WATCH_WRITABLE;
         if (revents & POLLERR) ready |= DBUS_WATCH_ERROR;
         if (revents & POLLHUP) ready |= DBUS_WATCH_HANGUP;
         // Handling one may add or remove watches: the table is read afresh.
-        if (ready && !dbus_watch_handle(w, ready)) break;
+        if (ready && !g_dbus.watch_handle(w, ready)) break;
     }
-    while (dbus_connection_dispatch(g_bus) == DBUS_DISPATCH_DATA_REMAINS) {
+    while (g_dbus.connection_dispatch(g_bus) == DBUS_DISPATCH_DATA_REMAINS) {
     }
     // A bus that went away answers nothing more; the pump closes it.
-    if (!dbus_connection_get_is_connected(g_bus) && g_state == State::kAsking) g_state = State::kFailed;
+    if (!g_dbus.connection_get_is_connected(g_bus) && g_state == State::kAsking) g_state = State::kFailed;
     WatchBusFd();
 }
 
@@ -126,16 +143,16 @@ void WatchBusFd() {
     if (g_busFd < 0) return;
     short events = 0;
     for (int i = 0; i < g_busWatchCount; i++)
-        if (dbus_watch_get_enabled(g_busWatches[i])) events |= EventsOf(dbus_watch_get_flags(g_busWatches[i]));
+        if (g_dbus.watch_get_enabled(g_busWatches[i])) events |= EventsOf(g_dbus.watch_get_flags(g_busWatches[i]));
     DesktopWaitAdd(g_busFd, events, OnBusReady);
 }
 
 dbus_bool_t AddWatch(DBusWatch* watch, void*) {
     if (g_busWatchCount == kBusWatchCount) return FALSE;
     // One connection, one socket: every watch is on it.
-    assert(g_busFd < 0 || dbus_watch_get_unix_fd(watch) == g_busFd);
+    assert(g_busFd < 0 || g_dbus.watch_get_unix_fd(watch) == g_busFd);
     g_busWatches[g_busWatchCount++] = watch;
-    g_busFd = dbus_watch_get_unix_fd(watch);
+    g_busFd = g_dbus.watch_get_unix_fd(watch);
     WatchBusFd();
     return TRUE;
 }
@@ -155,52 +172,52 @@ void ToggleWatch(DBusWatch*, void*) { WatchBusFd(); }
 
 // Whether a{sv} (at iter) holds IsEnabled or ScreenReaderEnabled true.
 bool SaysOn(DBusMessageIter* array) {
-    if (dbus_message_iter_get_arg_type(array) != DBUS_TYPE_ARRAY) return false;
+    if (g_dbus.message_iter_get_arg_type(array) != DBUS_TYPE_ARRAY) return false;
     DBusMessageIter entry;
-    dbus_message_iter_recurse(array, &entry);
-    for (; dbus_message_iter_get_arg_type(&entry) == DBUS_TYPE_DICT_ENTRY; dbus_message_iter_next(&entry)) {
+    g_dbus.message_iter_recurse(array, &entry);
+    for (; g_dbus.message_iter_get_arg_type(&entry) == DBUS_TYPE_DICT_ENTRY; g_dbus.message_iter_next(&entry)) {
         DBusMessageIter kv, value;
-        dbus_message_iter_recurse(&entry, &kv);
-        if (dbus_message_iter_get_arg_type(&kv) != DBUS_TYPE_STRING) continue;
+        g_dbus.message_iter_recurse(&entry, &kv);
+        if (g_dbus.message_iter_get_arg_type(&kv) != DBUS_TYPE_STRING) continue;
         const char* key = nullptr;
-        dbus_message_iter_get_basic(&kv, &key);
-        dbus_message_iter_next(&kv);
-        if (dbus_message_iter_get_arg_type(&kv) != DBUS_TYPE_VARIANT) continue;
-        dbus_message_iter_recurse(&kv, &value);
-        if (dbus_message_iter_get_arg_type(&value) != DBUS_TYPE_BOOLEAN) continue;
+        g_dbus.message_iter_get_basic(&kv, &key);
+        g_dbus.message_iter_next(&kv);
+        if (g_dbus.message_iter_get_arg_type(&kv) != DBUS_TYPE_VARIANT) continue;
+        g_dbus.message_iter_recurse(&kv, &value);
+        if (g_dbus.message_iter_get_arg_type(&value) != DBUS_TYPE_BOOLEAN) continue;
         dbus_bool_t on = FALSE;
-        dbus_message_iter_get_basic(&value, &on);
+        g_dbus.message_iter_get_basic(&value, &on);
         if (on && (std::strcmp(key, "IsEnabled") == 0 || std::strcmp(key, "ScreenReaderEnabled") == 0)) return true;
     }
     return false;
 }
 
 void AskStatus() {
-    DBusMessage* m = dbus_message_new_method_call(kA11yBusName, kA11yBusPath, kPropertiesInterface, "GetAll");
+    DBusMessage* m = g_dbus.message_new_method_call(kA11yBusName, kA11yBusPath, kPropertiesInterface, "GetAll");
     if (!m) return;
     const char* interface = kStatusInterface;
-    dbus_message_append_args(m, DBUS_TYPE_STRING, &interface, DBUS_TYPE_INVALID);
-    dbus_message_set_auto_start(m, FALSE);
-    dbus_connection_send(g_bus, m, &g_getAllSerial);
-    dbus_message_unref(m);
+    g_dbus.message_append_args(m, DBUS_TYPE_STRING, &interface, DBUS_TYPE_INVALID);
+    g_dbus.message_set_auto_start(m, FALSE);
+    g_dbus.connection_send(g_bus, m, &g_getAllSerial);
+    g_dbus.message_unref(m);
 }
 
 DBusHandlerResult OnMessage(DBusConnection*, DBusMessage* m, void*) {
     DBusMessageIter args;
-    const int type = dbus_message_get_type(m);
-    if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN && dbus_message_get_reply_serial(m) == g_getAllSerial) {
-        if (dbus_message_iter_init(m, &args) && SaysOn(&args)) Want();
-    } else if (dbus_message_is_signal(m, kPropertiesInterface, "PropertiesChanged")) {
+    const int type = g_dbus.message_get_type(m);
+    if (type == DBUS_MESSAGE_TYPE_METHOD_RETURN && g_dbus.message_get_reply_serial(m) == g_getAllSerial) {
+        if (g_dbus.message_iter_init(m, &args) && SaysOn(&args)) Want();
+    } else if (g_dbus.message_is_signal(m, kPropertiesInterface, "PropertiesChanged")) {
         const char* interface = nullptr;
-        if (dbus_message_iter_init(m, &args) && dbus_message_iter_get_arg_type(&args) == DBUS_TYPE_STRING) {
-            dbus_message_iter_get_basic(&args, &interface);
-            dbus_message_iter_next(&args);
+        if (g_dbus.message_iter_init(m, &args) && g_dbus.message_iter_get_arg_type(&args) == DBUS_TYPE_STRING) {
+            g_dbus.message_iter_get_basic(&args, &interface);
+            g_dbus.message_iter_next(&args);
             if (std::strcmp(interface, kStatusInterface) == 0 && SaysOn(&args)) Want();
         }
-    } else if (dbus_message_is_signal(m, "org.freedesktop.DBus", "NameOwnerChanged")) {
+    } else if (g_dbus.message_is_signal(m, "org.freedesktop.DBus", "NameOwnerChanged")) {
         const char *name = nullptr, *before = nullptr, *after = nullptr;
-        if (dbus_message_get_args(m, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &before, DBUS_TYPE_STRING,
-                                  &after, DBUS_TYPE_INVALID) &&
+        if (g_dbus.message_get_args(m, nullptr, DBUS_TYPE_STRING, &name, DBUS_TYPE_STRING, &before, DBUS_TYPE_STRING,
+                                    &after, DBUS_TYPE_INVALID) &&
             std::strcmp(name, kA11yBusName) == 0 && *after)
             AskStatus();
     }
@@ -209,23 +226,24 @@ DBusHandlerResult OnMessage(DBusConnection*, DBusMessage* m, void*) {
 
 bool OpenQuestion() {
     DBusError error;
-    dbus_error_init(&error);
-    g_bus = dbus_connection_open_private(g_address.c_str(), &error);
+    g_dbus.error_init(&error);
+    g_bus = g_dbus.connection_open_private(g_address.c_str(), &error);
     if (!g_bus) {
-        dbus_error_free(&error);
+        g_dbus.error_free(&error);
         return false;
     }
-    dbus_connection_set_exit_on_disconnect(g_bus, FALSE);
-    dbus_connection_add_filter(g_bus, OnMessage, nullptr, nullptr);
-    if (!dbus_connection_set_watch_functions(g_bus, AddWatch, RemoveWatch, ToggleWatch, nullptr, nullptr)) return false;
-    DBusMessage* hello =
-        dbus_message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus", "Hello");
+    g_dbus.connection_set_exit_on_disconnect(g_bus, FALSE);
+    g_dbus.connection_add_filter(g_bus, OnMessage, nullptr, nullptr);
+    if (!g_dbus.connection_set_watch_functions(g_bus, AddWatch, RemoveWatch, ToggleWatch, nullptr, nullptr))
+        return false;
+    DBusMessage* hello = g_dbus.message_new_method_call("org.freedesktop.DBus", "/org/freedesktop/DBus",
+                                                        "org.freedesktop.DBus", "Hello");
     if (!hello) return false;
-    dbus_connection_send(g_bus, hello, nullptr);
-    dbus_message_unref(hello);
+    g_dbus.connection_send(g_bus, hello, nullptr);
+    g_dbus.message_unref(hello);
     // With no error to fill, neither waits for its reply.
-    dbus_bus_add_match(g_bus, kStatusChangedRule, nullptr);
-    dbus_bus_add_match(g_bus, kLauncherRule, nullptr);
+    g_dbus.bus_add_match(g_bus, kStatusChangedRule, nullptr);
+    g_dbus.bus_add_match(g_bus, kLauncherRule, nullptr);
     AskStatus();
     return true;
 }
@@ -233,9 +251,9 @@ bool OpenQuestion() {
 void CloseQuestion() {
     if (!g_bus) return;
     if (g_busFd >= 0) DesktopWaitRemove(g_busFd);
-    dbus_connection_set_watch_functions(g_bus, nullptr, nullptr, nullptr, nullptr, nullptr);
-    dbus_connection_close(g_bus);
-    dbus_connection_unref(g_bus);
+    g_dbus.connection_set_watch_functions(g_bus, nullptr, nullptr, nullptr, nullptr, nullptr);
+    g_dbus.connection_close(g_bus);
+    g_dbus.connection_unref(g_bus);
     g_bus = nullptr;
     g_busWatchCount = 0;
     g_busFd = -1;
@@ -287,7 +305,7 @@ bool DesktopA11yStart(const A11yWindowView& view, bool busOnRoot) {
         return false;
     }
     g_state = State::kAsking;
-    if (!OpenQuestion()) {
+    if (!DbusLibraryLoad() || !OpenQuestion()) {
         CloseQuestion();
         g_state = State::kFailed;
     }

@@ -17,7 +17,8 @@
 #          bus's address put on the X root window (AT_SPI_BUS);
 #  off     a session bus with no accessibility on it, and then no session
 #          bus at all: neither maps an ATK library or a second thread, and
-#          the run without a bus launches none for the display; and a
+#          the run without a bus launches none for the display, nor maps
+#          libdbus; and a
 #          module that cannot be loaded (a copy of the program beside a
 #          damaged one) with accessibility on: one line says so, and the
 #          calculator goes on, answering keys typed in its window.
@@ -149,6 +150,12 @@ off | nobus)
   [ "$(threads)" = 1 ] || fail "$(threads) threads: $(cat "$dir/err")"
   # A bus launched for the X display would have interned its selection.
   [ "$run" = off ] || ! xlsatoms | grep -q _DBUS_SESSION_BUS || fail "a session bus was launched"
+  # libdbus is loaded to ask a bus, and only then.
+  if [ "$run" = off ]; then
+    grep -q 'libdbus-1' "/proc/$pid/maps" || fail "libdbus is not mapped, so no question was asked"
+  else
+    ! grep -q 'libdbus-1' "/proc/$pid/maps" || fail "libdbus is mapped with no session bus named"
+  fi
   ;;
 broken)
   set_enabled true
