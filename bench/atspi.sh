@@ -27,8 +27,8 @@ if [ -z "${VZ_ATSPI_BENCH_INNER:-}" ]; then
   for _ in $(seq 50); do xdpyinfo >/dev/null 2>&1 && break; sleep 0.1; done
   kill -0 $xvfb 2>/dev/null || { echo "bench/atspi.sh: Xvfb :$display did not start" >&2; exit 1; }
   export VZ_ATSPI_BENCH_INNER=1
-  read -r nobus dbus < <(env -u DBUS_SESSION_BUS_ADDRESS "$0" "$@" nobus)
-  read -r off on load < <(dbus-run-session -- "$0" "$@" bus 2> >(grep -v -e '^dbus-daemon\[' >&2) | grep -v '^Spi')
+  read -r nobus dbus < <(env -u DBUS_SESSION_BUS_ADDRESS "$0" "$build" "$runs" "$display" nobus)
+  read -r off on load < <(dbus-run-session -- "$0" "$build" "$runs" "$display" bus 2> >(grep -v -e '^dbus-daemon\[' >&2) | grep -v '^Spi')
   echo "peak RSS (VmHWM, KiB, median of $runs, scale 2):"
   echo "  no session bus             $nobus  (of which libdbus resident: $dbus)"
   echo "  accessibility off (asked)  $off  (+$((off - nobus)) over no bus)"

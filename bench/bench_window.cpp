@@ -316,7 +316,7 @@ int main(int argc, char** argv) {
     PrintRatio("first paint, ours / xcalc:", paint[0], paint[1], 0.8);
     PrintRatio("first paint, ours / raw XCB:", paint[0], paint[2], 2.0);
     double ourRss = Median(rss[0]);
-    std::printf("%-34s %5.2f MiB (target <= 8 MiB, %s); accessibility on: n/a\n", "peak RSS of ours, scale 2:", ourRss,
+    std::printf("%-34s %5.2f MiB (target <= 8 MiB, %s; accessibility off)\n", "peak RSS of ours, scale 2:", ourRss,
                 ourRss > 0 && ourRss <= 8 ? "met" : "missed");
     PrintRatio("click -> pixels, ours / xcalc:", click[0], click[1], 1.2);
     XCloseDisplay(g_display);
