@@ -388,6 +388,7 @@ void Pump(bool wait) {
     DesktopA11yPump();
     WaitForEvents(wait && !DesktopWaitClosePending());
     if (DesktopWaitTakeCloseSignal()) DesktopWaitAskToClose(true);
+    DesktopOpenerReportFailures();
 }
 
 void ScreenChanged() {
