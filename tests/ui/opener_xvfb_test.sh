@@ -93,7 +93,18 @@ start_window() {   # start_window NAME PATH [-u VAR...]: the desktop window; set
   done
   [ -n "$wid" ] || fail "$name: the calculator's window did not appear: $(cat "$dir/stderr")"
   sleep 0.5
-  xdotool mousemove --window "$wid" 120 40 key alt+h Up Return
+  # Keys that came before the window took the keyboard are sent again,
+  # once the menu they may have opened is closed.
+  local try
+  for try in 1 2 3; do
+    xdotool mousemove --window "$wid" 120 40 key alt+h Up Return
+    for _ in $(seq 30); do
+      [ -e "$dir/opener.log" ] || grep -q 'cannot open' "$dir/stderr" && return
+      sleep 0.1
+    done
+    xdotool key Escape Escape
+  done
+  fail "$name: Help > Manual opened nothing: $(cat "$dir/stderr")"
 }
 
 close_window() {
