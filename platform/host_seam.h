@@ -179,6 +179,12 @@ void MessageBoxDismiss();
 // The last request that ShellExecuteEx was given: the resolved file or
 // address, empty before any.
 std::u16string ShellLastRequest();
+// A document or address (UTF-8, the file resolved) that could not be
+// opened: one line on standard error and, while the main window lives, a
+// message box "cannot open TARGET". ShellExecuteEx calls it for what it
+// could not start; the desktop host's pump for an opener that failed soon
+// after its start.
+void ShellOpenFailed(const std::string& target);
 
 // ---------------------------------------------------------------- the accessibility tree (wm/a11y.cpp)
 

@@ -271,12 +271,7 @@ void OpenWithShell(LPCWSTR pathOrAddress) {
     info.lpParameters = u"";
     info.lpDirectory = nullptr;
     info.nShow = 0;
-    if (ShellExecuteEx(&info)) return;
-    WCHAR text[kFailureTextSize];
-    lstrcpyW(text, u"cannot open ");
-    lstrcpynW(text + lstrlenW(text), pathOrAddress, kFailureTextSize - lstrlenW(text));
-    char line[4 * kFailureTextSize];
-    if (WideCharToMultiByte(CP_UTF8, 0, text, -1, line, sizeof line, nullptr, nullptr) <= 0) line[0] = 0;
-    std::fprintf(stderr, "vazuvevo2: %s\n", line);
-    if (!s_sessionEnding) ShowFailure(g_mainWindow, text);
+    // The shell itself says what it could not open, naming the file as it
+    // lies on disk, which only it knows.
+    ShellExecuteEx(&info);
 }

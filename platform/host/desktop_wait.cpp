@@ -15,6 +15,7 @@
 #include <cassert>
 
 #include "platform/host/close_signals.h"
+#include "platform/host/opener.h"
 #include "platform/host_seam.h"
 
 namespace {
@@ -25,9 +26,9 @@ struct Watch {
     DesktopReady ready;
 };
 
-// The display connection, the accessibility bridge's few descriptors, the
-// opener's children: a handful at most.
-constexpr int kWatchCount = 16;
+// The display connection, the accessibility bridge's few descriptors and
+// a pidfd for each opener that runs (opener.h).
+constexpr int kWatchCount = 8 + kOpenersAtOnce;
 Watch g_watches[kWatchCount];
 int g_watchCount;
 

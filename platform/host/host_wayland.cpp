@@ -388,6 +388,8 @@ void Pump(bool wait) {
     DesktopA11yPump();
     WaitForEvents(wait && !DesktopWaitClosePending());
     if (DesktopWaitTakeCloseSignal()) DesktopWaitAskToClose(true);
+    // Last, with the pump's work done: the box it may show runs a loop of its own.
+    DesktopOpenerReportFailures();
 }
 
 void ScreenChanged() {

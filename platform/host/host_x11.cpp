@@ -479,6 +479,8 @@ void Pump(bool wait) {
     if (DesktopWaitTakeRaise()) RaiseWindow();
     if (g_needPresent) g_needPresent = !X11Present();
     xcb_flush(g_x11.connection);
+    // Last, with the pump's work done: the box it may show runs a loop of its own.
+    DesktopOpenerReportFailures();
 }
 
 void ScreenChanged() {

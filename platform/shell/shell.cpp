@@ -7,6 +7,11 @@
 // request goes to the host's openDocument member (the desktop host starts
 // xdg-open, host/opener.cpp); a host without one opens nothing. Every
 // request that resolves is recorded for ShellLastRequest().
+//
+// The shell says itself what it could not open (ShellOpenFailed, naming
+// the resolved file): a device path that climbs out, a file that is not
+// there, an opener that cannot be started. A record or verb it does not
+// take is the caller's mistake and shows nothing.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -105,7 +110,10 @@ BOOL ShellExecuteEx(SHELLEXECUTEINFO* info) {
     std::u16string target;
     bool onDevice = file[0] == u'\\';
     if (onDevice) {
-        if (!ResolveDevicePath(file, &target)) return FALSE;
+        if (!ResolveDevicePath(file, &target)) {
+            ShellOpenFailed(Utf8FromUtf16(file));
+            return FALSE;
+        }
     } else {
         target = file;
         // The opener takes one argument; one that begins with "-" would be
@@ -116,10 +124,9 @@ BOOL ShellExecuteEx(SHELLEXECUTEINFO* info) {
 
     std::string argument = Utf8FromUtf16(target);
     if (argument.empty()) return FALSE;
-    if (onDevice) {
-        struct stat found;
-        if (stat(argument.c_str(), &found) != 0) return FALSE;
-    }
-    if (!g_host || !g_host->openDocument) return TRUE;
-    return g_host->openDocument(argument) ? TRUE : FALSE;
+    struct stat found;
+    bool opened = !onDevice || stat(argument.c_str(), &found) == 0;
+    if (opened && g_host && g_host->openDocument) opened = g_host->openDocument(argument);
+    if (!opened) ShellOpenFailed(argument);
+    return opened ? TRUE : FALSE;
 }

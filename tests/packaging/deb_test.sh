@@ -31,6 +31,9 @@ for lib in libc6 libfreetype6 libfontconfig1 libpng16-16 fonts-dejavu-core \
   [[ ",$depends" == *", $lib"* || "$depends" == "$lib"* ]] || fail "Depends lacks $lib: $depends"
 done
 [[ "$depends" != *libsdl* && "$depends" != *libx11-6* ]] || fail "Depends names a library no longer used: $depends"
+# The desktop's opener, which Help > Manual and Web start, is recommended.
+recommends=$(dpkg-deb -f "$deb" Recommends)
+[ "$recommends" = xdg-utils ] || fail "Recommends is '$recommends', not xdg-utils"
 
 root=$work/root
 dpkg-deb -x "$deb" "$root"

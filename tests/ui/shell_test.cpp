@@ -137,8 +137,10 @@ TEST(UiShell, CtrlQFromTheEditorSavesTheEditorText) {
 }
 
 // A failure the user would otherwise never learn of shows in a message box
-// with the text of its standard-error line. While the box is open, keys and
-// accelerators go nowhere; RETURN, ESCAPE or a tap on its OK dismisses it.
+// with the text of its standard-error line. A manual that cannot be opened
+// is named by its path on disk, not by the device path asked for. While
+// the box is open, keys and accelerators go nowhere; RETURN, ESCAPE or a
+// tap on its OK dismisses it.
 TEST(UiShell, ADocumentThatCannotBeOpenedShowsAMessageBox) {
     std::string okTap;
     {
@@ -155,12 +157,12 @@ TEST(UiShell, ADocumentThatCannotBeOpenedShowsAMessageBox) {
         ProgramRun run = RunCalculator("menu Help/Manual\nprint message\ntype 5\nkey BACK\nctrl Q\nprint text 1003\n" +
                                            dismiss + "\nprint message\ntype 7\nprint text 1003\n",
                                        dir);
+        const std::string manual = dir.path + "/device/Program Files/vazuvevo2/vazuvevo2.txt";
         EXPECT_EQ(run.status, 0) << dismiss << run.err;
-        EXPECT_EQ(PrintedLines(run.out), (Lines{"message: cannot open \\\\Program Files\\\\vazuvevo2\\\\vazuvevo2.txt",
-                                                "text: ", "message: none", "text: 7"}))
+        EXPECT_EQ(PrintedLines(run.out),
+                  (Lines{"message: cannot open " + manual, "text: ", "message: none", "text: 7"}))
             << dismiss << run.err;
-        EXPECT_NE(run.err.find("vazuvevo2: cannot open \\Program Files\\vazuvevo2\\vazuvevo2.txt\n"), std::string::npos)
-            << run.err;
+        EXPECT_NE(run.err.find("vazuvevo2: cannot open " + manual + "\n"), std::string::npos) << run.err;
     }
 }
 

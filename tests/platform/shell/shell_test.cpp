@@ -1,10 +1,13 @@
 // ShellExecuteEx: device paths resolve under the device folder and never
 // climb out of it; everything else reaches the desktop's opener as one
-// argument, with no shell in between, and no child is left behind.
+// argument, with no shell in between. The opener is reaped through the
+// desktop wait, and what could not be opened is reported by its resolved
+// path: at once, or when the opener fails within its window.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
 #include <unistd.h>
+#include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <cstdlib>
@@ -15,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "platform/host/desktop_wait.h"
 #include "platform/host/opener.h"
 #include "platform/shell/shellpieces.h"
 
@@ -25,6 +29,15 @@ namespace fs = std::filesystem;
 static const HostOps kDesktopHost = {"test", nullptr, nullptr, nullptr, nullptr, nullptr, DesktopOpenDocument};
 static const HostOps kHeadlessHost = {"headless", nullptr, nullptr, nullptr, nullptr, nullptr, nullptr};
 const HostOps* g_host = &kDesktopHost;
+
+// What the rest of the layer gives the shell and the wait, stood in for:
+// the reports are kept for the test to read; no timers run.
+static std::vector<std::string> g_reported;
+void ShellOpenFailed(const std::string& target) { g_reported.push_back(target); }
+void TimersFire() {}
+int TimerMillisecondsToNext() { return -1; }
+void InputClose() {}
+void InputEndSession() {}
 
 namespace {
 
@@ -58,6 +71,7 @@ class ShellTest : public ::testing::Test {
         setenv("VAZUVEVO2_DEVICE_DIR", device.c_str(), 1);
         setenv("VZ_OPENER_LOG", log.c_str(), 1);
         g_host = &kDesktopHost;
+        g_reported.clear();
     }
 
     void TearDown() override {
@@ -76,6 +90,16 @@ class ShellTest : public ::testing::Test {
         info.lpFile = file;
         info.lpParameters = u"";
         return ShellExecuteEx(&info);
+    }
+
+    // Runs the desktop wait until every opener has ended and been reaped
+    // (false when one still runs after the time given), then takes the
+    // failures it found.
+    static bool ReapOpeners(int seconds = 20) {
+        auto until = std::chrono::steady_clock::now() + std::chrono::seconds(seconds);
+        while (DesktopOpenersRunning() > 0 && std::chrono::steady_clock::now() < until) DesktopWait(true, 100);
+        DesktopOpenerReportFailures();
+        return DesktopOpenersRunning() == 0;
     }
 
     // The opener's log once it has written it: the argument count, each
@@ -163,6 +187,7 @@ TEST_F(ShellTest, OpenerGetsTheRequestAsOneArgumentAndNoShellRunsIt) {
         std::vector<std::string> lines = OpenerLog();
         EXPECT_EQ(lines, (std::vector<std::string>{"1", expected, "end"})) << c.request;
         EXPECT_FALSE(fs::exists(marker)) << c.request;
+        EXPECT_TRUE(ReapOpeners()) << c.request;
     }
     // A device path reaches the opener resolved.
     ASSERT_TRUE(Open(u"\\Program Files\\vazuvevo2\\vazuvevo2.txt"));
@@ -173,21 +198,75 @@ TEST_F(ShellTest, OpenerGetsTheRequestAsOneArgumentAndNoShellRunsIt) {
     ASSERT_TRUE(Open(u"http://example.com/caf\u00e9"));
     lines = OpenerLog();
     EXPECT_EQ(lines, (std::vector<std::string>{"1", "http://example.com/caf\xc3\xa9", "end"}));
-    // Every child was reaped (the opener itself belongs to init).
+    // Every opener was reaped, and none failed.
+    EXPECT_TRUE(ReapOpeners());
+    errno = 0;
+    EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
+    EXPECT_EQ(errno, ECHILD);
+    EXPECT_EQ(g_reported, std::vector<std::string>{});
+}
+
+// What cannot be opened at once is reported by its path on disk, or by the
+// request itself when it resolves to none.
+TEST_F(ShellTest, MissingOpenerOrFileIsReported) {
+    fs::create_directories(dir / "empty");
+    setenv("PATH", (dir / "empty").c_str(), 1);
+    EXPECT_FALSE(Open(u"http://example.com/"));
+    EXPECT_EQ(ShellLastRequest(), u"http://example.com/");
+    EXPECT_FALSE(Open(u"\\Program Files\\vazuvevo2\\vazuvevo2.txt"));
+    setenv("PATH", (bin.string() + ":" + savedPath).c_str(), 1);
+    EXPECT_FALSE(Open(u"\\Program Files\\vazuvevo2\\nothing.txt"));
+    EXPECT_FALSE(Open(u"\\Program Files\\..\\..\\etc\\passwd"));
+    EXPECT_EQ(g_reported,
+              (std::vector<std::string>{
+                  "http://example.com/", (device / "Program Files/vazuvevo2/vazuvevo2.txt").string(),
+                  (device / "Program Files/vazuvevo2/nothing.txt").string(), "\\Program Files\\..\\..\\etc\\passwd"}));
+    std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    EXPECT_FALSE(fs::exists(log));
     errno = 0;
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
 }
 
-TEST_F(ShellTest, MissingOpenerOrFileIsIgnored) {
-    fs::create_directories(dir / "empty");
-    setenv("PATH", (dir / "empty").c_str(), 1);
-    EXPECT_FALSE(Open(u"http://example.com/"));
-    EXPECT_EQ(ShellLastRequest(), u"http://example.com/");
-    setenv("PATH", (bin.string() + ":" + savedPath).c_str(), 1);
-    EXPECT_FALSE(Open(u"\\Program Files\\vazuvevo2\\nothing.txt"));
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    EXPECT_FALSE(fs::exists(log));
+// The opener's end, seen by the wait: a failure (an exit status other than
+// 0, a signal) within the opener's window is reported once, by its target;
+// a success, or a failure after the window (xdg-open waiting for the viewer
+// it started), is not. While the most that may run at once do, one more is
+// refused and reported at once. Every opener is reaped, and the wait
+// never blocks on one.
+TEST_F(ShellTest, AnOpenerThatFailsWithinItsWindowIsReported) {
+    {
+        std::ofstream fake(bin / "xdg-open");
+        fake << "#!/bin/sh\n"
+                "case \"$1\" in\n"
+                "  */fails) exit 4 ;;\n"
+                "  */aborts) kill -ABRT $$ ;;\n"
+                "  */fails-late) sleep 6; exit 4 ;;\n"
+                "  */stays) sleep 6 ;;\n"
+                "esac\n"
+                "exit 0\n";
+    }
+    const char16_t* requests[kOpenersAtOnce] = {u"http://a/opens",      u"http://a/fails", u"http://a/aborts",
+                                                u"http://a/fails-late", u"http://a/stays", u"http://a/stays",
+                                                u"http://a/stays",      u"http://a/stays"};
+    auto started = std::chrono::steady_clock::now();
+    for (const char16_t* request : requests) EXPECT_TRUE(Open(request));
+    EXPECT_EQ(DesktopOpenersRunning(), kOpenersAtOnce);
+    EXPECT_FALSE(Open(u"http://a/one-more"));
+    EXPECT_EQ(g_reported, std::vector<std::string>{"http://a/one-more"});
+    g_reported.clear();
+    // The quick ones end while the late ones still run.
+    while (DesktopOpenersRunning() > 5 && std::chrono::steady_clock::now() - started < std::chrono::seconds(4))
+        DesktopWait(true, 100);
+    EXPECT_EQ(DesktopOpenersRunning(), 5);
+    DesktopOpenerReportFailures();
+    std::sort(g_reported.begin(), g_reported.end());
+    EXPECT_EQ(g_reported, (std::vector<std::string>{"http://a/aborts", "http://a/fails"}));
+    g_reported.clear();
+    DesktopOpenerReportFailures();
+    EXPECT_EQ(g_reported, std::vector<std::string>{}) << "each failure is reported once";
+    EXPECT_TRUE(ReapOpeners());
+    EXPECT_EQ(g_reported, std::vector<std::string>{});
     errno = 0;
     EXPECT_EQ(waitpid(-1, nullptr, WNOHANG), -1);
     EXPECT_EQ(errno, ECHILD);
