@@ -2,16 +2,18 @@
 # The desktop modules as an installed program finds them: the build
 # installed into a temporary prefix (bin/ and lib/vazuvevo2/), then
 #  - no path of the source or build tree in the installed programs and
-#    modules (strings);
+#    modules (strings), unless SANITIZED is 1: the sanitizers' reports name
+#    each source file as the compiler was given it;
 #  - the X11 host's module found in lib/vazuvevo2/, else in bin/, and
 #    nowhere else: with both gone the program says so, although the build
 #    tree still holds one;
 #  - each damaged module in its place: exit 2 with one line naming it,
 #    before any window, never a signal.
-#   module_damage_test.sh BUILD_DIR SOURCE_DIR
+#   module_damage_test.sh BUILD_DIR SOURCE_DIR [SANITIZED]
 set -euo pipefail
 build_dir=$(realpath "$1")
 source_dir=$(realpath "$2")
+sanitized=${3:-0}
 work=$(mktemp -d /tmp/vz_module_damage_XXXXXX)
 trap 'rm -rf "$work"' EXIT
 fail() { echo "FAIL: $*"; exit 1; }
@@ -25,6 +27,7 @@ module=$lib/vazuvevo2-x11.so
 [ -f "$module" ] || fail "the install put no module at $module"
 
 for file in "$bin"/vazuvevo2 "$bin"/vazuvevo2-eval "$lib"/*.so; do
+  [ "$sanitized" = 1 ] && break
   found=$(strings -a "$file" | grep -F -e "$source_dir" -e "$build_dir" | head -n 3) || true
   [ -z "$found" ] || fail "${file#"$prefix"/} holds a path of the tree: $found"
 done
