@@ -3,7 +3,7 @@
 # accessibility is on; like the hosts' modules it calls back into the
 # program's layer through the program's exported symbols.
 add_library(vazuvevo2-a11y MODULE host/a11y_atk.cpp host/a11y_bridge.cpp host/a11y_mirror.cpp)
-set_target_properties(vazuvevo2-a11y PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${VZ_BUILD_MODULE_DIR})
+set_target_properties(vazuvevo2-a11y PROPERTIES PREFIX "" LIBRARY_OUTPUT_DIRECTORY ${VZ_PROGRAM_DIR})
 target_include_directories(vazuvevo2-a11y PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(vazuvevo2-a11y PRIVATE PkgConfig::ATK)
 target_link_options(vazuvevo2-a11y PRIVATE -Wl,-z,now)

@@ -16,7 +16,6 @@
 // loaded at the next pump, outside any callback.
 #include "platform/host/desktop_a11y.h"
 
-#include <dlfcn.h>
 #include <sys/stat.h>
 #include <time.h>
 
@@ -266,17 +265,17 @@ void Load() {
     // The bridge finds the bus the question went to, and launches none.
     if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", g_address.c_str(), 1);
     std::string why;
-    void* module = DesktopModuleOpen(kA11yModuleName, &why);
-    auto start = module ? reinterpret_cast<A11yStartFn>(dlsym(module, kA11yStartName)) : nullptr;
-    auto refresh = module ? reinterpret_cast<A11yRefreshFn>(dlsym(module, kA11yRefreshName)) : nullptr;
-    auto prepare = module ? reinterpret_cast<A11yPrepareFn>(dlsym(module, kA11yPrepareName)) : nullptr;
-    auto dispatch = module ? reinterpret_cast<A11yDispatchFn>(dlsym(module, kA11yDispatchName)) : nullptr;
-    if (!start || !refresh || !prepare || !dispatch) {
-        std::fprintf(stderr, "vazuvevo2: cannot load the accessibility module: %s\n",
-                     why.empty() ? "the module lacks its entry points" : why.c_str());
+    const char* const entryNames[] = {kA11yStartName, kA11yRefreshName, kA11yPrepareName, kA11yDispatchName};
+    void* entries[4];
+    if (!DesktopModuleLoad(kA11yModuleName, "the accessibility module", entryNames, entries, 4, &why)) {
+        std::fprintf(stderr, "vazuvevo2: %s\n", why.c_str());
         g_state = State::kFailed;
         return;
     }
+    auto start = reinterpret_cast<A11yStartFn>(entries[0]);
+    auto refresh = reinterpret_cast<A11yRefreshFn>(entries[1]);
+    auto prepare = reinterpret_cast<A11yPrepareFn>(entries[2]);
+    auto dispatch = reinterpret_cast<A11yDispatchFn>(entries[3]);
     if (start(&g_view) != 0) {
         g_state = State::kFailed;
         return;

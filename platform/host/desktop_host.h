@@ -23,7 +23,11 @@ using DesktopHostStopFn = int (*)();
 
 #define VZ_DESKTOP_HOST_EXPORT extern "C" __attribute__((visibility("default")))
 
-// The program's module loader, for the modules too (the accessibility
-// module, a11y_module.h): a module by its file name, looked for where the
-// desktop hosts' modules are; null with the reason in *why.
-void* DesktopModuleOpen(const std::string& name, std::string* why);
+// The program's module loader (module_load.cpp), for the modules too (the
+// accessibility module, a11y_module.h): the module NAME, WHAT it is for
+// the messages ("the desktop host"), found, checked and loaded, and
+// entries[i] the address of its entry point entryNames[i]. False, with the
+// line to say after the program's tag in *why, when it is missing,
+// damaged, fails to load or lacks an entry point.
+bool DesktopModuleLoad(const char* name, const char* what, const char* const* entryNames, void** entries, int count,
+                       std::string* why);

@@ -5,13 +5,8 @@
 // setting, pick the host, load its module, and have it connect, open and
 // attach the window (desktop_host.h).
 //
-// The module is looked for beside the executable where an install puts it
-// (the library folder relative to the program folder, so a moved or
-// unpacked tree still finds it), then in the program's own folder, then in
-// the build tree it was made in. It calls back into the layer through the
-// program's exported symbols.
-#include <dlfcn.h>
-#include <limits.h>
+// The module is found, checked and loaded by module_load.cpp. It calls
+// back into the layer through the program's exported symbols.
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -36,41 +31,8 @@ __attribute__((used)) void* const kModuleOnlyCalls[] = {
     reinterpret_cast<void*>(&InstanceSetLaunchIds),
     reinterpret_cast<void*>(&InstanceTakeRaiseRequest),
     reinterpret_cast<void*>(&StartupIdTime),
-    reinterpret_cast<void*>(&DesktopModuleOpen),
+    reinterpret_cast<void*>(&DesktopModuleLoad),
 };
-
-std::string ExecutableFolder() {
-    char path[PATH_MAX];
-    ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
-    if (n <= 0) return std::string();
-    path[n] = '\0';
-    std::string s(path);
-    size_t slash = s.rfind('/');
-    return slash == std::string::npos ? std::string() : s.substr(0, slash);
-}
-
-}   // namespace
-
-void* DesktopModuleOpen(const std::string& name, std::string* tried) {
-    std::string exe = ExecutableFolder();
-    const std::string candidates[] = {
-        exe.empty() ? std::string() : exe + "/" VZ_MODULE_RELDIR "/" + name,
-        exe.empty() ? std::string() : exe + "/" + name,
-        std::string(VZ_BUILD_MODULE_DIR "/") + name,
-    };
-    for (const std::string& path : candidates) {
-        if (path.empty() || access(path.c_str(), R_OK) != 0) continue;
-        // The window system's libraries are bound lazily, as they would be
-        // linked to a program. The module itself is linked -z now.
-        if (void* handle = dlopen(path.c_str(), RTLD_LAZY | RTLD_LOCAL)) return handle;
-        *tried = dlerror();
-        return nullptr;
-    }
-    *tried = name + " not found beside " + (exe.empty() ? "the program" : exe);
-    return nullptr;
-}
-
-namespace {
 
 const char* NonEmpty(const char* name) {
     const char* value = std::getenv(name);
@@ -121,16 +83,14 @@ int DesktopHostStart(const char* asked) {
     }
     std::string why;
     std::string name = std::string("vazuvevo2-") + host + ".so";
-    void* module = DesktopModuleOpen(name, &why);
-    auto start = module ? reinterpret_cast<DesktopHostStartFn>(dlsym(module, kDesktopHostStartName)) : nullptr;
-    g_stop = module ? reinterpret_cast<DesktopHostStopFn>(dlsym(module, kDesktopHostStopName)) : nullptr;
-    if (!start || !g_stop) {
-        std::fprintf(stderr, "vazuvevo2: cannot load the desktop host: %s\n",
-                     why.empty() ? "the module lacks its entry points" : why.c_str());
-        g_stop = nullptr;
+    const char* const entryNames[] = {kDesktopHostStartName, kDesktopHostStopName};
+    void* entries[2];
+    if (!DesktopModuleLoad(name.c_str(), "the desktop host", entryNames, entries, 2, &why)) {
+        std::fprintf(stderr, "vazuvevo2: %s\n", why.c_str());
         return 2;
     }
-    return start(scale);
+    g_stop = reinterpret_cast<DesktopHostStopFn>(entries[1]);
+    return reinterpret_cast<DesktopHostStartFn>(entries[0])(scale);
 }
 
 int DesktopHostStop() { return g_stop ? g_stop() : 0; }

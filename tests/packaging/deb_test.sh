@@ -1,9 +1,10 @@
 #!/usr/bin/env bash
 # The Debian package as the README makes it (./package.sh), unpacked into a
 # temporary folder with dpkg-deb -x (nothing is installed on the system):
-# its control fields, its files, stripped programs, and both programs run
-# from the unpacked tree, which also shows that they find their device
-# folder relative to themselves.
+# its control fields, its files, stripped programs holding no path of the
+# trees they were built from, and both programs run from the unpacked tree,
+# which also shows that they find their device folder and modules relative
+# to themselves, and no module elsewhere.
 #   deb_test.sh SOURCE_DIR
 set -euo pipefail
 source_dir=$1
@@ -55,6 +56,9 @@ done
 [ -z "$(find "$root" -mindepth 1 -maxdepth 1 ! -name usr)" ] || fail "files outside /usr"
 for program in usr/bin/vazuvevo2 usr/bin/vazuvevo2-eval $modules; do
   file -b "$root/$program" | grep -q ', stripped' || fail "$program is not stripped"
+  # Nothing of the source or build tree is compiled in.
+  found=$(strings -a "$root/$program" | grep -F -e "$(realpath "$source_dir")" -e "$work/build" | head -n 3) || true
+  [ -z "$found" ] || fail "$program holds a path of the tree: $found"
 done
 grep -q 'The VazuVevo2 developers' "$root/usr/share/doc/vazuvevo2/copyright" || fail "copyright holder"
 grep -q 'MIT' "$root/usr/share/doc/vazuvevo2/copyright" || fail "copyright licence"
@@ -89,4 +93,13 @@ for host in x11 wayland; do
   [ "$status" = 1 ] && [ "$said" = "vazuvevo2: cannot open display" ] ||
     fail "the $host host without a display: status $status, said: $said"
 done
+# With its module gone, the unpacked program says so, although the build
+# folder it was made in still holds one.
+x11=$(echo "$modules" | grep /vazuvevo2-x11.so)
+rm "$root/$x11"
+status=0
+said=$(env DISPLAY= WAYLAND_DISPLAY= VAZUVEVO2_HOST=x11 XDG_RUNTIME_DIR="$work/run" XDG_STATE_HOME="$work/state" \
+       VAZUVEVO2_REGISTRY="$work/registry.reg" "$root/usr/bin/vazuvevo2" 2>&1 </dev/null) || status=$?
+[ "$status" = 2 ] && [ "$said" = "vazuvevo2: cannot load the desktop host: vazuvevo2-x11.so not found beside $root/usr/bin" ] ||
+  fail "the x11 host without its module: status $status, said: $said"
 echo "package $deb unpacked and run"

@@ -18,10 +18,10 @@
 #  off     a session bus with no accessibility on it, and then no session
 #          bus at all: neither maps an ATK library or a second thread, and
 #          the run without a bus launches none for the display, nor maps
-#          libdbus; and a
-#          module that cannot be loaded (a copy of the program beside a
-#          damaged one) with accessibility on: one line says so, and the
-#          calculator goes on, answering keys typed in its window.
+#          libdbus; and a module that cannot be loaded (a copy of the
+#          program beside one cut short) with accessibility on: one line
+#          says so, and the calculator goes on, answering keys typed in its
+#          window.
 set -euo pipefail
 calculator=$1
 source_dir=$2
@@ -159,9 +159,11 @@ off | nobus)
   ;;
 broken)
   set_enabled true
+  # The copy finds its modules in its own folder: the X11 host's whole,
+  # the accessibility module cut short inside its loadable part.
   mkdir "$dir/bin"
-  cp "$calculator" "$dir/bin/"
-  : >"$dir/bin/vazuvevo2-a11y.so"
+  cp "$calculator" "$(dirname "$calculator")/vazuvevo2-x11.so" "$dir/bin/"
+  head -c 4096 "$(dirname "$calculator")/vazuvevo2-a11y.so" >"$dir/bin/vazuvevo2-a11y.so"
   program=$dir/bin/vazuvevo2
   export VAZUVEVO2_REGISTRY=$dir/saved.reg
   start
@@ -170,7 +172,7 @@ broken)
   sleep 1
   kill -0 "$pid" 2>/dev/null || fail "the program ended: $(cat "$dir/err")"
   ! maps_atk || fail "ATK is mapped"
-  [ "$(grep -c '' "$dir/err")" = 1 ] && grep -q '^vazuvevo2: cannot load the accessibility module: ' "$dir/err" ||
+  [ "$(grep -c '' "$dir/err")" = 1 ] && grep -qx "vazuvevo2: the desktop module $dir/bin/vazuvevo2-a11y.so is damaged (cut short inside a loadable segment)" "$dir/err" ||
     fail "not one line on the module: $(cat "$dir/err")"
   kill -TERM "$pid"
   wait "$pid" || fail "the program ended with $?: $(cat "$dir/err")"
