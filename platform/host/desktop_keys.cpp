@@ -31,6 +31,7 @@
 #include <cassert>
 #include <cstdlib>
 
+#include "platform/core/environment.h"
 #include "platform/core/hosttext.h"
 #include "platform/host_seam.h"
 
@@ -322,8 +323,8 @@ void DesktopKeysLoadCompose() {
     if (g_composeTried) return;
     g_composeTried = true;
     const char* locale = nullptr;
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(name);
+    for (EnvName name : {EnvName::kLcAll, EnvName::kLcCtype, EnvName::kLang}) {
+        const char* value = EnvironmentValue(name);
         if (value && *value) {
             locale = value;
             break;

@@ -21,6 +21,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/core/environment.h"
 #include "platform/host/desktop_host.h"
 #include "platform/host/display_failure.h"
 #include "platform/host_seam.h"
@@ -72,8 +73,8 @@ void* DesktopModuleOpen(const std::string& name, std::string* tried) {
 
 namespace {
 
-const char* NonEmpty(const char* name) {
-    const char* value = std::getenv(name);
+const char* NonEmpty(EnvName name) {
+    const char* value = EnvironmentValue(name);
     return value && *value ? value : nullptr;
 }
 
@@ -81,11 +82,11 @@ const char* NonEmpty(const char* name) {
 // $XDG_RUNTIME_DIR, or an absolute path. Only a connect is tried, so the
 // choice costs no library.
 bool WaylandAnswers() {
-    const char* name = NonEmpty("WAYLAND_DISPLAY");
+    const char* name = NonEmpty(EnvName::kWaylandDisplay);
     if (!name) return false;
     std::string path = name;
     if (name[0] != '/') {
-        const char* runtime = NonEmpty("XDG_RUNTIME_DIR");
+        const char* runtime = NonEmpty(EnvName::kXdgRuntimeDir);
         if (!runtime) return false;
         path = std::string(runtime) + "/" + name;
     }
@@ -112,7 +113,7 @@ int DesktopHostStart(const char* asked) {
     if (!host) {
         if (WaylandAnswers())
             host = "wayland";
-        else if (NonEmpty("DISPLAY"))
+        else if (NonEmpty(EnvName::kDisplay))
             host = "x11";
     }
     if (!host) {

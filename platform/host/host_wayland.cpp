@@ -46,6 +46,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/environment.h"
 #include "platform/core/hosttext.h"
 #include "platform/host/desktop_a11y.h"
 #include "platform/host/desktop_host.h"
@@ -306,7 +307,7 @@ bool MapWindow() {
 // The picture the window shows (or is about to, when a frame waits for the
 // compositor), at its scale and without the margins.
 void SaveShotOnExit() {
-    const char* path = std::getenv("VAZUVEVO2_SHOT_ON_EXIT");
+    const char* path = EnvironmentValue(EnvName::kVazuvevo2ShotOnExit);
     if (!path || !*path || !g_window.configured) return;
     WaylandPresent();
     const int s = g_window.frame.scale, width = kScreenWidth * s, height = kScreenHeight * s;
@@ -437,12 +438,12 @@ void Disconnect() {
 // hand-over and for this copy's own first map, and taken out of the
 // environment so that no program the opener starts inherits it.
 void TakeLaunchIds() {
-    const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
-    const char* startupId = std::getenv("DESKTOP_STARTUP_ID");
+    const char* token = EnvironmentValue(EnvName::kXdgActivationToken);
+    const char* startupId = EnvironmentValue(EnvName::kDesktopStartupId);
     g_launchToken = token ? token : "";
     InstanceSetLaunchIds(g_launchToken, startupId ? startupId : "");
-    unsetenv("XDG_ACTIVATION_TOKEN");
-    unsetenv("DESKTOP_STARTUP_ID");
+    unsetenv(EnvironmentEntry(EnvName::kXdgActivationToken).variable);
+    unsetenv(EnvironmentEntry(EnvName::kDesktopStartupId).variable);
 }
 
 }   // namespace
