@@ -14,8 +14,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/registry.h"
 #include "platform/core/program_name.h"
+#include "platform/core/registry.h"
 #include "platform/core/registry_store.h"
 #include "platform/winapi.h"
 

@@ -196,8 +196,8 @@ void Load(const std::string& file, Hive* hive) {
         failure = errno != 0 ? std::strerror(errno) : tooBig;
     if (fd >= 0) close(fd);
     if (failure != nullptr) {
-        RegistryReport("%s: cannot read the registry file %s (%s); running without saving to it\n", ProgramName(), file.c_str(),
-                       failure);
+        RegistryReport("%s: cannot read the registry file %s (%s); running without saving to it\n", ProgramName(),
+                       file.c_str(), failure);
         r.canSave = false;
         r.stamp = StampOfPath(file);
         return;

@@ -247,7 +247,8 @@ void CloseQuestion() {
 void Load() {
     CloseQuestion();
     // The bridge finds the bus the question went to, and launches none.
-    if (!EnvironmentValue(EnvName::kDbusSessionBusAddress)) setenv(EnvironmentEntry(EnvName::kDbusSessionBusAddress).variable, g_address.c_str(), 1);
+    if (!EnvironmentValue(EnvName::kDbusSessionBusAddress))
+        setenv(EnvironmentEntry(EnvName::kDbusSessionBusAddress).variable, g_address.c_str(), 1);
     std::string why;
     void* module = DesktopModuleOpen(kA11yModuleName, &why);
     auto start = module ? reinterpret_cast<A11yStartFn>(dlsym(module, kA11yStartName)) : nullptr;

@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -446,6 +447,16 @@ void TakeLaunchIds() {
     unsetenv(EnvironmentEntry(EnvName::kDesktopStartupId).variable);
 }
 
+// What libwayland says of the connection (a protocol error, a lost
+// socket), as one of the program's lines.
+void LogWayland(const char* format, va_list args) {
+    char line[1024];
+    std::vsnprintf(line, sizeof line, format, args);
+    size_t length = std::strlen(line);
+    while (length > 0 && line[length - 1] == '\n') line[--length] = 0;
+    std::fprintf(stderr, "vazuvevo2: wayland: %s\n", line);
+}
+
 }   // namespace
 
 // ---------------------------------------------------------------- what the parts call
@@ -499,6 +510,7 @@ void WaylandOutputsChanged() {
 // ---------------------------------------------------------------- the module's entry points
 
 VZ_DESKTOP_HOST_EXPORT int VzDesktopHostStart(int scale) {
+    wl_log_set_handler_client(LogWayland);
     g_wl.display = wl_display_connect(nullptr);
     if (!g_wl.display) {
         std::fputs(kCannotOpenDisplay, stderr);

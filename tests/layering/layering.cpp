@@ -158,8 +158,10 @@ std::string CodeOf(const std::string& line) {
     for (size_t i = 0; i < line.size(); i++) {
         char c = line[i];
         if (quote) {
-            if (c == '\\') i++;
-            else if (c == quote) quote = 0;
+            if (c == '\\')
+                i++;
+            else if (c == quote)
+                quote = 0;
         } else if (c == '"' || c == '\'') {
             quote = c;
         } else if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') {
