@@ -48,13 +48,13 @@ const EnvEntry kEnvironment[static_cast<int>(EnvName::kCount)] = {
     {EnvName::kXdgStateHome, "XDG_STATE_HOME", kBoth, "an absolute path",
      "the folder of vazuvevo2/, what is kept between runs apart from the settings: the window's scale, the "
      "evaluator's line history (else ~/.local/state)"},
-    {EnvName::kXdgCacheHome, "XDG_CACHE_HOME", kReadByCalculator, "an absolute path",
-     "the single-instance lock's folder, vazuvevo2/ in it (else ~/.cache), when $XDG_RUNTIME_DIR has none"},
     {EnvName::kXdgRuntimeDir, "XDG_RUNTIME_DIR", kReadByCalculator, "an absolute path",
-     "the single-instance lock's first folder, vazuvevo2/ in it, when it is the user's own and private; where "
-     "a $WAYLAND_DISPLAY name and the session bus are"},
+     "the single-instance lock's first choice: vazuvevo2/ in it, when the folder is the user's own and "
+     "private; also where a $WAYLAND_DISPLAY name and the session bus lie"},
+    {EnvName::kXdgCacheHome, "XDG_CACHE_HOME", kReadByCalculator, "an absolute path",
+     "the single-instance lock's second choice: vazuvevo2/ in it (else in ~/.cache)"},
     {EnvName::kTmpdir, "TMPDIR", kReadByCalculator, "an absolute path",
-     "the single-instance lock's last folder, vazuvevo2-UID/ in it (else /tmp)"},
+     "the single-instance lock's last choice: vazuvevo2-UID/ in it (else in /tmp)"},
     {EnvName::kHome, "HOME", kBoth, "an absolute path",
      "the home folder, below which ~/.config, ~/.local/state and ~/.cache lie (else the password database's)"},
     {EnvName::kXdgActivationToken, "XDG_ACTIVATION_TOKEN", kReadByCalculator, "a token",
