@@ -25,10 +25,13 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "calc/calcstate.h"
 #include "eval/eval.h"
+#include "platform/core/environment.h"
+#include "platform/core/program_name.h"
 #include "platform/core/registry.h"
 
 namespace {
@@ -79,6 +82,8 @@ const char kHelp[] =
     "Exit status: 0 when no expression set an error code, 1 when any did or\n"
     "an expression longer than 511 characters was refused, 2 for a usage error,\n"
     "unreadable input or output that could not be written.\n";
+
+const char kHelpEnvironment[] = "\nEnvironment (each variable, the values it takes, what it does):\n";
 
 int UsageError(const char* message, const char* detail) {
     std::fprintf(stderr, "%s: %s%s\nTry '%s --help'.\n", kProgram, message, detail, kProgram);
@@ -270,6 +275,7 @@ bool ReadLine(char* line, size_t* length, bool* overlong) {
 }   // namespace
 
 int main(int argc, char** argv) {
+    SetProgramName(kProgram);   // what the registry reports with --registry
     bool raw = false;
     bool registry = false;
     int32_t angle = -1;   // -1: not given
@@ -286,7 +292,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(arg, "--") == 0) {
             optionsEnded = true;
         } else if (std::strcmp(arg, "--help") == 0) {
-            return PrintAndExit(kHelp);
+            return PrintAndExit((kHelp + std::string(kHelpEnvironment) + EnvironmentHelpText(kReadByEval)).c_str());
         } else if (std::strcmp(arg, "--version") == 0) {
             return PrintAndExit(kVersion);
         } else if (std::strcmp(arg, "--raw") == 0) {

@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/program_name.h"
 #include "platform/core/registry.h"
 #include "platform/core/registry_store.h"
 #include "platform/winapi.h"
@@ -42,7 +43,6 @@ Registry g_registry;
 bool g_readOnly = false;   // RegistrySetReadOnly: never write, move or remove a stored file
 std::string g_failure;     // the last failure's line without the tag, for RegTakeFailureText
 
-const char kTag[] = "vazuvevo2";
 const char16_t* const kRootNames[] = {u"HKEY_CLASSES_ROOT", u"HKEY_CURRENT_USER", u"HKEY_LOCAL_MACHINE", u"HKEY_USERS"};
 
 // Reads the store again when it asks to. Only while no handle is open, so a
@@ -120,7 +120,7 @@ void RegistryReport(const char* format, ...) {
     va_end(args);
     std::fputs(line, stderr);
     std::string text = line;
-    std::string tag = std::string(kTag) + ": ";
+    std::string tag = std::string(ProgramName()) + ": ";
     if (text.compare(0, tag.size(), tag) == 0) text.erase(0, tag.size());
     while (!text.empty() && text.back() == '\n') text.pop_back();
     g_failure = text;

@@ -27,6 +27,8 @@
 #include <cstring>
 #include <string>
 
+#include "platform/core/environment.h"
+#include "platform/core/program_name.h"
 #include "platform/core/registry.h"
 #include "platform/core/registry_store.h"
 #include "platform/core/user_folders.h"
@@ -50,8 +52,6 @@ struct FileStore {
 };
 
 FileStore g_store;
-
-const char kTag[] = "vazuvevo2";
 
 FileStamp StampOf(const struct stat& st) {
     FileStamp s;
@@ -81,9 +81,9 @@ bool SameStamp(const FileStamp& a, const FileStamp& b) {
 // $VAZUVEVO2_REGISTRY, else $XDG_CONFIG_HOME/vazuvevo2/registry.reg, else
 // ~/.config/vazuvevo2/registry.reg.
 std::string RegistryFilePath() {
-    const char* named = std::getenv("VAZUVEVO2_REGISTRY");
+    const char* named = EnvironmentValue(EnvName::kVazuvevo2Registry);
     if (named != nullptr && named[0] != 0) return named;
-    std::string config = UserBaseFolder("XDG_CONFIG_HOME", ".config");
+    std::string config = UserBaseFolder(EnvName::kXdgConfigHome, ".config");
     if (config.empty()) return std::string();
     return config + "/vazuvevo2/registry.reg";
 }
@@ -196,8 +196,8 @@ void Load(const std::string& file, Hive* hive) {
         failure = errno != 0 ? std::strerror(errno) : tooBig;
     if (fd >= 0) close(fd);
     if (failure != nullptr) {
-        RegistryReport("%s: cannot read the registry file %s (%s); running without saving to it\n", kTag, file.c_str(),
-                       failure);
+        RegistryReport("%s: cannot read the registry file %s (%s); running without saving to it\n", ProgramName(),
+                       file.c_str(), failure);
         r.canSave = false;
         r.stamp = StampOfPath(file);
         return;
@@ -214,18 +214,18 @@ void Load(const std::string& file, Hive* hive) {
         RegistryReport(
             "%s: the registry file %s is damaged (line %d: %s); left it as it is and started from the "
             "default registry\n",
-            kTag, file.c_str(), error.line, error.what);
+            ProgramName(), file.c_str(), error.line, error.what);
         r.canSave = false;
     } else if (FinalTarget(file, &target) && MoveAside(target, &aside)) {
         RegistryReport(
             "%s: the registry file %s is damaged (line %d: %s); moved it to %s and started from "
             "the default registry\n",
-            kTag, file.c_str(), error.line, error.what, aside.c_str());
+            ProgramName(), file.c_str(), error.line, error.what, aside.c_str());
     } else {
         RegistryReport(
             "%s: the registry file %s is damaged (line %d: %s) and could not be moved aside (%s); "
             "running without saving to it\n",
-            kTag, file.c_str(), error.line, error.what, std::strerror(errno));
+            ProgramName(), file.c_str(), error.line, error.what, std::strerror(errno));
         r.canSave = false;
     }
     r.stamp = StampOfPath(file);
@@ -322,7 +322,7 @@ bool RegistryStoreSave(const Hive& hive) {
         RegistryReport(
             "%s: did not save the registry file %s: it would be %zu bytes, more than the %ld that can be read back; "
             "the file keeps what it had\n",
-            kTag, r.file.c_str(), text.size(), static_cast<long>(kMaxFileBytes));
+            ProgramName(), r.file.c_str(), text.size(), static_cast<long>(kMaxFileBytes));
         return false;
     }
     std::string target, fresh;
@@ -347,7 +347,7 @@ bool RegistryStoreSave(const Hive& hive) {
     if (!ok) {
         int error = errno;
         if (fd >= 0) unlink(fresh.c_str());
-        RegistryReport("%s: could not save the registry file %s (%s: %s)\n", kTag, r.file.c_str(), step,
+        RegistryReport("%s: could not save the registry file %s (%s: %s)\n", ProgramName(), r.file.c_str(), step,
                        std::strerror(error));
         return false;
     }

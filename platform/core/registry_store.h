@@ -26,7 +26,7 @@ void RegistryUseDefault(Hive* hive);
 // What registry.cpp keeps for its stores: the read-only mode
 // (RegistrySetReadOnly: a store then writes, moves and removes nothing), and
 // one failure: "vazuvevo2: ..." on standard error (format and arguments as
-// for fprintf, the tag first), the text after the tag recorded for
+// for fprintf, the tag first: ProgramName()), the text after the tag recorded for
 // RegTakeFailureText.
 bool RegistryReadOnly();
 __attribute__((format(printf, 1, 2))) void RegistryReport(const char* format, ...);

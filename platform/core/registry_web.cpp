@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/core/program_name.h"
 #include "platform/core/registry_store.h"
 
 namespace {
@@ -59,14 +60,14 @@ bool RegistryStoreRefresh(Hive* hive, bool dirty) {
         return true;
     }
     if (RegistryReadOnly()) {
-        RegistryReport("vazuvevo2: the stored registry is damaged (line %d: %s); started from the default registry\n",
-                       error.line, error.what);
+        RegistryReport("%s: the stored registry is damaged (line %d: %s); started from the default registry\n",
+                       ProgramName(), error.line, error.what);
         return true;
     }
     RegistryReport(
-        "vazuvevo2: the stored registry is damaged (line %d: %s); kept it aside and started from the default "
+        "%s: the stored registry is damaged (line %d: %s); kept it aside and started from the default "
         "registry\n",
-        error.line, error.what);
+        ProgramName(), error.line, error.what);
     JsStoreMoveAside();
     return true;
 }

@@ -5,12 +5,13 @@
 
 #include <pwd.h>
 #include <unistd.h>
-#include <cstdlib>
 
-std::string UserBaseFolder(const char* variable, const char* underHome) {
-    const char* named = std::getenv(variable);
+#include "platform/core/environment.h"
+
+std::string UserBaseFolder(EnvName variable, const char* underHome) {
+    const char* named = EnvironmentValue(variable);
     if (named != nullptr && named[0] == '/') return named;
-    const char* home = std::getenv("HOME");
+    const char* home = EnvironmentValue(EnvName::kHome);
     if (home == nullptr || home[0] != '/') {
         // A session started without one (a service, env -i) still has a
         // home: the user's entry says where.

@@ -6,7 +6,9 @@
 
 #include <string>
 
+#include "platform/core/environment.h"
+
 // $variable when it is an absolute path, else the home folder and
 // underHome ("HOME/.config"). The home folder is $HOME when it is an
 // absolute path, else the password database's. Empty when there is none.
-std::string UserBaseFolder(const char* variable, const char* underHome);
+std::string UserBaseFolder(EnvName variable, const char* underHome);

@@ -25,6 +25,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/core/environment.h"
 #include "platform/host/a11y_module.h"
 #include "platform/host/dbus_library.h"
 #include "platform/host/desktop_host.h"
@@ -88,13 +89,13 @@ std::string EscapedAddressValue(const std::string& value) {
 // The session bus's address as the environment names it, never one that
 // would be launched for the asking.
 bool SessionBusAddress(std::string* address) {
-    const char* named = std::getenv("DBUS_SESSION_BUS_ADDRESS");
+    const char* named = EnvironmentValue(EnvName::kDbusSessionBusAddress);
     if (named && *named) {
         if (std::strncmp(named, "autolaunch:", 11) == 0) return false;
         *address = named;
         return true;
     }
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* runtime = EnvironmentValue(EnvName::kXdgRuntimeDir);
     if (!runtime || !*runtime) return false;
     std::string path = std::string(runtime) + "/bus";
     struct stat st;
@@ -263,7 +264,8 @@ void CloseQuestion() {
 void Load() {
     CloseQuestion();
     // The bridge finds the bus the question went to, and launches none.
-    if (!std::getenv("DBUS_SESSION_BUS_ADDRESS")) setenv("DBUS_SESSION_BUS_ADDRESS", g_address.c_str(), 1);
+    if (!EnvironmentValue(EnvName::kDbusSessionBusAddress))
+        setenv(EnvironmentEntry(EnvName::kDbusSessionBusAddress).variable, g_address.c_str(), 1);
     std::string why;
     const char* const entryNames[] = {kA11yStartName, kA11yRefreshName, kA11yPrepareName, kA11yDispatchName};
     void* entries[4];
@@ -285,7 +287,7 @@ void Load() {
     DesktopWaitSetHook(&g_hook);
     g_state = State::kLoaded;
     g_changed = false;
-    if (std::getenv("VAZUVEVO2_A11Y_TIMING"))
+    if (EnvironmentValue(EnvName::kVazuvevo2A11yTiming))
         std::fprintf(stderr, "vazuvevo2: accessibility on in %.2f ms\n",
                      (double)(MonotonicUs() - g_wantedAtUs) / 1000.0);
 }

@@ -29,8 +29,12 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
+#include "platform/core/environment.h"
 #include "platform/core/hosttext.h"
 #include "platform/host_seam.h"
 
@@ -262,10 +266,23 @@ void NoteDown(uint32_t keycode, UINT vk) {
 
 void StopRepeat() { g_repeatKey = 0; }
 
+// What xkbcommon says of a keymap or a Compose file it cannot read, as one
+// of the program's lines.
+void LogXkb(struct xkb_context*, enum xkb_log_level, const char* format, va_list args) {
+    char line[1024];
+    std::vsnprintf(line, sizeof line, format, args);
+    size_t length = std::strlen(line);
+    while (length > 0 && line[length - 1] == '\n') line[--length] = 0;
+    std::fprintf(stderr, "vazuvevo2: xkbcommon: %s\n", line);
+}
+
 }   // namespace
 
 struct xkb_context* DesktopKeysContext() {
-    if (!g_context) g_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+    if (!g_context) {
+        g_context = xkb_context_new(XKB_CONTEXT_NO_FLAGS);
+        if (g_context) xkb_context_set_log_fn(g_context, LogXkb);
+    }
     return g_context;
 }
 
@@ -322,8 +339,8 @@ void DesktopKeysLoadCompose() {
     if (g_composeTried) return;
     g_composeTried = true;
     const char* locale = nullptr;
-    for (const char* name : {"LC_ALL", "LC_CTYPE", "LANG"}) {
-        const char* value = std::getenv(name);
+    for (EnvName name : {EnvName::kLcAll, EnvName::kLcCtype, EnvName::kLang}) {
+        const char* value = EnvironmentValue(name);
         if (value && *value) {
             locale = value;
             break;

@@ -16,6 +16,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/core/environment.h"
 #include "platform/host/desktop_host.h"
 #include "platform/host/display_failure.h"
 #include "platform/host_seam.h"
@@ -34,8 +35,8 @@ __attribute__((used)) void* const kModuleOnlyCalls[] = {
     reinterpret_cast<void*>(&DesktopModuleLoad),
 };
 
-const char* NonEmpty(const char* name) {
-    const char* value = std::getenv(name);
+const char* NonEmpty(EnvName name) {
+    const char* value = EnvironmentValue(name);
     return value && *value ? value : nullptr;
 }
 
@@ -43,11 +44,11 @@ const char* NonEmpty(const char* name) {
 // $XDG_RUNTIME_DIR, or an absolute path. Only a connect is tried, so the
 // choice costs no library.
 bool WaylandAnswers() {
-    const char* name = NonEmpty("WAYLAND_DISPLAY");
+    const char* name = NonEmpty(EnvName::kWaylandDisplay);
     if (!name) return false;
     std::string path = name;
     if (name[0] != '/') {
-        const char* runtime = NonEmpty("XDG_RUNTIME_DIR");
+        const char* runtime = NonEmpty(EnvName::kXdgRuntimeDir);
         if (!runtime) return false;
         path = std::string(runtime) + "/" + name;
     }
@@ -74,7 +75,7 @@ int DesktopHostStart(const char* asked) {
     if (!host) {
         if (WaylandAnswers())
             host = "wayland";
-        else if (NonEmpty("DISPLAY"))
+        else if (NonEmpty(EnvName::kDisplay))
             host = "x11";
     }
     if (!host) {

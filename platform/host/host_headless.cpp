@@ -15,8 +15,8 @@
 // close the desktop host's window), so the program shuts down and saves.
 //
 // Output lines go to standard output, flushed one by one. A bad command
-// prints "script: line N: REASON" on standard error and ends the process
-// with status 2.
+// prints "vazuvevo2: script: line N: REASON" on standard error and ends the
+// process with status 2.
 //
 // Texts given to "clip" and texts printed by "print" use the escapes \n, \r,
 // \t and \\, so every line stays one line. "menu CAPTION/ITEM" works in two
@@ -65,6 +65,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/environment.h"
 #include "platform/core/hosttext.h"
 #include "platform/host/close_signals.h"
 #include "platform/host_seam.h"
@@ -527,7 +528,7 @@ void Finish(const std::string& printed, const std::string& error) {
     std::fputs(printed.c_str(), stdout);
     std::fflush(stdout);
     if (error.empty()) return;
-    std::fprintf(stderr, "script: line %d: %s\n", g_lineNumber, error.c_str());
+    std::fprintf(stderr, "vazuvevo2: script: line %d: %s\n", g_lineNumber, error.c_str());
     std::fflush(stderr);
     _exit(2);
 }
@@ -601,15 +602,15 @@ bool HeadlessPendingStep(std::string* error) {
 bool HeadlessHostStart() {
     int scale = ScaleFromEnvironment();
     if (scale < 0) {
-        std::fprintf(stderr, "script: VAZUVEVO2_SCALE must be 1 to %d\n", kMaxScale);
+        std::fprintf(stderr, "vazuvevo2: VAZUVEVO2_SCALE must be 1 to %d\n", kMaxScale);
         return false;
     }
     ScreenSetScale(scale ? scale : 1);
-    const char* path = std::getenv("VAZUVEVO2_SCRIPT");
+    const char* path = EnvironmentValue(EnvName::kVazuvevo2Script);
     if (path && *path) {
         g_scriptFd = open(path, O_RDONLY | O_CLOEXEC);
         if (g_scriptFd < 0) {
-            std::fprintf(stderr, "script: cannot read %s\n", path);
+            std::fprintf(stderr, "vazuvevo2: cannot read the script %s\n", path);
             return false;
         }
     } else {

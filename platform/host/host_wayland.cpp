@@ -40,12 +40,14 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
 
+#include "platform/core/environment.h"
 #include "platform/core/hosttext.h"
 #include "platform/host/desktop_a11y.h"
 #include "platform/host/desktop_host.h"
@@ -306,7 +308,7 @@ bool MapWindow() {
 // The picture the window shows (or is about to, when a frame waits for the
 // compositor), at its scale and without the margins.
 void SaveShotOnExit() {
-    const char* path = std::getenv("VAZUVEVO2_SHOT_ON_EXIT");
+    const char* path = EnvironmentValue(EnvName::kVazuvevo2ShotOnExit);
     if (!path || !*path || !g_window.configured) return;
     WaylandPresent();
     const int s = g_window.frame.scale, width = kScreenWidth * s, height = kScreenHeight * s;
@@ -439,12 +441,22 @@ void Disconnect() {
 // hand-over and for this copy's own first map, and taken out of the
 // environment so that no program the opener starts inherits it.
 void TakeLaunchIds() {
-    const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
-    const char* startupId = std::getenv("DESKTOP_STARTUP_ID");
+    const char* token = EnvironmentValue(EnvName::kXdgActivationToken);
+    const char* startupId = EnvironmentValue(EnvName::kDesktopStartupId);
     g_launchToken = token ? token : "";
     InstanceSetLaunchIds(g_launchToken, startupId ? startupId : "");
-    unsetenv("XDG_ACTIVATION_TOKEN");
-    unsetenv("DESKTOP_STARTUP_ID");
+    unsetenv(EnvironmentEntry(EnvName::kXdgActivationToken).variable);
+    unsetenv(EnvironmentEntry(EnvName::kDesktopStartupId).variable);
+}
+
+// What libwayland says of the connection (a protocol error, a lost
+// socket), as one of the program's lines.
+void LogWayland(const char* format, va_list args) {
+    char line[1024];
+    std::vsnprintf(line, sizeof line, format, args);
+    size_t length = std::strlen(line);
+    while (length > 0 && line[length - 1] == '\n') line[--length] = 0;
+    std::fprintf(stderr, "vazuvevo2: wayland: %s\n", line);
 }
 
 }   // namespace
@@ -500,6 +512,7 @@ void WaylandOutputsChanged() {
 // ---------------------------------------------------------------- the module's entry points
 
 VZ_DESKTOP_HOST_EXPORT int VzDesktopHostStart(int scale) {
+    wl_log_set_handler_client(LogWayland);
     g_wl.display = wl_display_connect(nullptr);
     if (!g_wl.display) {
         std::fputs(kCannotOpenDisplay, stderr);

@@ -33,6 +33,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/environment.h"
 #include "platform/core/hosttext.h"
 #include "platform/host/desktop_a11y.h"
 #include "platform/host/desktop_host.h"
@@ -278,7 +279,7 @@ void RaiseHook() { DesktopWaitWake(); }
 
 // The picture as the window shows it, read back from the server.
 void SaveShotOnExit() {
-    const char* path = std::getenv("VAZUVEVO2_SHOT_ON_EXIT");
+    const char* path = EnvironmentValue(EnvName::kVazuvevo2ShotOnExit);
     if (!path || !*path || !g_mapped || g_broken || g_windowGone) return;
     X11PresentNow();
     const DesktopFrame& f = g_x11.frame;
@@ -495,12 +496,12 @@ const HostOps kX11Host = {
 // single-instance hand-over and taken out of the environment, so no program
 // the opener starts inherits it.
 void TakeLaunchIds() {
-    const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
-    const char* startupId = std::getenv("DESKTOP_STARTUP_ID");
+    const char* token = EnvironmentValue(EnvName::kXdgActivationToken);
+    const char* startupId = EnvironmentValue(EnvName::kDesktopStartupId);
     g_startupId = startupId ? startupId : "";
     InstanceSetLaunchIds(token ? token : "", g_startupId);
-    unsetenv("XDG_ACTIVATION_TOKEN");
-    unsetenv("DESKTOP_STARTUP_ID");
+    unsetenv(EnvironmentEntry(EnvName::kXdgActivationToken).variable);
+    unsetenv(EnvironmentEntry(EnvName::kDesktopStartupId).variable);
 }
 
 int Start(int askedScale) {

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/environment.h"
 #include "platform/core/registry.h"
 #include "platform/host_seam.h"
 
@@ -22,24 +23,14 @@ const char kHelp[] =
     "  --help     show this text and exit\n"
     "  --version  show the version and exit\n"
     "\n"
-    "Environment:\n"
-    "  VAZUVEVO2_HOST      x11 or wayland: the desktop window on that system; headless: run\n"
-    "                      without a window, from a script; unset: Wayland when $WAYLAND_DISPLAY\n"
-    "                      answers, else X11 when $DISPLAY is set\n"
-    "  VAZUVEVO2_SCALE     1 to 8: the window's scale at start (else the scale last resized to,\n"
-    "                      else the desktop's); reduced when it does not fit the desktop\n"
-    "  VAZUVEVO2_REGISTRY  the settings file (else $XDG_CONFIG_HOME/vazuvevo2/registry.reg)\n"
-    "  VAZUVEVO2_SCRIPT    the headless host's script (else standard input)\n"
-    "  XDG_STATE_HOME      the window's state is kept in $XDG_STATE_HOME/vazuvevo2/window\n"
-    "                      (else ~/.local/state/vazuvevo2/window)\n"
-    "  DBUS_SESSION_BUS_ADDRESS  the session bus asked whether accessibility is on, for screen\n"
-    "                      readers through AT-SPI (else $XDG_RUNTIME_DIR/bus, else none)\n";
+    "Environment (each variable, the values it takes, what it does):\n";
 
 // 0 to go on, else the exit status.
 int CommandLine(int argc, char** argv) {
     if (argc < 2) return 0;
     if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
         std::fputs(kHelp, stdout);
+        std::fputs(EnvironmentHelpText(kReadByCalculator | kReadByEval).c_str(), stdout);
         return std::fflush(stdout) == 0 ? -1 : 1;
     }
     if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
@@ -54,7 +45,7 @@ int CommandLine(int argc, char** argv) {
 
 int main(int argc, char** argv) {
     if (int answered = CommandLine(argc, argv)) return answered < 0 ? 0 : answered;
-    const char* host = std::getenv("VAZUVEVO2_HOST");
+    const char* host = EnvironmentValue(EnvName::kVazuvevo2Host);
     if (!host) host = "";
     bool headless = std::strcmp(host, "headless") == 0;
     if (*host && !headless && std::strcmp(host, "x11") != 0 && std::strcmp(host, "wayland") != 0) {

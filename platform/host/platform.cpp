@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "platform/controls/controls.h"
+#include "platform/core/environment.h"
 #include "platform/host_seam.h"
 #include "platform/shell/shellpieces.h"
 
@@ -16,7 +17,7 @@ void PlatformInit() {
 }
 
 int ScaleFromEnvironment() {
-    const char* text = std::getenv("VAZUVEVO2_SCALE");
+    const char* text = EnvironmentValue(EnvName::kVazuvevo2Scale);
     if (!text || !*text) return 0;
     if (std::strlen(text) != 1 || text[0] < '1' || text[0] > '0' + kMaxScale) return -1;
     return text[0] - '0';

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "platform/core/environment.h"
 #include "platform/host/desktop_keys.h"
 #include "platform/host/desktop_touch.h"
 #include "platform/host/wayland_host.h"
@@ -61,7 +62,7 @@ wl_cursor_image* CursorImage(int scale) {
         g_cursorTheme = nullptr;
     }
     if (!g_cursorTheme) {
-        g_cursorTheme = wl_cursor_theme_load(std::getenv("XCURSOR_THEME"), kCursorSize * scale, g_wl.shm);
+        g_cursorTheme = wl_cursor_theme_load(EnvironmentValue(EnvName::kXcursorTheme), kCursorSize * scale, g_wl.shm);
         g_cursorScale = scale;
     }
     if (!g_cursorTheme) return nullptr;

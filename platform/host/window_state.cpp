@@ -78,7 +78,7 @@ bool Report(const std::string& path) {
 }   // namespace
 
 std::string WindowStatePath() {
-    std::string state = UserBaseFolder("XDG_STATE_HOME", ".local/state");
+    std::string state = UserBaseFolder(EnvName::kXdgStateHome, ".local/state");
     return state.empty() ? state : state + "/vazuvevo2/window";
 }
 

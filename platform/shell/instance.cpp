@@ -42,6 +42,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/core/environment.h"
 #include "platform/core/hosttext.h"
 #include "platform/core/user_folders.h"
 #include "platform/host_seam.h"
@@ -100,19 +101,19 @@ bool OwnPrivate(const char* path) {
 }
 
 std::string LockFolder() {
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
+    const char* runtime = EnvironmentValue(EnvName::kXdgRuntimeDir);
     if (OwnPrivate(runtime)) {
         std::string path = std::string(runtime) + "/vazuvevo2";
         if (PrivateFolder(path)) return path;
     }
-    std::string cache = UserBaseFolder("XDG_CACHE_HOME", ".cache");
+    std::string cache = UserBaseFolder(EnvName::kXdgCacheHome, ".cache");
     if (!cache.empty()) {
         // The cache folder itself is made when missing, as the user's own.
         if (mkdir(cache.c_str(), 0700) != 0 && errno != EEXIST) cache.clear();
         std::string path = cache + "/vazuvevo2";
         if (!cache.empty() && PrivateFolder(path)) return path;
     }
-    const char* tmp = std::getenv("TMPDIR");
+    const char* tmp = EnvironmentValue(EnvName::kTmpdir);
     std::string base = tmp != nullptr && tmp[0] == '/' ? tmp : "/tmp";
     std::string path = base + "/vazuvevo2-" + std::to_string(static_cast<unsigned long>(getuid()));
     if (PrivateFolder(path)) return path;

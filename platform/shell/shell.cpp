@@ -18,6 +18,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "platform/core/environment.h"
 #include "platform/core/hosttext.h"
 #include "platform/shell/shellpieces.h"
 
@@ -82,7 +83,7 @@ bool HasScheme(const std::u16string& text) {
 // prefix and wherever it is moved, and a program in the build tree finds
 // the copy the build made there; else the configured install's folder.
 std::string DeviceFolder() {
-    const char* dir = std::getenv("VAZUVEVO2_DEVICE_DIR");
+    const char* dir = EnvironmentValue(EnvName::kVazuvevo2DeviceDir);
     if (dir && dir[0]) return dir;
     char self[4096];
     ssize_t length = readlink("/proc/self/exe", self, sizeof self - 1);

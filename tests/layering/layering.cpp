@@ -20,6 +20,12 @@
 //     folder: what they need of the window manager is a call of the seam.
 // Tests, benchmarks, fuzz targets and tools may reach inside the layer, so
 // only the first two rules hold for them.
+//
+// One rule holds for every line of the programs' sources, tools/ (the
+// evaluator and the build's generators) included: only
+// platform/core/environment.cpp calls getenv or secure_getenv, so its table
+// is the whole environment the programs read. Tests, benchmarks and fuzz
+// targets read their own.
 #include "tests/layering/layering.h"
 
 #include <algorithm>
@@ -141,12 +147,45 @@ bool SkipFolder(const std::filesystem::path& dir, const std::string& relative) {
     return std::filesystem::exists(dir / "CMakeCache.txt");
 }
 
+bool MayReadEnvironment(const std::string& file) {
+    return file == "platform/core/environment.cpp" || StartsWith(file, "tests/") || StartsWith(file, "bench/") ||
+           StartsWith(file, "fuzz/");
+}
+
+// The line without a // comment (one outside a string or character literal).
+std::string CodeOf(const std::string& line) {
+    char quote = 0;
+    for (size_t i = 0; i < line.size(); i++) {
+        char c = line[i];
+        if (quote) {
+            if (c == '\\')
+                i++;
+            else if (c == quote)
+                quote = 0;
+        } else if (c == '"' || c == '\'') {
+            quote = c;
+        } else if (c == '/' && i + 1 < line.size() && line[i + 1] == '/') {
+            return line.substr(0, i);
+        }
+    }
+    return line;
+}
+
+bool CallsGetenv(const std::string& line) {
+    static const std::regex kGetenv(R"((^|[^A-Za-z0-9_])(secure_)?getenv\s*\()");
+    return std::regex_search(CodeOf(line), kGetenv);
+}
+
 }   // namespace
 
 std::string LayeringRefusal(const std::string& file, const std::string& line) {
     static const std::regex kInclude(R"(^\s*#\s*include\s*([<"])([^>"]*)[>"])");
     std::smatch m;
-    if (!std::regex_search(line, m, kInclude)) return "";
+    if (!std::regex_search(line, m, kInclude)) {
+        if (CallsGetenv(line) && !MayReadEnvironment(file))
+            return "the environment is read through EnvironmentValue (platform/core/environment.h)";
+        return "";
+    }
     const bool quoted = m[1].str() == "\"";
     const std::string path = m[2].str();
 

@@ -1,6 +1,7 @@
-// layering_check ROOT: the include rules over the whole tree. Prints each
-// refused include and fails when there is one, or when no source file was
-// found (a check of nothing proves nothing).
+// layering_check ROOT: the include rules and the rule on reading the
+// environment over the whole tree. Prints each refused line and fails when
+// there is one, or when no source file was found (a check of nothing
+// proves nothing).
 #include <cstdio>
 
 #include "tests/layering/layering.h"
@@ -17,6 +18,6 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "layering_check: no source files under %s\n", argv[1]);
         return 1;
     }
-    std::printf("layering_check: %d files, %zu refused includes\n", files, refusals.size());
+    std::printf("layering_check: %d files, %zu refused lines\n", files, refusals.size());
     return refusals.empty() ? 0 : 1;
 }

@@ -90,6 +90,22 @@ const IncludeCase kCases[] = {
     {"platform/host/host_x11.cpp",      "#include \"platform/shell/shellpieces.h\"", false},
     // Tests may reach inside the layer.
     {"tests/platform/wm/window_test.cpp", "#include \"platform/wm/windowrecord.h\"", true},
+    // Only the environment's table reads the environment; tests, benchmarks and fuzz targets may.
+    {"platform/core/environment.cpp",   "    return std::getenv(EnvironmentEntry(name).variable);", true},
+    {"platform/host/host_x11.cpp",      "    const char* path = std::getenv(\"VAZUVEVO2_SHOT_ON_EXIT\");", false},
+    {"platform/shell/instance.cpp",     "    const char* tmp = getenv(\"TMPDIR\");",   false},
+    {"platform/core/user_folders.cpp",  "if (secure_getenv (\"HOME\")) {",            false},
+    {"ui/shell.cpp",                    "x = ::getenv(name);",                          false},
+    {"tools/vazuvevo2-eval.cpp",        "const char* h = getenv(\"HOME\");",           false},
+    {"tools/mkkeyboard.cpp",            "const char* dir = getenv(\"OUT\");",          false},
+    {"tests/ui/desktop_test.cpp",       "    ASSERT_NE(std::getenv(\"DISPLAY\"), nullptr);", true},
+    {"bench/bench_wayland.cpp",         "if (!getenv(\"WAYLAND_DISPLAY\")) {",         true},
+    {"fuzz/dib.cpp",                    "const char* tmp = getenv(\"TMPDIR\");",        true},
+    {"platform/host/desktop_a11y.cpp",  "    if (!x) setenv(\"DBUS_SESSION_BUS_ADDRESS\", a, 1);", true},
+    {"platform/host/host_x11.cpp",      "    unsetenv(\"DESKTOP_STARTUP_ID\");",      true},
+    {"platform/host/host_x11.cpp",      "    x = my_getenv_copy(\"A\");",             true},
+    {"platform/core/user_folders.cpp",  "    // std::getenv(variable) would be wrong here", true},
+    {"platform/core/user_folders.cpp",  "    f(\"a // b\"); getenv(\"HOME\");",         false},
 };
 // clang-format on
 

@@ -438,7 +438,9 @@ TEST_F(CliTest, RegistryOptionLeavesTheFolderAsItIs) {
         after.erase("err");
         EXPECT_EQ(after, before) << c.name;
         if (std::string(c.name).rfind("damaged", 0) == 0) {
-            EXPECT_NE(run.err.find("damaged"), std::string::npos) << c.name << ": " << run.err;
+            // The registry's report carries this program's name, as its other lines do.
+            EXPECT_EQ(run.err.rfind("vazuvevo2-eval: the registry file " + registry + " is damaged", 0), 0u)
+                << c.name << ": " << run.err;
         }
         EXPECT_EQ(access(store.c_str(), F_OK) == 0, c.makeFolder) << c.name;
     }

@@ -199,7 +199,7 @@ TEST(A11yTree, ActionsOfDisabledNodesAreRefused) {
     RunDir dir;
     ProgramRun run = RunCalculator("menu Help/About\nact press \"7\"\n", dir);
     EXPECT_EQ(run.status, 2);
-    EXPECT_NE(run.err.find("script: line 2: cannot press \"7\" now"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("vazuvevo2: script: line 2: cannot press \"7\" now"), std::string::npos) << run.err;
 }
 
 // A save that fails (a registry file name too long for its temporary file)

@@ -83,27 +83,27 @@ struct ErrorCase {
 };
 
 const ErrorCase kErrors[] = {
-    {"bogus 1\n", "script: line 1: unknown command 'bogus'\n"},
-    {"\n# fine\ntap 240 5\n", "script: line 3: tap needs X Y on the screen (0..239, 0..319)\n"},
-    {"tap 5\n", "script: line 1: tap needs X Y on the screen (0..239, 0..319)\n"},
-    {"down a b\n", "script: line 1: down needs X Y on the screen (0..239, 0..319)\n"},
-    {"key FOO\n", "script: line 1: unknown key 'FOO'\n"},
-    {"ctrl\n", "script: line 1: ctrl needs one key name\n"},
-    {"print text 999\n", "script: line 1: no window with id 999\n"},
-    {"print text x\n", "script: line 1: bad window id 'x'\n"},
-    {"print rect\n", "script: line 1: bad arguments to print rect\n"},
-    {"print colour\n", "script: line 1: cannot print 'colour'\n"},
-    {"clip a\\qb\n", "script: line 1: unknown escape \\q\n"},
-    {"menu File\n", "script: line 1: menu needs CAPTION/ITEM\n"},
-    {"menu File/Exit\n", "script: line 1: no menu bar button 'File'\n"},
-    {"type\n", "script: line 1: type needs a text\n"},
-    {"act press\n", "script: line 1: act needs ACTION [ROLE] \"NAME\"\n"},
-    {"act press nobody\n", "script: line 1: act needs ACTION [ROLE] \"NAME\"\n"},
-    {"act push \"x\"\n", "script: line 1: unknown action 'push'\n"},
-    {"act press \"nobody\"\n", "script: line 1: no node \"nobody\" to press\n"},
-    {"act press push button \"a\\qb\"\n", "script: line 1: unknown escape \\q\n"},
-    {"clip a\\\"b\n", "script: line 1: unknown escape \\\"\n"},
-    {"shot /nonexistent-folder/x.png\n", "script: line 1: cannot write /nonexistent-folder/x.png\n"},
+    {"bogus 1\n", "vazuvevo2: script: line 1: unknown command 'bogus'\n"},
+    {"\n# fine\ntap 240 5\n", "vazuvevo2: script: line 3: tap needs X Y on the screen (0..239, 0..319)\n"},
+    {"tap 5\n", "vazuvevo2: script: line 1: tap needs X Y on the screen (0..239, 0..319)\n"},
+    {"down a b\n", "vazuvevo2: script: line 1: down needs X Y on the screen (0..239, 0..319)\n"},
+    {"key FOO\n", "vazuvevo2: script: line 1: unknown key 'FOO'\n"},
+    {"ctrl\n", "vazuvevo2: script: line 1: ctrl needs one key name\n"},
+    {"print text 999\n", "vazuvevo2: script: line 1: no window with id 999\n"},
+    {"print text x\n", "vazuvevo2: script: line 1: bad window id 'x'\n"},
+    {"print rect\n", "vazuvevo2: script: line 1: bad arguments to print rect\n"},
+    {"print colour\n", "vazuvevo2: script: line 1: cannot print 'colour'\n"},
+    {"clip a\\qb\n", "vazuvevo2: script: line 1: unknown escape \\q\n"},
+    {"menu File\n", "vazuvevo2: script: line 1: menu needs CAPTION/ITEM\n"},
+    {"menu File/Exit\n", "vazuvevo2: script: line 1: no menu bar button 'File'\n"},
+    {"type\n", "vazuvevo2: script: line 1: type needs a text\n"},
+    {"act press\n", "vazuvevo2: script: line 1: act needs ACTION [ROLE] \"NAME\"\n"},
+    {"act press nobody\n", "vazuvevo2: script: line 1: act needs ACTION [ROLE] \"NAME\"\n"},
+    {"act push \"x\"\n", "vazuvevo2: script: line 1: unknown action 'push'\n"},
+    {"act press \"nobody\"\n", "vazuvevo2: script: line 1: no node \"nobody\" to press\n"},
+    {"act press push button \"a\\qb\"\n", "vazuvevo2: script: line 1: unknown escape \\q\n"},
+    {"clip a\\\"b\n", "vazuvevo2: script: line 1: unknown escape \\\"\n"},
+    {"shot /nonexistent-folder/x.png\n", "vazuvevo2: script: line 1: cannot write /nonexistent-folder/x.png\n"},
 };
 
 class ScriptErrorTest : public testing::TestWithParam<ErrorCase> {};
@@ -319,7 +319,7 @@ TEST(HeadlessHost, ShotAtAScaleHasThePhysicalPixels) {
     for (const char* bad : {"0", "9", "10", "2x", "-1"}) {
         HeadlessResult r = RunHeadless(VZ_DEMO_BIN, "", "", {{"VAZUVEVO2_SCALE", bad}});
         EXPECT_EQ(r.status, 2) << bad;
-        EXPECT_NE(r.err.find("VAZUVEVO2_SCALE must be 1 to 8"), std::string::npos) << r.err;
+        EXPECT_EQ(r.err, "vazuvevo2: VAZUVEVO2_SCALE must be 1 to 8\n") << bad;
     }
 }
 

@@ -10,6 +10,7 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -130,6 +131,29 @@ TEST(X11Host, AHeldKeyRepeatsAsKeyDowns) {
     std::string held = keys.substr(first);
     EXPECT_EQ(held.find("d35;c53;d35;c53;d35;c53;d35;c53;"), 0u) << keys;
     EXPECT_EQ(held.find("u35;"), held.size() - 4) << "one key-up, at the end: " << keys;
+    HeadlessRemoveDir(dir);
+}
+
+// What the host's libraries say on standard error comes as the program's
+// own lines: xkbcommon, finding no Compose file for the locale, says so
+// after the program's name, and no line goes without it.
+TEST(X11Host, ALibrarysComplaintIsTheProgramsLine) {
+    ASSERT_NE(getenv("DISPLAY"), nullptr) << "run under xvfb-run";
+    std::string dir = HeadlessMakeDir();
+    ASSERT_FALSE(dir.empty());
+    HeadlessProcess process = HeadlessStart(
+        VZ_DEMO_BIN, "", dir, {{"VAZUVEVO2_HOST", "x11"}, {"VAZUVEVO2_SCALE", "1"}, {"LC_ALL", "xx_XX.NOWHERE"}});
+    ASSERT_GT(process.pid, 0);
+    EXPECT_FALSE(WaitForWindow("Demo Window").empty());
+    usleep(300 * 1000);
+    kill(process.pid, SIGTERM);
+    HeadlessResult r = HeadlessWait(process, 30);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_NE(r.err.find("vazuvevo2: xkbcommon: couldn't find a Compose file for locale \"xx_XX.NOWHERE\""),
+              std::string::npos)
+        << r.err;
+    std::stringstream lines(r.err);
+    for (std::string line; std::getline(lines, line);) EXPECT_EQ(line.rfind("vazuvevo2: ", 0), 0u) << line;
     HeadlessRemoveDir(dir);
 }
 
