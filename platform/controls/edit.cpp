@@ -20,6 +20,7 @@
 
 #include "platform/controls/controls.h"
 #include "platform/controls/edit_text.h"
+#include "platform/core/utf16.h"
 #include "platform/wm/wm.h"
 
 namespace {
@@ -100,8 +101,7 @@ DWORD StyleOf(HWND hwnd) { return (DWORD)GetWindowLongPtrW(hwnd, GWL_STYLE); }
 // advances by each character's width, so sums here match what is drawn.
 int MeasureUnit(void* context, const char16_t* unit, size_t length) {
     EditState* st = static_cast<EditState*>(context);
-    char32_t key = unit[0];
-    if (length == 2) key = 0x10000 + (((char32_t)unit[0] - 0xD800) << 10) + ((char32_t)unit[1] - 0xDC00);
+    char32_t key = length == 2 ? Utf16Combine(unit[0], unit[1]) : unit[0];
     if (key < 128 && st->asciiWidth[key] >= 0) return st->asciiWidth[key];
     if (key >= 128) {
         auto it = st->otherWidth.find(key);
@@ -480,7 +480,7 @@ LRESULT GetText(EditState* st, WPARAM capacity, LPARAM buffer) {
     if (!out || capacity == 0) return 0;
     const std::u16string& text = st->model.text;
     size_t n = text.size() < capacity - 1 ? text.size() : capacity - 1;
-    if (n > 0 && n < text.size() && text[n - 1] >= 0xD800 && text[n - 1] <= 0xDBFF) n--;   // no half pair
+    if (n > 0 && n < text.size() && Utf16IsHigh(text[n - 1])) n--;   // no half pair
     std::memcpy(out, text.data(), n * sizeof(char16_t));
     out[n] = 0;
     return (LRESULT)n;
@@ -499,9 +499,10 @@ LRESULT DialogCode(EditState* st, LPARAM lParam) {
 
 void Character(EditState* st, WPARAM wParam) {
     if (wParam > 0xFFFF && wParam <= 0x10FFFF) {   // a whole code point: its two halves in turn
-        char32_t c = (char32_t)wParam - 0x10000;
-        Perform(st, EditChar(&st->model, (char16_t)(0xD800 + (c >> 10))));
-        Perform(st, EditChar(&st->model, (char16_t)(0xDC00 + (c & 0x3FF))));
+        char16_t halves[2];
+        Utf16Split((char32_t)wParam, halves);
+        Perform(st, EditChar(&st->model, halves[0]));
+        Perform(st, EditChar(&st->model, halves[1]));
     } else {
         Perform(st, EditChar(&st->model, (char16_t)wParam));
     }

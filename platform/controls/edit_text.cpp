@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cassert>
 
+#include "platform/core/utf16.h"
+
 namespace {
 
 enum EditKind { kKindNone = 0, kKindTyping = 1, kKindBackspace = 2, kKindDelete = 3 };
@@ -13,13 +15,8 @@ enum EditKind { kKindNone = 0, kKindTyping = 1, kKindBackspace = 2, kKindDelete 
 constexpr unsigned kVkPrior = 0x21, kVkNext = 0x22, kVkEnd = 0x23, kVkHome = 0x24;
 constexpr unsigned kVkLeft = 0x25, kVkUp = 0x26, kVkRight = 0x27, kVkDown = 0x28, kVkInsert = 0x2D, kVkDelete = 0x2E;
 
-bool IsHigh(char16_t c) { return c >= 0xD800 && c <= 0xDBFF; }
-bool IsLow(char16_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
 // True when pos falls between the halves of a surrogate pair.
-bool InsidePair(const std::u16string& t, size_t pos) {
-    return pos > 0 && pos < t.size() && IsHigh(t[pos - 1]) && IsLow(t[pos]);
-}
+bool InsidePair(const std::u16string& t, size_t pos) { return pos > 0 && Utf16PairAt(t, pos - 1); }
 
 size_t SnapDown(const std::u16string& t, size_t pos) {
     pos = std::min(pos, t.size());
@@ -32,9 +29,7 @@ size_t SnapUp(const std::u16string& t, size_t pos) {
 }
 
 // Length of the glyph unit at i: a surrogate pair counts as one.
-size_t GlyphLength(const std::u16string& t, size_t i) {
-    return (i + 1 < t.size() && IsHigh(t[i]) && IsLow(t[i + 1])) ? 2 : 1;
-}
+size_t GlyphLength(const std::u16string& t, size_t i) { return Utf16PairAt(t, i) ? 2 : 1; }
 
 int Measure(EditMeasureFn measure, void* context, const char16_t* unit, size_t length) {
     if (!measure) return 1;
@@ -88,7 +83,7 @@ bool Replace(EditText* e, std::u16string in, int kind, bool undoable) {
     bool wanted = !in.empty();
     if (in.size() > room) {
         size_t n = room;
-        if (n > 0 && IsHigh(in[n - 1])) n--;   // never keep half a pair
+        if (n > 0 && Utf16IsHigh(in[n - 1])) n--;   // never keep half a pair
         in.resize(n);
     }
     if (wanted && in.empty()) return false;   // full: the selection stays
@@ -181,11 +176,11 @@ std::u16string EditSanitize(const char16_t* text, size_t length) {
     out.reserve(n);
     for (size_t i = 0; i < n; i++) {
         char16_t c = text[i];
-        if (IsHigh(c) && i + 1 < n && IsLow(text[i + 1])) {
+        if (Utf16PairAt(text, n, i)) {
             out.push_back(c);
             out.push_back(text[++i]);
-        } else if (IsHigh(c) || IsLow(c)) {
-            out.push_back(0xFFFD);
+        } else if (Utf16IsSurrogate(c)) {
+            out.push_back(kUtf16Replacement);
         } else {
             out.push_back(c);
         }
@@ -310,11 +305,11 @@ EditAction EditChar(EditText* e, char16_t ch) {
     default: break;
     }
     if (ch < 32 || ch == 127 || e->readOnly) return kEditNothing;
-    if (IsHigh(ch)) {
+    if (Utf16IsHigh(ch)) {
         e->pendingHigh = ch;
         return kEditNothing;
     }
-    if (IsLow(ch)) {
+    if (Utf16IsLow(ch)) {
         if (!high) return kEditNothing;
         char16_t pair[2] = {high, ch};
         return Replace(e, std::u16string(pair, 2), kKindTyping, true) ? kEditChanged : kEditNothing;
@@ -422,7 +417,7 @@ size_t EditUnitBefore(const std::u16string& t, size_t pos) {
     pos = std::min(pos, t.size());
     if (pos == 0) return 0;
     if (pos >= 2 && t[pos - 2] == u'\r' && t[pos - 1] == u'\n') return 2;
-    if (pos >= 2 && IsHigh(t[pos - 2]) && IsLow(t[pos - 1])) return 2;
+    if (pos >= 2 && Utf16PairAt(t, pos - 2)) return 2;
     return 1;
 }
 

@@ -11,11 +11,11 @@
 #include <array>
 #include <cstdint>
 
+#include "platform/core/utf16.h"
+#include "platform/core/utf8.h"
 #include "platform/winapi.h"
 
 namespace {
-
-constexpr char32_t kReplacement = 0xFFFD;
 
 // Code page 437, bytes 0x80 to 0xFF. Bytes below 0x80 are ASCII.
 constexpr char16_t kOem437High[128] = {
@@ -55,96 +55,9 @@ int OemByteOf(char32_t cp) {
     return -1;
 }
 
-// Next code point of UTF-16 text; a lone surrogate reads as U+FFFD.
-char32_t NextFromWide(const WCHAR* text, int length, int* pos) {
-    char32_t unit = text[*pos];
-    ++*pos;
-    if (unit >= 0xD800 && unit <= 0xDBFF) {
-        if (*pos < length && text[*pos] >= 0xDC00 && text[*pos] <= 0xDFFF) {
-            char32_t low = text[*pos];
-            ++*pos;
-            return 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
-        }
-        return kReplacement;
-    }
-    if (unit >= 0xDC00 && unit <= 0xDFFF) return kReplacement;
-    return unit;
-}
-
-// Next code point of UTF-8 text. A malformed sequence (bad lead byte,
-// missing or bad continuation, overlong form, surrogate, beyond U+10FFFF)
-// reads as U+FFFD and consumes the bytes that began it up to the first
-// one that does not fit.
-char32_t NextFromUtf8(const unsigned char* text, int length, int* pos) {
-    unsigned char lead = text[*pos];
-    ++*pos;
-    if (lead < 0x80) return lead;
-    int extra;
-    char32_t cp;
-    unsigned char lowest = 0x80, highest = 0xBF;   // allowed range of the second byte
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        extra = 1;
-        cp = lead & 0x1F;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        extra = 2;
-        cp = lead & 0x0F;
-        if (lead == 0xE0) lowest = 0xA0;
-        if (lead == 0xED) highest = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        extra = 3;
-        cp = lead & 0x07;
-        if (lead == 0xF0) lowest = 0x90;
-        if (lead == 0xF4) highest = 0x8F;
-    } else {
-        return kReplacement;
-    }
-    for (int i = 0; i < extra; ++i) {
-        if (*pos >= length) return kReplacement;
-        unsigned char next = text[*pos];
-        if (i == 0 ? (next < lowest || next > highest) : (next < 0x80 || next > 0xBF)) return kReplacement;
-        cp = (cp << 6) | (next & 0x3F);
-        ++*pos;
-    }
-    return cp;
-}
-
-int EncodeUtf8(char32_t cp, unsigned char* out) {
-    if (cp < 0x80) {
-        out[0] = static_cast<unsigned char>(cp);
-        return 1;
-    }
-    if (cp < 0x800) {
-        out[0] = static_cast<unsigned char>(0xC0 | (cp >> 6));
-        out[1] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-        return 2;
-    }
-    if (cp < 0x10000) {
-        out[0] = static_cast<unsigned char>(0xE0 | (cp >> 12));
-        out[1] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-        out[2] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-        return 3;
-    }
-    out[0] = static_cast<unsigned char>(0xF0 | (cp >> 18));
-    out[1] = static_cast<unsigned char>(0x80 | ((cp >> 12) & 0x3F));
-    out[2] = static_cast<unsigned char>(0x80 | ((cp >> 6) & 0x3F));
-    out[3] = static_cast<unsigned char>(0x80 | (cp & 0x3F));
-    return 4;
-}
-
-int EncodeUtf16(char32_t cp, WCHAR* out) {
-    if (cp < 0x10000) {
-        out[0] = static_cast<WCHAR>(cp);
-        return 1;
-    }
-    cp -= 0x10000;
-    out[0] = static_cast<WCHAR>(0xD800 + (cp >> 10));
-    out[1] = static_cast<WCHAR>(0xDC00 + (cp & 0x3FF));
-    return 2;
-}
-
 // Stands for "up to and including the NUL": a text of length -1 is read
 // until its terminator is written, in the same pass as the conversion.
-constexpr int kUntilTerminator = 0x7FFFFFFF;
+constexpr size_t kUntilTerminator = 0x7FFFFFFF;
 
 }   // namespace
 
@@ -157,10 +70,10 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength
     if (!wide || wideLength < -1 || outCapacity < 0 || (outCapacity > 0 && !out)) return 0;
     if (codePage != CP_OEMCP && codePage != CP_UTF8) return 0;
     bool toTerminator = wideLength == -1;
-    int length = toTerminator ? kUntilTerminator : wideLength;
+    size_t length = toTerminator ? kUntilTerminator : (size_t)wideLength;
     unsigned char substitute = defaultChar ? static_cast<unsigned char>(defaultChar[0]) : '?';
     int written = 0;
-    int pos = 0;
+    size_t pos = 0;
     while (pos < length) {
         WCHAR unit = wide[pos];
         if (unit < 0x80) {
@@ -173,11 +86,11 @@ int WideCharToMultiByte(UINT codePage, DWORD flags, LPCWSTR wide, int wideLength
             if (unit == 0 && toTerminator) break;
             continue;
         }
-        char32_t cp = NextFromWide(wide, length, &pos);
+        char32_t cp = Utf16Next(wide, length, &pos);
         unsigned char bytes[4];
         int count;
         if (codePage == CP_UTF8) {
-            count = EncodeUtf8(cp, bytes);
+            count = Utf8Encode(cp, bytes);
         } else {
             int byte = OemByteOf(cp);
             if (byte < 0) {
@@ -201,9 +114,9 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPW
     if (codePage != CP_OEMCP && codePage != CP_UTF8) return 0;
     const unsigned char* bytes = reinterpret_cast<const unsigned char*>(text);
     bool toTerminator = length == -1;
-    int total = toTerminator ? kUntilTerminator : length;
+    size_t total = toTerminator ? kUntilTerminator : (size_t)length;
     int written = 0;
-    int pos = 0;
+    size_t pos = 0;
     while (pos < total) {
         unsigned char byte = bytes[pos];
         if (byte < 0x80) {
@@ -218,13 +131,14 @@ int MultiByteToWideChar(UINT codePage, DWORD flags, LPCSTR text, int length, LPW
         }
         char32_t cp;
         if (codePage == CP_UTF8) {
-            cp = NextFromUtf8(bytes, total, &pos);
+            cp = Utf8Next(bytes, total, &pos);
+            if (cp == kUtf8Malformed) cp = kUtf16Replacement;
         } else {
             ++pos;
             cp = kOem437High[byte - 0x80];
         }
         WCHAR units[2];
-        int count = EncodeUtf16(cp, units);
+        int count = Utf16Split(cp, units);
         if (outCapacity > 0) {
             if (written + count > outCapacity) return 0;
             for (int i = 0; i < count; ++i) out[written + i] = units[i];

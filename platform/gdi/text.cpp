@@ -34,6 +34,7 @@
 #include FT_FREETYPE_H
 #include FT_SIZES_H
 
+#include "platform/core/utf16.h"
 #include "platform/gdi/gdirecord.h"
 
 namespace {
@@ -261,18 +262,9 @@ const Glyph& GlyphOf(Font& f, char32_t c) {
     return f.glyphs.emplace(c, std::move(g)).first->second;
 }
 
-// The character at text[*i], moving *i past it.
-char32_t NextChar(const WCHAR* text, int length, int* i) {
-    char32_t c = text[(*i)++];
-    if (c >= 0xD800 && c < 0xDC00 && *i < length && text[*i] >= 0xDC00 && text[*i] < 0xE000)
-        return 0x10000 + ((c - 0xD800) << 10) + (text[(*i)++] - 0xDC00);
-    if (c >= 0xD800 && c < 0xE000) return 0xFFFD;
-    return c;
-}
-
 int RunWidth(Font& f, const WCHAR* text, int length) {
     int64_t width = 0;
-    for (int i = 0; i < length;) width += GlyphOf(f, NextChar(text, length, &i)).advance;
+    for (size_t i = 0; i < (size_t)length;) width += GlyphOf(f, Utf16Next(text, (size_t)length, &i)).advance;
     return (int)std::min<int64_t>(width, kCoordinateLimit);
 }
 
@@ -312,14 +304,14 @@ void DrawRun(DrawContext* dc, const DrawTarget& t, int x, int y, const WCHAR* te
     uint32_t ink = PixelOf(dc->textColour);
     int64_t pen = sx;
     LONG baseline = (LONG)((sy + f.ascent) * scale);
-    for (int i = 0; i < length;) {
-        int start = i;
-        char32_t c = NextChar(text, length, &i);
+    for (size_t i = 0; i < (size_t)length;) {
+        size_t start = i;
+        char32_t c = Utf16Next(text, (size_t)length, &i);
         int64_t advance = GlyphOf(f, c).advance;
         const Glyph& g = GlyphOf(inkFont, c);
         if (dx) {
             advance = 0;
-            for (int k = start; k < i; k++) advance += dx[k];
+            for (size_t k = start; k < i; k++) advance += dx[k];
         }
         LONG left = (LONG)(GdiClamped(pen) * scale + g.left);
         RECT box = {left, baseline - g.top, left + g.width, baseline - g.top + g.rows};
@@ -335,7 +327,7 @@ void DrawRun(DrawContext* dc, const DrawTarget& t, int x, int y, const WCHAR* te
             }
             UnionRect(&touched, &touched, &visible);
         }
-        if (start <= underline && underline < i) {
+        if (underline >= 0 && start <= (size_t)underline && (size_t)underline < i) {
             RECT line = {(LONG)(GdiClamped(pen) * scale), (LONG)(baseline + scale),
                          (LONG)(GdiClamped(pen + advance) * scale), (LONG)(baseline + 2 * scale)};
             if (IntersectRect(&line, &line, &clip)) {

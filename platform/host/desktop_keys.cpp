@@ -36,6 +36,7 @@
 
 #include "platform/core/environment.h"
 #include "platform/core/hosttext.h"
+#include "platform/core/utf16.h"
 #include "platform/host_seam.h"
 
 namespace {
@@ -177,15 +178,8 @@ UINT VirtualKeyOf(uint32_t keycode, xkb_keysym_t now) {
 
 // A code point as UTF-16 units: their number (0 for none or a bad one).
 int Utf16Of(uint32_t c, char16_t units[2]) {
-    if (c == 0 || (c >= 0xD800 && c <= 0xDFFF) || c > 0x10FFFF) return 0;
-    if (c < 0x10000) {
-        units[0] = (char16_t)c;
-        return 1;
-    }
-    c -= 0x10000;
-    units[0] = (char16_t)(0xD800 + (c >> 10));
-    units[1] = (char16_t)(0xDC00 + (c & 0x3FF));
-    return 2;
+    if (c == 0 || Utf16IsSurrogate(c) || c > 0x10FFFF) return 0;
+    return Utf16Split(c, units);
 }
 
 void Send(const Press& press) {
@@ -223,7 +217,7 @@ bool PressOf(uint32_t keycode, Press* press) {
             } else {
                 // The first character of the result, one unit or a pair.
                 *press = Press{};
-                press->unitCount = units.size() > 1 && units[0] >= 0xD800 && units[0] < 0xDC00 ? 2 : 1;
+                press->unitCount = Utf16PairAt(units, 0) ? 2 : 1;
                 for (int i = 0; i < press->unitCount; i++) press->units[i] = units[(size_t)i];
             }
             xkb_compose_state_reset(g_compose);
