@@ -355,15 +355,16 @@ int FontRunWidth(void* font, const char16_t* text, int length) {
 
 // Split text into the lines DrawTextW shows: at line breaks unless single
 // line, and with word breaks at spaces to fit maxWidth. A word wider than
-// the line stays whole.
+// the line stays whole, unless DT_EDITCONTROL breaks it.
 void SplitLines(Font& f, const std::u16string& text, UINT format, int maxWidth, std::vector<TextLine>* lines) {
     int n = (int)text.size();
     if (format & DT_SINGLELINE) {
         lines->push_back({0, n});
         return;
     }
-    BreakTextLines(text.data(), n, maxWidth, (format & DT_WORDBREAK) ? kBreakAtSpaces : kBreakAtNewlines, FontRunWidth,
-                   &f, lines);
+    LineBreaking breaking = kBreakAtNewlines;
+    if (format & DT_WORDBREAK) breaking = (format & DT_EDITCONTROL) ? kBreakInsideWords : kBreakAtSpaces;
+    BreakTextLines(text.data(), n, maxWidth, breaking, FontRunWidth, &f, lines);
 }
 
 }   // namespace

@@ -5,13 +5,14 @@
 // other key goes nowhere, and a tap on OK ends it. The innermost open box
 // is kept for the hosts (MessageBoxOpen, MessageBoxDismiss).
 //
-// The text is laid out when the box opens: a word wider than the text's
-// width (a file path, say) breaks inside (line_break.h), and the box grows
-// downwards for the lines, moving up only when its bottom reaches the
-// menu bar, never over the top bar. When even that height is too little, the middle lines give way to one line "\u2026". Only then,
-// or when a word breaks inside, does the text control get the lines
-// themselves; a text that breaks between words alone keeps its own text,
-// and a box whose lines fit keeps its size.
+// The text breaks between words and, inside a word wider than the box (a
+// file path, say), after '/', '\', '-' or '.' or else anywhere (the label
+// is SS_EDITCONTROL; line_break.h). When the box opens it grows downwards
+// for the text's lines, moving up only once its bottom meets the menu bar,
+// and never over the top bar; a box whose lines fit keeps its size. When
+// even that height is too little, the label shows the first and the last
+// lines with one line "…" (U+2026) between; the box's own text, which the hosts
+// and the alert's description give, stays whole.
 #include <algorithm>
 #include <cassert>
 #include <string>
@@ -58,22 +59,20 @@ RECT RectInDialog(HWND control, HWND dialog) {
     return {corners[0].x, corners[0].y, corners[1].x, corners[1].y};
 }
 
-// Lays the text out in the label (see above): its lines, the box's height
-// and the OK button's place.
+// Sizes the box for its text (see above) and moves the OK button with it.
 void FitText(HWND dialog, const std::u16string& text) {
     HWND label = GetDlgItem(dialog, kTextId);
     HWND ok = GetDlgItem(dialog, IDOK);
     if (!label || !ok) return;
     RECT area;
     GetClientRect(label, &area);
-    std::vector<TextLine> lines, wordLines;
+    std::vector<TextLine> lines;
     TEXTMETRICW metrics = {};
     HDC dc = GetDC(label);
     if (!dc) return;
     HGDIOBJ oldFont = SelectObject(dc, (HGDIOBJ)SendMessageW(label, WM_GETFONT, 0, 0));
     GetTextMetricsW(dc, &metrics);
     BreakTextLines(text.data(), (int)text.size(), area.right, kBreakInsideWords, LabelWidth, dc, &lines);
-    BreakTextLines(text.data(), (int)text.size(), area.right, kBreakAtSpaces, LabelWidth, dc, &wordLines);
     if (oldFont) SelectObject(dc, oldFont);
     ReleaseDC(label, dc);
     const int lineHeight = std::max<int>(1, metrics.tmHeight);
@@ -84,10 +83,7 @@ void FitText(HWND dialog, const std::u16string& text) {
     const int room = std::max(0, kBoxAreaBottom - kTopBarHeight - boxHeight);
     const int grow = std::clamp((int)lines.size() * lineHeight - area.bottom, 0, room);
     const int maxLines = std::max(1, (area.bottom + grow) / lineHeight);
-    bool brokeInside = lines.size() != wordLines.size();
-    for (size_t i = 0; i < lines.size() && !brokeInside; i++)
-        brokeInside = lines[i].start != wordLines[i].start || lines[i].length != wordLines[i].length;
-    if (brokeInside || (int)lines.size() > maxLines)
+    if ((int)lines.size() > maxLines)
         SetWindowTextW(label, JoinTextLines(text.data(), lines, maxLines, kEllipsis).c_str());
     if (grow == 0) return;
     const int bottom = std::min<int>(box.bottom + grow, kBoxAreaBottom);
@@ -133,7 +129,7 @@ INT_PTR MessageBoxProc(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) 
 int MessageBoxW(HWND owner, LPCWSTR text, LPCWSTR caption, UINT type) {
     assert(type == MB_OK);
     const DLGITEMTEMPLATE items[] = {
-        {WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX, 0, kMargin, kMargin, kWidth - 2 * kMargin,
+        {WS_CHILD | WS_VISIBLE | SS_LEFT | SS_NOPREFIX | SS_EDITCONTROL, 0, kMargin, kMargin, kWidth - 2 * kMargin,
          kHeight - 3 * kMargin - kButtonHeight, kTextId, u"STATIC", text ? text : u""},
         {WS_CHILD | WS_VISIBLE | BS_DEFPUSHBUTTON, 0, (kWidth - kButtonWidth) / 2, kHeight - kMargin - kButtonHeight,
          kButtonWidth, kButtonHeight, IDOK, u"BUTTON", u"OK"},
