@@ -128,15 +128,6 @@ BoxRun OpenBox(const std::string& registry, int scale, const std::string& shot) 
     return box;
 }
 
-Picture Crop(const Picture& p, const Bounds& b, int scale) {
-    Picture out;
-    out.width = b.width * scale;
-    out.height = b.height * scale;
-    for (int y = 0; y < out.height; y++)
-        for (int x = 0; x < out.width; x++) out.pixels.push_back(p.At(b.x * scale + x, b.y * scale + y));
-    return out;
-}
-
 class LongPathBoxTest : public ::testing::TestWithParam<int> {};
 
 TEST_P(LongPathBoxTest, ShowsBothPathsWholeAndMatchesItsReferenceShot) {
@@ -170,19 +161,9 @@ TEST_P(LongPathBoxTest, ShowsBothPathsWholeAndMatchesItsReferenceShot) {
     Picture screen;
     ASSERT_TRUE(ReadPng(shot, &screen)) << shot << box.run.err;
     ASSERT_EQ(screen.width, 240 * scale);
-    Picture drawn = Crop(screen, b, scale);
+    Picture drawn = CropPicture(screen, b.x * scale, b.y * scale, b.width * scale, b.height * scale);
     const std::string reference = std::string(VZ_BOX_SHOTS_DIR) + "/long-path-" + std::to_string(scale) + "x.png";
-    if (std::getenv("VZ_UPDATE_BOX_SHOTS")) {
-        EXPECT_TRUE(WritePng(reference, drawn)) << reference;
-        return;
-    }
-    Picture expectedPicture;
-    ASSERT_TRUE(ReadPng(reference, &expectedPicture)) << reference;
-    ASSERT_EQ(expectedPicture.width, drawn.width);
-    ASSERT_EQ(expectedPicture.height, drawn.height);
-    int differ = 0;
-    for (size_t i = 0; i < drawn.pixels.size(); i++) differ += drawn.pixels[i] != expectedPicture.pixels[i];
-    EXPECT_EQ(differ, 0) << "pixels unlike " << reference;
+    EXPECT_EQ(UnlikeReference(drawn, reference, std::getenv("VZ_UPDATE_BOX_SHOTS") != nullptr), "");
 }
 
 INSTANTIATE_TEST_SUITE_P(Scales, LongPathBoxTest, ::testing::Values(1, 2));
