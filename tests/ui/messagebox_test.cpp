@@ -17,6 +17,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -168,9 +169,14 @@ TEST_P(LongPathBoxTest, ShowsBothPathsWholeAndMatchesItsReferenceShot) {
 
 INSTANTIATE_TEST_SUITE_P(Scales, LongPathBoxTest, ::testing::Values(1, 2));
 
-TEST(LongPathBox, TextTallerThanTheScreenKeepsItsFirstAndLastLines) {
+// Paths of 440 characters and of nearly PATH_MAX (room left for the name
+// of the save's temporary file), whose line on standard error is longer
+// than 8 KiB.
+class TallBoxTest : public ::testing::TestWithParam<int> {};
+
+TEST_P(TallBoxTest, TextTallerThanTheScreenKeepsItsFirstAndLastLines) {
     FixedFolder folder;
-    const std::string registry = LongRegistryPath(440);
+    const std::string registry = LongRegistryPath((size_t)GetParam());
     WriteDamagedRegistry(registry);
     BoxRun box = OpenBox(registry, 1, "");
     EXPECT_EQ(box.run.status, 0) << box.run.err;
@@ -180,7 +186,9 @@ TEST(LongPathBox, TextTallerThanTheScreenKeepsItsFirstAndLastLines) {
     // Standard error, the box's own text and the alert's description are whole.
     EXPECT_EQ(box.run.err, "vazuvevo2: " + expected + "\n");
     EXPECT_EQ(box.message, expected);
-    EXPECT_EQ(Field(box.alert, "description"), expected);
+    // (The tree's descriptions hold 1023 units at most.)
+    std::string description = Field(box.alert, "description");
+    EXPECT_EQ(description, expected.substr(0, std::min<size_t>(expected.size(), 1023)));
     // The label shows the first lines, one line "…" and the last lines,
     // each a piece of the text in order.
     std::vector<std::string> shown = LinesOf(Field(box.label, ""));
@@ -213,5 +221,7 @@ TEST(LongPathBox, TextTallerThanTheScreenKeepsItsFirstAndLastLines) {
     EXPECT_EQ(b.y, kTopBarBottom) << box.alert;
     EXPECT_EQ(b.y + b.height, kMenuBarTop) << box.alert;
 }
+
+INSTANTIATE_TEST_SUITE_P(PathLengths, TallBoxTest, ::testing::Values(440, 4060));
 
 }   // namespace
