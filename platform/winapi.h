@@ -329,6 +329,7 @@ struct PAINTSTRUCT {
 #define SS_RIGHT 0x0002
 #define SS_ICON 0x0003
 #define SS_NOPREFIX 0x0080
+#define SS_EDITCONTROL 0x2000   // its text breaks as DT_EDITCONTROL breaks it
 
 #define BS_PUSHBUTTON 0x0000
 #define BS_DEFPUSHBUTTON 0x0001
@@ -406,6 +407,10 @@ struct PAINTSTRUCT {
 #define DT_NOCLIP 0x0100
 #define DT_CALCRECT 0x0400
 #define DT_NOPREFIX 0x0800
+// With DT_WORDBREAK, a word wider than the line breaks inside, as a
+// multiline edit control breaks one; here after the last '/', '\', '-' or
+// '.' that fits, where there is one. Nothing else of an edit control.
+#define DT_EDITCONTROL 0x2000
 
 #define COLOR_WINDOW 5
 #define COLOR_WINDOWTEXT 8

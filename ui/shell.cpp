@@ -49,6 +49,9 @@ static const WCHAR kDraftSwitch[] = u"/draft";
 constexpr int kMenuBarHeight = 26;
 constexpr int kResourceTextSize = 100;
 constexpr int kFailureTextSize = 1024;
+// A recorded failure names up to two paths of up to 4096 bytes each: the
+// box shows it whole (its first and last lines when it is too tall).
+constexpr int kRecordedFailureSize = 2 * 4096 + 512;
 
 static const WCHAR kManualPath[] = u"\\Program Files\\vazuvevo2\\vazuvevo2.txt";
 // The program's home page ships as an HTML page of the manual in its folder.
@@ -68,8 +71,8 @@ static void ShowFailure(HWND owner, LPCWSTR text) {
 
 // The failure the registry recorded since the last look, if any.
 static void ShowRecordedFailure(HWND owner) {
-    WCHAR text[kFailureTextSize];
-    if (RegTakeFailureText(text, kFailureTextSize) == 0) return;
+    static WCHAR text[kRecordedFailureSize];
+    if (RegTakeFailureText(text, kRecordedFailureSize) == 0) return;
     if (!s_sessionEnding) ShowFailure(owner, text);
 }
 

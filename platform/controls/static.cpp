@@ -1,5 +1,6 @@
 // The "STATIC" class: a line of text, left, right-aligned or centred
-// (SS_LEFT, SS_RIGHT, SS_CENTER), or an icon (SS_ICON, its window text
+// (SS_LEFT, SS_RIGHT, SS_CENTER), broken between words to fit and, with
+// SS_EDITCONTROL, inside a word wider than the control, or an icon (SS_ICON, its window text
 // naming the icon resource as MAKEINTRESOURCEW(id)).
 //
 // The text is the window's own (DefWindowProcW keeps it); the only state is
@@ -34,6 +35,7 @@ void Paint(HWND hwnd) {
         else if (type == SS_RIGHT)
             format |= DT_RIGHT;
         if (style & SS_NOPREFIX) format |= DT_NOPREFIX;
+        if (style & SS_EDITCONTROL) format |= DT_EDITCONTROL;
         ControlTextColours(dc, hwnd);
         ControlSelectFont(dc, hwnd);
         DrawTextW(dc, text.data(), (int)text.size(), &rc, format);

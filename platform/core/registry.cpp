@@ -113,13 +113,17 @@ void SaveIfNoHandle() {
 bool RegistryReadOnly() { return g_readOnly; }
 
 void RegistryReport(const char* format, ...) {
-    char line[8192];
-    va_list args;
+    // As long as it comes: a line naming two paths of PATH_MAX is longer
+    // than any fixed line would be.
+    va_list args, again;
     va_start(args, format);
-    std::vsnprintf(line, sizeof line, format, args);
+    va_copy(again, args);
+    int length = std::vsnprintf(nullptr, 0, format, args);
     va_end(args);
-    std::fputs(line, stderr);
-    std::string text = line;
+    std::string text(length > 0 ? (size_t)length : 0, '\0');
+    if (length > 0) std::vsnprintf(text.data(), text.size() + 1, format, again);
+    va_end(again);
+    std::fputs(text.c_str(), stderr);
     std::string tag = std::string(ProgramName()) + ": ";
     if (text.compare(0, tag.size(), tag) == 0) text.erase(0, tag.size());
     while (!text.empty() && text.back() == '\n') text.pop_back();

@@ -36,6 +36,7 @@
 
 #include "platform/core/utf16.h"
 #include "platform/gdi/gdirecord.h"
+#include "platform/gdi/line_break.h"
 
 namespace {
 
@@ -340,50 +341,22 @@ void DrawRun(DrawContext* dc, const DrawTarget& t, int x, int y, const WCHAR* te
     GdiTouched(dc, t, touched);
 }
 
-struct Line {
-    int start, length;
-};
-
-bool IsBreak(WCHAR c) { return c == u'\r' || c == u'\n'; }
+int FontRunWidth(void* font, const char16_t* text, int length) {
+    return RunWidth(*static_cast<Font*>(font), text, length);
+}
 
 // Split text into the lines DrawTextW shows: at line breaks unless single
 // line, and with word breaks at spaces to fit maxWidth. A word wider than
-// the line stays whole.
-void SplitLines(Font& f, const std::u16string& text, UINT format, int maxWidth, std::vector<Line>* lines) {
+// the line stays whole, unless DT_EDITCONTROL breaks it.
+void SplitLines(Font& f, const std::u16string& text, UINT format, int maxWidth, std::vector<TextLine>* lines) {
     int n = (int)text.size();
     if (format & DT_SINGLELINE) {
         lines->push_back({0, n});
         return;
     }
-    int pos = 0;
-    for (;;) {
-        int end = pos;
-        while (end < n && !IsBreak(text[end])) end++;
-        // One hard line [pos, end).
-        int lineStart = pos;
-        do {
-            int lineEnd = lineStart, width = 0, i = lineStart;
-            if (format & DT_WORDBREAK) {
-                while (i < end) {
-                    int j = i;
-                    while (j < end && text[j] == u' ') j++;
-                    while (j < end && text[j] != u' ') j++;
-                    int w = RunWidth(f, text.data() + i, j - i);
-                    if (lineEnd > lineStart && width + w > maxWidth) break;
-                    width += w;
-                    lineEnd = i = j;
-                }
-            } else {
-                lineEnd = end;
-            }
-            lines->push_back({lineStart, lineEnd - lineStart});
-            lineStart = lineEnd;
-            while (lineStart < end && text[lineStart] == u' ') lineStart++;
-        } while (lineStart < end);
-        if (end >= n) break;
-        pos = end + (text[end] == u'\r' && end + 1 < n && text[end + 1] == u'\n' ? 2 : 1);
-        if (pos >= n) break;
-    }
+    LineBreaking breaking = kBreakAtNewlines;
+    if (format & DT_WORDBREAK) breaking = (format & DT_EDITCONTROL) ? kBreakInsideWords : kBreakAtSpaces;
+    BreakTextLines(text.data(), n, maxWidth, breaking, FontRunWidth, &f, lines);
 }
 
 }   // namespace
@@ -414,7 +387,7 @@ int DrawTextW(HDC handle, LPCWSTR text, int length, LPRECT rect, UINT format) {
         }
         shown += text[i];
     }
-    std::vector<Line> lines;
+    std::vector<TextLine> lines;
     SplitLines(f, shown, format, (int)std::max<int64_t>(0, (int64_t)rect->right - rect->left), &lines);
     int widest = 0;
     std::vector<int> widths(lines.size());
@@ -450,7 +423,7 @@ int DrawTextW(HDC handle, LPCWSTR text, int length, LPRECT rect, UINT format) {
             x = (int64_t)rect->right - widths[i];
         else if (format & DT_CENTER)
             x = rect->left + ((int64_t)rect->right - rect->left - widths[i]) / 2;
-        const Line& l = lines[i];
+        const TextLine& l = lines[i];
         int mark = underline >= l.start && underline < l.start + l.length ? underline - l.start : -1;
         DrawRun(dc, t, GdiClamped(x), GdiClamped(y), shown.data() + l.start, l.length, nullptr, clip, mark);
     }

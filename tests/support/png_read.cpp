@@ -42,3 +42,24 @@ bool WritePng(const std::string& path, const Picture& picture) {
     }
     return png_image_write_to_file(&image, path.c_str(), 0, rgb.data(), 0, nullptr) != 0;
 }
+
+Picture CropPicture(const Picture& p, int left, int top, int width, int height) {
+    Picture out;
+    out.width = width;
+    out.height = height;
+    for (int y = 0; y < height; y++)
+        for (int x = 0; x < width; x++) out.pixels.push_back(p.At(left + x, top + y));
+    return out;
+}
+
+std::string UnlikeReference(const Picture& picture, const std::string& reference, bool update) {
+    if (update) return WritePng(reference, picture) ? "" : "cannot write " + reference;
+    Picture expected;
+    if (!ReadPng(reference, &expected)) return "cannot read " + reference;
+    if (expected.width != picture.width || expected.height != picture.height)
+        return reference + " is " + std::to_string(expected.width) + "x" + std::to_string(expected.height) +
+               ", the picture " + std::to_string(picture.width) + "x" + std::to_string(picture.height);
+    int differ = 0;
+    for (size_t i = 0; i < expected.pixels.size(); i++) differ += expected.pixels[i] != picture.pixels[i];
+    return differ ? std::to_string(differ) + " pixels unlike " + reference : "";
+}

@@ -1,5 +1,6 @@
 // Reading back the screenshots that the headless host writes, for tests that
-// check the picture itself, and writing a picture (reference shots).
+// check the picture itself, and writing a picture (reference shots) and
+// comparing with one.
 #pragma once
 
 #include <cstdint>
@@ -17,3 +18,10 @@ struct Picture {
 // False when the file is missing or no PNG.
 bool ReadPng(const std::string& path, Picture* picture);
 bool WritePng(const std::string& path, const Picture& picture);
+
+// The part of p from pixel (left, top), width x height pixels, all inside p.
+Picture CropPicture(const Picture& p, int left, int top, int width, int height);
+// How picture differs from the reference shot in the PNG file: "" when
+// pixel for pixel the same, else what differs. With update the file is
+// written from picture instead ("" when that worked).
+std::string UnlikeReference(const Picture& picture, const std::string& reference, bool update);

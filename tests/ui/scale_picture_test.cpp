@@ -152,12 +152,7 @@ Area ShotArea(const TextShot& shot) {
 }
 
 Picture Crop(const Picture& p, const Area& a, int scale) {
-    Picture out;
-    out.width = (a.right - a.left) * scale;
-    out.height = (a.bottom - a.top) * scale;
-    for (int y = 0; y < out.height; y++)
-        for (int x = 0; x < out.width; x++) out.pixels.push_back(p.At(a.left * scale + x, a.top * scale + y));
-    return out;
+    return CropPicture(p, a.left * scale, a.top * scale, (a.right - a.left) * scale, (a.bottom - a.top) * scale);
 }
 
 class ScaledTextTest : public ::testing::TestWithParam<int> {};
@@ -173,17 +168,8 @@ TEST_P(ScaledTextTest, TextMatchesTheReferenceDrawnAtThatSizeAndIsNoEnlargement)
         Picture scaled = Crop(ShotAt(shot->script, scale, scaledDir, shot->name), area, scale);
         std::string reference =
             std::string(VZ_SCALED_SHOTS_DIR) + "/" + shot->name + "-" + std::to_string(scale) + "x.png";
-        if (update) {
-            EXPECT_TRUE(WritePng(reference, scaled)) << reference;
-            continue;
-        }
-        Picture expected;
-        ASSERT_TRUE(ReadPng(reference, &expected)) << reference;
-        ASSERT_EQ(expected.width, scaled.width);
-        ASSERT_EQ(expected.height, scaled.height);
-        int differ = 0;
-        for (size_t i = 0; i < expected.pixels.size(); i++) differ += expected.pixels[i] != scaled.pixels[i];
-        EXPECT_EQ(differ, 0) << "pixels unlike " << reference;
+        EXPECT_EQ(UnlikeReference(scaled, reference, update), "");
+        if (update) continue;
         // The plain text enlarged would be blocks of scale x scale; the
         // text drawn at the larger size is not.
         int enlarged = 0, inked = 0;

@@ -167,6 +167,42 @@ TEST(Text, CalcRectMeasuresWithoutDrawing) {
     EXPECT_EQ(DrawTextW(c.dc, u"a\nb", -1, &m, DT_CALCRECT | DT_SINGLELINE), line);
 }
 
+// A word wider than the rectangle stays whole and runs past its right edge
+// with DT_WORDBREAK; DT_EDITCONTROL breaks it (after its '/' here), and
+// both draw the same ink for words that fit.
+TEST(Text, EditControlBreaksAWordWiderThanTheRectangle) {
+    const WCHAR* path = u"/usr/share/vazuvevo2/device/vazuvevo2.txt";
+    SIZE whole = {}, head = {};
+    Canvas probe(10, 10);
+    GetTextExtentPoint32W(probe.dc, path, lstrlenW(path), &whole);
+    GetTextExtentPoint32W(probe.dc, path, 11, &head);   // "/usr/share/"
+    const int line = LineHeight(probe.dc), width = whole.cx * 2 / 3;
+    ASSERT_GT(width, head.cx);
+    for (UINT extra : {0u, (UINT)DT_EDITCONTROL}) {
+        SCOPED_TRACE(extra);
+        Canvas c(whole.cx + 20, 4 * line);
+        RECT r = {0, 0, width, 4 * line};
+        RECT measured = r;
+        int height = DrawTextW(c.dc, path, -1, &measured, DT_CALCRECT | DT_WORDBREAK | extra);
+        DrawTextW(c.dc, path, -1, &r, DT_WORDBREAK | DT_NOCLIP | extra);
+        RECT ink = c.Ink();
+        if (extra == 0) {
+            EXPECT_EQ(height, line);
+            EXPECT_GT(ink.right, width);
+        } else {
+            EXPECT_EQ(height, 2 * line);
+            EXPECT_LE(ink.right, width);
+            EXPECT_GT(ink.bottom, line);
+        }
+    }
+    Canvas words(200, 2 * LineHeight(probe.dc)), edit(200, 2 * LineHeight(probe.dc));
+    RECT r = {0, 0, 60, 40};
+    DrawTextW(words.dc, u"one two three four", -1, &r, DT_WORDBREAK);
+    DrawTextW(edit.dc, u"one two three four", -1, &r, DT_WORDBREAK | DT_EDITCONTROL);
+    for (int y = 0; y < words.height; y++)
+        for (int x = 0; x < words.width; x++) ASSERT_EQ(words.At(x, y), edit.At(x, y)) << x << "," << y;
+}
+
 TEST(Text, AmpersandMarksAMnemonicUnlessNoPrefix) {
     Canvas c(100, 20);
     auto width = [&](const char16_t* t, UINT extra) {
