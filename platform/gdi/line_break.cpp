@@ -12,17 +12,15 @@
 
 #include <cassert>
 
+#include "platform/core/utf16.h"
+
 namespace {
 
 bool IsNewline(char16_t c) { return c == u'\r' || c == u'\n'; }
-bool IsHigh(char16_t c) { return c >= 0xD800 && c < 0xDC00; }
-bool IsLow(char16_t c) { return c >= 0xDC00 && c < 0xE000; }
 bool IsBreakAfter(char16_t c) { return c == u'/' || c == u'\\' || c == u'-' || c == u'.'; }
 
 // The length of the character at text[i] (before end): 2 for a surrogate pair.
-int CharLength(const char16_t* text, int i, int end) {
-    return IsHigh(text[i]) && i + 1 < end && IsLow(text[i + 1]) ? 2 : 1;
-}
+int CharLength(const char16_t* text, int i, int end) { return Utf16PairAt(text, (size_t)end, (size_t)i) ? 2 : 1; }
 
 // The end of the part of text[start, end) that fits in room and ends the
 // line: after the last '/', '\', '-' or '.' of the word [word, end) that
