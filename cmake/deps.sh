@@ -51,5 +51,5 @@ VZ_WEB_PACKAGES=(emscripten dpkg-dev xz-utils fontconfig python3-fonttools)
 VZ_TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libmuparser-dev
                   xvfb xauth xdotool imagemagick clang-format libx11-dev libxtst-dev x11-apps x11-utils
                   x11-xkb-utils weston wl-clipboard libdecor-0-plugin-1-cairo
-                  lintian appstream dpkg-dev file groff-base
+                  lintian appstream dpkg-dev file groff-base xz-utils
                   at-spi2-core python3-pyatspi dbus-x11)
