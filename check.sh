@@ -65,7 +65,7 @@ for arg in "$@"; do
   case $arg in
     --list) list_stages "${stage_order[@]}"; exit 0 ;;
     -n | --dry-run) dry_run=1 ;;
-    -h | --help) usage; exit 0 ;;
+    -h | --help) { usage; echo "stages:"; list_stages "${stage_order[@]}"; } 2>&1; exit 0 ;;
     -*) echo "check.sh: unknown option $arg" >&2; usage; exit 2 ;;
     *)
       if [ -z "${stage_title[$arg]+set}" ]; then
