@@ -16,7 +16,9 @@
 //
 // Output, one line per expression, is read by other programs and so fixed:
 // the answer text, or the error text when the error code is set; with
-// --raw the 16 hex digits of the result's bits, a space and the code.
+// --raw the 16 hex digits of the result's bits, a space and the code. An
+// expression refused for its length gets "Error:too long" (raw: zero bits
+// and code 8), so every line read has its line out.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -51,8 +53,9 @@ const char kHelp[] =
     "Usage: vazuvevo2-eval [OPTION ...] [EXPR ...]\n"
     "Evaluate each EXPR in order, or each line of standard input when no EXPR\n"
     "is given, and print one line for each: the answer in the display base, or\n"
-    "the error text (\"Error:zero divide\"). Variables carry from one expression\n"
-    "to the next.\n"
+    "the error text (\"Error:zero divide\"); an expression longer than 511\n"
+    "characters is not evaluated and prints \"Error:too long\". Variables carry\n"
+    "from one expression to the next.\n"
     "\n"
     "Options:\n"
     "  --angle rad|deg|grad   angle mode of the trigonometric functions (deg)\n"
@@ -135,14 +138,27 @@ struct Source {
     long number;        // from 1
 };
 
-bool Refuse(Source where) {
+// The line that stands for an expression refused for its length, so that
+// the output still has one line for each one read. Written here, not by the
+// evaluator: its error codes end at kEvalTooComplex, and this code, one past
+// them, belongs to the command line alone.
+constexpr char kTooLongLine[] = "Error:too long\n";
+constexpr char kTooLongRawLine[] = "0000000000000000 8\n";
+
+// Says on stderr why the expression was not evaluated, prints its line, and
+// is false, like an evaluation that set an error code.
+bool Refuse(Source where, bool raw) {
     std::fprintf(stderr, "%s: %s %ld: expression longer than %d characters, not evaluated\n", kProgram, where.kind,
                  where.number, kMaxExpressionUnits);
+    if (raw)
+        std::fwrite(kTooLongRawLine, 1, sizeof kTooLongRawLine - 1, stdout);
+    else
+        std::fwrite(kTooLongLine, 1, sizeof kTooLongLine - 1, stdout);
     return false;
 }
 
 // Evaluates one UTF-8 expression and prints its line; false when it set an
-// error code or was refused.
+// error code or was refused (its line then says so).
 //
 // An ASCII line (the usual case) is the same text in UTF-8, UTF-16 and code
 // page 437, so it is copied once, in the pass that checks it, and handed to
@@ -161,10 +177,10 @@ bool EvaluateOne(const char* text, size_t length, bool raw, Source where) {
         bytes[length] = 0;
         value = EvaluateExpression(bytes);
     } else {
-        if (length > kMaxExpressionBytes) return Refuse(where);
+        if (length > kMaxExpressionBytes) return Refuse(where, raw);
         WCHAR wide[kMaxExpressionUnits + 1];
         int units = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), wide, kMaxExpressionUnits);
-        if (units == 0) return Refuse(where);   // more than 511 units: no room was enough
+        if (units == 0) return Refuse(where, raw);   // more than 511 units: no room was enough
         wide[units] = 0;
         value = EvaluateText(&g_state, wide);
     }
@@ -335,7 +351,7 @@ int main(int argc, char** argv) {
             if (length > 0 && line[length - 1] == '\r') --length;
             Source where = {"line", number};
             if (overlong)
-                allClean &= Refuse(where);
+                allClean &= Refuse(where, raw);
             else
                 allClean &= EvaluateOne(line, length, raw, where);
             if (!OutputWritten(eachLine)) return kExitUsage;
