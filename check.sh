@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Checks everything: the format of every tracked source, the normal build
 # (warnings as errors, benchmarks included) and its suite, a configure
-# without GoogleTest that must still build the two programs, the packaging
+# without GoogleTest and libedit that must still build the two programs
+# (and the evaluator's session at a terminal reads plain lines), the packaging
 # (the Debian package through lintian, the AppStream metadata, the manual
 # pages through groff), the suite once more under AddressSanitizer and
 # UndefinedBehaviorSanitizer, each fuzz target for a bounded time on its
@@ -41,10 +42,14 @@ ctest --test-dir build-check --output-on-failure -j"$jobs"
 
 stage "build without GoogleTest"
 configured=$(cmake -S . -B build-nogtest -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_TESTS=ON -DVZ_BENCH=OFF \
-                   -DVZ_FUZZ=OFF -DVZ_SANITIZE=OFF -DVZ_WERROR=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON)
+                   -DVZ_FUZZ=OFF -DVZ_SANITIZE=OFF -DVZ_WERROR=ON -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON \
+                   -DVZ_LIBEDIT=ON -DCMAKE_DISABLE_FIND_PACKAGE_LibEdit=ON)
 grep -q "GoogleTest not found: the tests are off" <<<"$configured" || {
   echo "the configure without GoogleTest did not say that the tests are off" >&2; exit 1; }
+grep -q "libedit not found: vazuvevo2-eval reads plain lines" <<<"$configured" || {
+  echo "the configure without libedit did not say that vazuvevo2-eval reads plain lines" >&2; exit 1; }
 cmake --build build-nogtest -j"$jobs" --target vazuvevo2 vazuvevo2-eval
+tests/tools/interactive_test.sh build-nogtest/tools/vazuvevo2-eval --plain
 
 stage "packaging"
 deb=$(./package.sh | tail -n 1)

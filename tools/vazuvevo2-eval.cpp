@@ -19,6 +19,10 @@
 // --raw the 16 hex digits of the result's bits, a space and the code. An
 // expression refused for its length gets "Error:too long" (raw: zero bits
 // and code 8), so every line read has its line out.
+//
+// At a terminal with no expression given (and no --raw) the run is an
+// interactive session instead (eval_interactive.cpp), which evaluates each
+// line through the same EvaluateOne.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -32,10 +36,13 @@
 #include "calc/calcstate.h"
 #include "eval/eval.h"
 #include "platform/core/registry.h"
+#include "tools/eval_cli.h"
+#include "tools/eval_interactive.h"
+
+CalcState g_state;
 
 namespace {
 
-constexpr const char* kProgram = "vazuvevo2-eval";
 constexpr const char* kVersion = "vazuvevo2-eval 2.0\n";
 constexpr int kMaxExpressionUnits = 511;   // the editor's limit
 // UTF-8 takes at most 4 bytes a character: a longer text is refused unread.
@@ -43,13 +50,7 @@ constexpr size_t kMaxExpressionBytes = 4 * (kMaxExpressionUnits + 1);
 // One input line as kept: the longest expression and a carriage return.
 constexpr size_t kLineBytes = kMaxExpressionBytes + 1;
 
-constexpr int kExitOk = 0;
-constexpr int kExitEvalError = 1;
-constexpr int kExitUsage = 2;
-
-CalcState g_state;
-
-const char kHelp[] =
+const char kUsageHelp[] =
     "Usage: vazuvevo2-eval [OPTION ...] [EXPR ...]\n"
     "Evaluate each EXPR in order, or each line of standard input when no EXPR\n"
     "is given, and print one line for each: the answer in the display base, or\n"
@@ -68,6 +69,16 @@ const char kHelp[] =
     "  --version              show the program's name and version\n"
     "  --                     end of options: what follows are expressions\n"
     "\n"
+    "At a terminal, with no EXPR and without --raw, it runs interactively: a\n"
+    "prompt of the angle and base letters (\"D D> \"), line editing, a history\n"
+    "of earlier lines, Tab completion of function names, and the commands\n"
+    ":base, :angle, :vars, :help and :quit (type :help).\n"
+    "\n";
+
+}   // namespace
+
+// Also the interactive session's :help.
+const char kExpressionHelp[] =
     "Expressions:\n"
     "  literals   12  1.5e3  .5  #FF  $hFF  $b101  $o17\n"
     "  variables  one letter a-z (case-insensitive), $, _;  a:=5  5=:a\n"
@@ -77,7 +88,11 @@ const char kHelp[] =
     "  functions  sin cos tan asin acos atan atan2 sinh cosh tanh asinh acosh\n"
     "             atanh (also hsin ... hatan) ln log sqrt exp pow hypot ceil\n"
     "             floor int; parentheses optional: \"sin 90 + 1\"\n"
-    "  constant   pi\n"
+    "  constant   pi\n";
+
+namespace {
+
+const char kExitHelp[] =
     "\n"
     "Exit status: 0 when no expression set an error code, 1 when any did or\n"
     "an expression longer than 511 characters was refused, 2 for a usage error,\n"
@@ -132,12 +147,6 @@ bool IsAscii(const char* text, size_t length) {
     return (high & 0x8080808080808080ull) == 0;
 }
 
-// Where an expression came from, put into words only when a message needs it.
-struct Source {
-    const char* kind;   // "argument" or "line"
-    long number;        // from 1
-};
-
 // The line that stands for an expression refused for its length, so that
 // the output still has one line for each one read. Written here, not by the
 // evaluator: its error codes end at kEvalTooComplex, and this code, one past
@@ -156,6 +165,8 @@ bool Refuse(Source where, bool raw) {
         std::fwrite(kTooLongLine, 1, sizeof kTooLongLine - 1, stdout);
     return false;
 }
+
+}   // namespace
 
 // Evaluates one UTF-8 expression and prints its line; false when it set an
 // error code or was refused (its line then says so).
@@ -189,30 +200,16 @@ bool EvaluateOne(const char* text, size_t length, bool raw, Source where) {
     return GetEvalError() == kEvalOk;
 }
 
-bool ParseAngle(const char* name, int32_t* mode) {
-    static const char* const kNames[] = {"rad", "deg", "grad"};
-    for (int32_t i = 0; i < 3; ++i) {
-        if (std::strcmp(name, kNames[i]) == 0) {
-            *mode = i;
+bool ParseMode(const ModeName* table, int count, const char* name, int32_t* value) {
+    for (int32_t i = 0; i < count; ++i) {
+        if (std::strcmp(name, table[i].word) == 0) {
+            *value = i;
             return true;
         }
     }
     return false;
 }
 
-bool ParseBase(const char* name, int32_t* base) {
-    static const char* const kNames[] = {"bin", "oct", "dec", "hex"};
-    for (int32_t i = 0; i < 4; ++i) {
-        if (std::strcmp(name, kNames[i]) == 0) {
-            *base = i;
-            return true;
-        }
-    }
-    return false;
-}
-
-// Standard output as it stands: false, with one line on stderr, once a
-// write has failed.
 bool OutputWritten(bool flush) {
     if ((flush && std::fflush(stdout) != 0) || std::ferror(stdout)) {
         std::fprintf(stderr, "%s: cannot write standard output (%s)\n", kProgram, std::strerror(errno));
@@ -221,9 +218,13 @@ bool OutputWritten(bool flush) {
     return true;
 }
 
-// Prints a fixed text (--help, --version) and ends the run.
-int PrintAndExit(const char* text) {
+namespace {
+
+// Prints fixed texts (--help, --version) and ends the run.
+int PrintAndExit(const char* text, const char* more = "", const char* last = "") {
     std::fputs(text, stdout);
+    std::fputs(more, stdout);
+    std::fputs(last, stdout);
     return OutputWritten(true) ? kExitOk : kExitUsage;
 }
 
@@ -302,7 +303,7 @@ int main(int argc, char** argv) {
         if (std::strcmp(arg, "--") == 0) {
             optionsEnded = true;
         } else if (std::strcmp(arg, "--help") == 0) {
-            return PrintAndExit(kHelp);
+            return PrintAndExit(kUsageHelp, kExpressionHelp, kExitHelp);
         } else if (std::strcmp(arg, "--version") == 0) {
             return PrintAndExit(kVersion);
         } else if (std::strcmp(arg, "--raw") == 0) {
@@ -312,11 +313,13 @@ int main(int argc, char** argv) {
         } else if (std::strncmp(arg, "--angle", 7) == 0 && (arg[7] == 0 || arg[7] == '=')) {
             const char* value = arg[7] == '=' ? arg + 8 : (i + 1 < argc ? argv[++i] : nullptr);
             if (!value) return UsageError("--angle needs rad, deg or grad", "");
-            if (!ParseAngle(value, &angle)) return UsageError("--angle must be rad, deg or grad, not ", value);
+            if (!ParseMode(kAngleNames, kAngleCount, value, &angle))
+                return UsageError("--angle must be rad, deg or grad, not ", value);
         } else if (std::strncmp(arg, "--base", 6) == 0 && (arg[6] == 0 || arg[6] == '=')) {
             const char* value = arg[6] == '=' ? arg + 7 : (i + 1 < argc ? argv[++i] : nullptr);
             if (!value) return UsageError("--base needs bin, oct, dec or hex", "");
-            if (!ParseBase(value, &base)) return UsageError("--base must be bin, oct, dec or hex, not ", value);
+            if (!ParseMode(kBaseNames, kBaseCount, value, &base))
+                return UsageError("--base must be bin, oct, dec or hex, not ", value);
         } else {
             return UsageError("unknown option ", arg);
         }
@@ -329,6 +332,8 @@ int main(int argc, char** argv) {
     }
     if (angle >= 0) SetAngleMode(angle);
     if (base >= 0) g_state.displayBase = base;
+
+    if (expressions.empty() && !raw && IsInteractive()) return RunInteractive();
 
     bool allClean = true;
     if (!expressions.empty()) {
