@@ -10,6 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cassert>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -91,30 +92,45 @@ std::string HistoryFilePath() {
     return state.empty() ? state : state + "/vazuvevo2/eval_history";
 }
 
+bool HistoryParse(const char* text, size_t size, std::vector<std::string>* lines, HistoryDamage* damage) {
+    lines->clear();
+    if (size > static_cast<size_t>(kHistoryFileMost)) {
+        *damage = {"too large", 0};
+        return false;
+    }
+    if (size > 0 && text[size - 1] != '\n') {
+        *damage = {"cut short: no newline at its end", 0};
+        return false;
+    }
+    long number = 0;
+    for (const char* start = text; start < text + size;) {
+        const char* end = static_cast<const char*>(std::memchr(start, '\n', static_cast<size_t>(text + size - start)));
+        assert(end != nullptr);   // the text ends in a newline
+        ++number;
+        size_t length = static_cast<size_t>(end - start);
+        if (length > kHistoryLineBytes) {
+            *damage = {"a line too long", number};
+            lines->clear();
+            return false;
+        }
+        if (std::memchr(start, 0, length) != nullptr) {
+            *damage = {"a NUL byte", number};
+            lines->clear();
+            return false;
+        }
+        lines->emplace_back(start, length);
+        start = end + 1;
+    }
+    if (lines->size() > static_cast<size_t>(kHistoryLines)) lines->erase(lines->begin(), lines->end() - kHistoryLines);
+    return true;
+}
+
 std::vector<std::string> HistoryFileLoad(const std::string& path) {
     std::vector<std::string> lines;
     std::string text;
     if (!ReadWhole(path, &text)) return lines;
-    if (!text.empty() && text.back() != '\n') {
-        SayDamaged(path, "cut short: no newline at its end", 0);
-        return lines;
-    }
-    long number = 0;
-    for (size_t start = 0; start < text.size();) {
-        size_t end = text.find('\n', start);
-        ++number;
-        if (end - start > kHistoryLineBytes) {
-            SayDamaged(path, "a line too long", number);
-            return {};
-        }
-        if (std::memchr(text.data() + start, 0, end - start) != nullptr) {
-            SayDamaged(path, "a NUL byte", number);
-            return {};
-        }
-        lines.emplace_back(text, start, end - start);
-        start = end + 1;
-    }
-    if (lines.size() > static_cast<size_t>(kHistoryLines)) lines.erase(lines.begin(), lines.end() - kHistoryLines);
+    HistoryDamage damage;
+    if (!HistoryParse(text.data(), text.size(), &lines, &damage)) SayDamaged(path, damage.why, damage.line);
     return lines;
 }
 

@@ -8,6 +8,17 @@
 constexpr int kHistoryLines = 1000;          // kept, the newest
 constexpr size_t kHistoryLineBytes = 4096;   // a longer line is damage
 
+// What damage HistoryParse found: the reason in words, and the line (from
+// 1) it lies on, 0 when it is the whole file's.
+struct HistoryDamage {
+    const char* why;
+    long line;
+};
+
+// The file's text as its lines, oldest first, the newest kHistoryLines
+// kept; false, with *damage said, for a text no save writes.
+bool HistoryParse(const char* text, size_t size, std::vector<std::string>* lines, HistoryDamage* damage);
+
 // The file's path; empty when the user has no home folder to keep it in.
 std::string HistoryFilePath();
 

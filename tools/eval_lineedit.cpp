@@ -71,6 +71,7 @@ unsigned char CompleteName(EditLine* editor, int) {
     const LineInfo* line = el_line(editor);
     const char* start = line->cursor;
     while (start > line->buffer && IsNameCharacter(start[-1])) --start;
+    while (start < line->cursor && std::isdigit(static_cast<unsigned char>(*start))) ++start;   // "2sq": sq
     size_t typed = static_cast<size_t>(line->cursor - start);
     if (typed == 0 || !std::isalpha(static_cast<unsigned char>(*start))) return CC_REFRESH_BEEP;
     const char* first = nullptr;
@@ -103,9 +104,12 @@ unsigned char CompleteName(EditLine* editor, int) {
         g_tabCursor = cursor;
         return CC_REFRESH_BEEP;
     }
-    std::fputc('\n', stdout);
-    for (const FunctionDef* row = FunctionTable; row->name != nullptr; ++row)
-        if (NameStartsWith(row->name, start, typed)) std::printf("%s  ", row->name);
+    const char* separator = "\n";
+    for (const FunctionDef* row = FunctionTable; row->name != nullptr; ++row) {
+        if (!NameStartsWith(row->name, start, typed)) continue;
+        std::printf("%s%s", separator, row->name);
+        separator = "  ";
+    }
     std::fputc('\n', stdout);
     std::fflush(stdout);
     return CC_REDISPLAY;
@@ -137,9 +141,12 @@ void LineOpen() {
     el_set(g_editor, EL_EDITOR, "emacs");
     el_set(g_editor, EL_PROMPT, PromptText);
     el_set(g_editor, EL_HIST, history, g_history);
-    el_set(g_editor, EL_ADDFN, "vz-continue", "put the answer in front of an operator typed first", ContinueFromAnswer);
+    // el_wset: the narrow el_set copies a function's name and help into
+    // memory that el_end never frees; the wide one keeps these literals.
+    el_wset(g_editor, EL_ADDFN, L"vz-continue", L"put the answer in front of an operator typed first",
+            ContinueFromAnswer);
     for (const char* key : kContinueKeys) el_set(g_editor, EL_BIND, key, "vz-continue", nullptr);
-    el_set(g_editor, EL_ADDFN, "vz-complete", "complete a function name", CompleteName);
+    el_wset(g_editor, EL_ADDFN, L"vz-complete", L"complete a function name", CompleteName);
     el_set(g_editor, EL_BIND, "^I", "vz-complete", nullptr);
     el_source(g_editor, nullptr);   // $EDITRC, else ~/.editrc
 }

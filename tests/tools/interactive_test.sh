@@ -131,7 +131,7 @@ type_text '(16)'; keys Enter
 wait_line "4" || fail "sqrt(16) did not give 4"
 # A second Tab lists the candidates.
 type_text 'sin'; keys Tab Tab
-wait_line "sin  sinh  " || fail "sin Tab Tab did not list sin and sinh"
+wait_line "sin  sinh" || fail "sin Tab Tab did not list sin and sinh"
 keys C-u
 
 # :base hex changes the prompt; 255 is #FF.
