@@ -19,6 +19,7 @@
 #include <string>
 #include <vector>
 
+#include "calc/calcstate.h"
 #include "eval/evalinternal.h"
 #include "tools/eval_history.h"
 #include "tools/eval_line.h"
@@ -29,7 +30,7 @@ EditLine* g_editor;
 History* g_history;
 std::string g_historyPath;
 char g_prompt[8];
-char g_answer[64];   // empty: the last line gave no answer
+char g_answer[kAnswerBytes];   // empty: the last line gave no answer
 
 // The operators that continue from the answer: the calculator editor's
 // thirteen less ":", which begins a command here (and an answer before
