@@ -5,10 +5,11 @@
 // rule that an operator typed first after an answer puts the answer in
 // front of it, on the line, where it can be seen and edited.
 //
-// Observed of libedit 3.1 (Debian 12): without EL_SIGNAL, a SIGINT whose
-// handler has no SA_RESTART makes el_gets return NULL with count -1 and
-// errno EINTR at once, the typed text still in its buffer; el_reset then
-// empties the line.
+// Observed of libedit 3.1 (Debian 12): with EL_SIGNAL, its handlers put the
+// terminal back on Ctrl+Z and take it again on fg, and hand a SIGINT on to
+// the session's handler; as that handler has no SA_RESTART, el_gets then
+// returns NULL with count -1 and errno EINTR at once, and el_reset empties
+// the line.
 #include <histedit.h>
 
 #include <cctype>
@@ -140,6 +141,7 @@ void LineOpen() {
 
     g_editor = el_init("vazuvevo2-eval", stdin, stdout, stderr);
     el_set(g_editor, EL_EDITOR, "emacs");
+    el_set(g_editor, EL_SIGNAL, 1);   // the terminal put back on Ctrl+Z and Ctrl+C
     el_set(g_editor, EL_PROMPT, PromptText);
     el_set(g_editor, EL_HIST, history, g_history);
     // el_wset: the narrow el_set copies a function's name and help into

@@ -237,5 +237,24 @@ after=$(ls -l --time-style=full-iso "$HOME/.config/vazuvevo2"; sha256sum "$regis
 [ "$before" = "$after" ] || fail "--registry wrote the registry"
 [ "$(tail -n 1 "$history_file")" = "9*9" ] || fail "--registry did not save the history"
 
+# Ctrl+Z hands the terminal back to the shell, and fg takes it again with
+# the editing on.
+starts=$((starts + 1))
+old=$session
+session=vz$starts
+tmx new-session -d -s "$session" -x 100 -y 50 "cd '$work' && HISTFILE= PS1='shell\$ ' bash --norc --noprofile"
+tmx kill-session -t "$old"
+wait_last 'shell$ ' || fail "no shell prompt"
+type_text "'$eval_cli'"; keys Enter
+wait_last "D D> " || fail "no prompt under the shell"
+keys C-z
+wait_last 'shell$ ' || fail "Ctrl+Z did not give the shell back"
+type_text 'fg'; keys Enter
+sleep 0.2
+type_text '2*3'; keys Left Left BSpace; type_text '5'; keys Enter
+wait_line "15" || fail "after Ctrl+Z and fg, 2*3 Left Left Backspace 5 did not give 15"
+keys C-d
+wait_last 'shell$ ' || fail "Ctrl+D after fg did not end the program"
+
 [ $failures -eq 0 ] && echo "the interactive session passed"
 exit $((failures > 0))
