@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Checks everything: the format of every tracked source, the normal build
 # (warnings as errors, benchmarks included) and its suite, a configure
-# without GoogleTest and Google Benchmark that must still build the two
-# programs, the packaging (the Debian package through lintian, the
+# without GoogleTest, Google Benchmark and libedit that must still build
+# the two programs (and the evaluator's session at a terminal reads plain
+# lines), the packaging (the Debian package through lintian, the
 # AppStream metadata, the manual pages through groff), the suite once more
 # under AddressSanitizer and UndefinedBehaviorSanitizer, each fuzz target
 # for a bounded time on its committed seed corpus, and the web page built
@@ -112,18 +113,23 @@ stage_tests() {
   ctest --test-dir build-check --output-on-failure -j"$jobs"
 }
 
-# Neither GoogleTest nor Google Benchmark is needed for the programs: each
-# option turns itself off with a message when its package is missing.
+# Neither GoogleTest, Google Benchmark nor libedit is needed for the
+# programs: each option turns itself off with a message when its package
+# is missing, and the evaluator's session then reads plain lines.
 stage_nogtest() {
   local configured
   configured=$(cmake -S . -B build-nogtest -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DVZ_TESTS=ON -DVZ_BENCH=ON \
                      -DVZ_FUZZ=OFF -DVZ_SANITIZE=OFF -DVZ_WERROR=ON \
-                     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON)
+                     -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON \
+                     -DVZ_LIBEDIT=ON -DCMAKE_DISABLE_FIND_PACKAGE_LibEdit=ON)
   grep -q "GoogleTest not found: the tests are off" <<<"$configured" || {
     echo "the configure without GoogleTest did not say that the tests are off" >&2; exit 1; }
   grep -q "Google Benchmark not found: the benchmarks are off" <<<"$configured" || {
     echo "the configure without Google Benchmark did not say that the benchmarks are off" >&2; exit 1; }
+  grep -q "libedit not found: vazuvevo2-eval reads plain lines" <<<"$configured" || {
+    echo "the configure without libedit did not say that vazuvevo2-eval reads plain lines" >&2; exit 1; }
   cmake --build build-nogtest -j"$jobs" --target vazuvevo2 vazuvevo2-eval
+  tests/tools/interactive_test.sh build-nogtest/tools/vazuvevo2-eval --plain
 }
 
 stage_packaging() {

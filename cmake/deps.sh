@@ -44,7 +44,7 @@ VZ_BUILD_PACKAGES=(cmake ninja-build g++ pkg-config libfreetype-dev libfontconfi
                    fonts-dejavu-core libpng-dev zlib1g-dev
                    libxkbcommon-dev libxcb1-dev libxcb-shm0-dev libxcb-xkb-dev libxkbcommon-x11-dev
                    libwayland-dev libwayland-bin wayland-protocols libdecor-0-dev
-                   libdbus-1-dev libatk1.0-dev libatk-bridge2.0-dev)
+                   libdbus-1-dev libatk1.0-dev libatk-bridge2.0-dev libedit-dev)
 # web.sh: the compiler for WebAssembly, what unpacks FreeType's source
 # package, and the font subsetter.
 VZ_WEB_PACKAGES=(emscripten dpkg-dev xz-utils fontconfig python3-fonttools)
@@ -52,4 +52,4 @@ VZ_TEST_PACKAGES=(clang libclang-rt-14-dev libgtest-dev libbenchmark-dev libmupa
                   xvfb xauth xdotool imagemagick clang-format libx11-dev libxtst-dev x11-apps x11-utils
                   x11-xkb-utils weston wl-clipboard libdecor-0-plugin-1-cairo
                   lintian appstream dpkg-dev file groff-base xz-utils
-                  at-spi2-core python3-pyatspi dbus-x11)
+                  at-spi2-core python3-pyatspi dbus-x11 tmux bc)

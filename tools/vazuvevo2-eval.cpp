@@ -16,7 +16,13 @@
 //
 // Output, one line per expression, is read by other programs and so fixed:
 // the answer text, or the error text when the error code is set; with
-// --raw the 16 hex digits of the result's bits, a space and the code.
+// --raw the 16 hex digits of the result's bits, a space and the code. An
+// expression refused for its length gets "Error:too long" (raw: zero bits
+// and code 8), so every line read has its line out.
+//
+// At a terminal with no expression given (and no --raw) the run is an
+// interactive session instead (eval_interactive.cpp), which evaluates each
+// line through the same EvaluateOne.
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -33,10 +39,13 @@
 #include "platform/core/environment.h"
 #include "platform/core/program_name.h"
 #include "platform/core/registry.h"
+#include "tools/eval_cli.h"
+#include "tools/eval_interactive.h"
+
+CalcState g_state;
 
 namespace {
 
-constexpr const char* kProgram = "vazuvevo2-eval";
 constexpr const char* kVersion = "vazuvevo2-eval 2.0\n";
 constexpr int kMaxExpressionUnits = 511;   // the editor's limit
 // UTF-8 takes at most 4 bytes a character: a longer text is refused unread.
@@ -44,18 +53,13 @@ constexpr size_t kMaxExpressionBytes = 4 * (kMaxExpressionUnits + 1);
 // One input line as kept: the longest expression and a carriage return.
 constexpr size_t kLineBytes = kMaxExpressionBytes + 1;
 
-constexpr int kExitOk = 0;
-constexpr int kExitEvalError = 1;
-constexpr int kExitUsage = 2;
-
-CalcState g_state;
-
-const char kHelp[] =
+const char kUsageHelp[] =
     "Usage: vazuvevo2-eval [OPTION ...] [EXPR ...]\n"
     "Evaluate each EXPR in order, or each line of standard input when no EXPR\n"
     "is given, and print one line for each: the answer in the display base, or\n"
-    "the error text (\"Error:zero divide\"). Variables carry from one expression\n"
-    "to the next.\n"
+    "the error text (\"Error:zero divide\"); an expression longer than 511\n"
+    "characters is not evaluated and prints \"Error:too long\". Variables carry\n"
+    "from one expression to the next.\n"
     "\n"
     "Options:\n"
     "  --angle rad|deg|grad   angle mode of the trigonometric functions (deg)\n"
@@ -68,6 +72,16 @@ const char kHelp[] =
     "  --version              show the program's name and version\n"
     "  --                     end of options: what follows are expressions\n"
     "\n"
+    "At a terminal, with no EXPR and without --raw, it runs interactively: a\n"
+    "prompt of the angle and base letters (\"D D> \"), line editing, a history\n"
+    "of earlier lines, Tab completion of function names, and the commands\n"
+    ":base, :angle, :vars, :help and :quit (type :help).\n"
+    "\n";
+
+}   // namespace
+
+// Also the interactive session's :help.
+const char kExpressionHelp[] =
     "Expressions:\n"
     "  literals   12  1.5e3  .5  #FF  $hFF  $b101  $o17\n"
     "  variables  one letter a-z (case-insensitive), $, _;  a:=5  5=:a\n"
@@ -77,7 +91,11 @@ const char kHelp[] =
     "  functions  sin cos tan asin acos atan atan2 sinh cosh tanh asinh acosh\n"
     "             atanh (also hsin ... hatan) ln log sqrt exp pow hypot ceil\n"
     "             floor int; parentheses optional: \"sin 90 + 1\"\n"
-    "  constant   pi\n"
+    "  constant   pi\n";
+
+namespace {
+
+const char kExitHelp[] =
     "\n"
     "Exit status: 0 when no expression set an error code, 1 when any did or\n"
     "an expression longer than 511 characters was refused, 2 for a usage error,\n"
@@ -134,20 +152,29 @@ bool IsAscii(const char* text, size_t length) {
     return (high & 0x8080808080808080ull) == 0;
 }
 
-// Where an expression came from, put into words only when a message needs it.
-struct Source {
-    const char* kind;   // "argument" or "line"
-    long number;        // from 1
-};
+// The line that stands for an expression refused for its length, so that
+// the output still has one line for each one read. Written here, not by the
+// evaluator: its error codes end at kEvalTooComplex, and this code, one past
+// them, belongs to the command line alone.
+constexpr char kTooLongLine[] = "Error:too long\n";
+constexpr char kTooLongRawLine[] = "0000000000000000 8\n";
 
-bool Refuse(Source where) {
+// Says on stderr why the expression was not evaluated, prints its line, and
+// is false, like an evaluation that set an error code.
+bool Refuse(Source where, bool raw) {
     std::fprintf(stderr, "%s: %s %ld: expression longer than %d characters, not evaluated\n", kProgram, where.kind,
                  where.number, kMaxExpressionUnits);
+    if (raw)
+        std::fwrite(kTooLongRawLine, 1, sizeof kTooLongRawLine - 1, stdout);
+    else
+        std::fwrite(kTooLongLine, 1, sizeof kTooLongLine - 1, stdout);
     return false;
 }
 
+}   // namespace
+
 // Evaluates one UTF-8 expression and prints its line; false when it set an
-// error code or was refused.
+// error code or was refused (its line then says so).
 //
 // An ASCII line (the usual case) is the same text in UTF-8, UTF-16 and code
 // page 437, so it is copied once, in the pass that checks it, and handed to
@@ -166,10 +193,10 @@ bool EvaluateOne(const char* text, size_t length, bool raw, Source where) {
         bytes[length] = 0;
         value = EvaluateExpression(bytes);
     } else {
-        if (length > kMaxExpressionBytes) return Refuse(where);
+        if (length > kMaxExpressionBytes) return Refuse(where, raw);
         WCHAR wide[kMaxExpressionUnits + 1];
         int units = MultiByteToWideChar(CP_UTF8, 0, text, static_cast<int>(length), wide, kMaxExpressionUnits);
-        if (units == 0) return Refuse(where);   // more than 511 units: no room was enough
+        if (units == 0) return Refuse(where, raw);   // more than 511 units: no room was enough
         wide[units] = 0;
         value = EvaluateText(&g_state, wide);
     }
@@ -178,30 +205,16 @@ bool EvaluateOne(const char* text, size_t length, bool raw, Source where) {
     return GetEvalError() == kEvalOk;
 }
 
-bool ParseAngle(const char* name, int32_t* mode) {
-    static const char* const kNames[] = {"rad", "deg", "grad"};
-    for (int32_t i = 0; i < 3; ++i) {
-        if (std::strcmp(name, kNames[i]) == 0) {
-            *mode = i;
+bool ParseMode(const ModeName* table, int count, const char* name, int32_t* value) {
+    for (int32_t i = 0; i < count; ++i) {
+        if (std::strcmp(name, table[i].word) == 0) {
+            *value = i;
             return true;
         }
     }
     return false;
 }
 
-bool ParseBase(const char* name, int32_t* base) {
-    static const char* const kNames[] = {"bin", "oct", "dec", "hex"};
-    for (int32_t i = 0; i < 4; ++i) {
-        if (std::strcmp(name, kNames[i]) == 0) {
-            *base = i;
-            return true;
-        }
-    }
-    return false;
-}
-
-// Standard output as it stands: false, with one line on stderr, once a
-// write has failed.
 bool OutputWritten(bool flush) {
     if ((flush && std::fflush(stdout) != 0) || std::ferror(stdout)) {
         std::fprintf(stderr, "%s: cannot write standard output (%s)\n", kProgram, std::strerror(errno));
@@ -210,9 +223,13 @@ bool OutputWritten(bool flush) {
     return true;
 }
 
-// Prints a fixed text (--help, --version) and ends the run.
-int PrintAndExit(const char* text) {
+namespace {
+
+// Prints fixed texts (--help, --version) and ends the run.
+int PrintAndExit(const char* text, const char* more = "", const char* last = "") {
     std::fputs(text, stdout);
+    std::fputs(more, stdout);
+    std::fputs(last, stdout);
     return OutputWritten(true) ? kExitOk : kExitUsage;
 }
 
@@ -292,7 +309,8 @@ int main(int argc, char** argv) {
         if (std::strcmp(arg, "--") == 0) {
             optionsEnded = true;
         } else if (std::strcmp(arg, "--help") == 0) {
-            return PrintAndExit((kHelp + std::string(kHelpEnvironment) + EnvironmentHelpText(kReadByEval)).c_str());
+            return PrintAndExit(kUsageHelp, kExpressionHelp,
+                                (kExitHelp + std::string(kHelpEnvironment) + EnvironmentHelpText(kReadByEval)).c_str());
         } else if (std::strcmp(arg, "--version") == 0) {
             return PrintAndExit(kVersion);
         } else if (std::strcmp(arg, "--raw") == 0) {
@@ -302,11 +320,13 @@ int main(int argc, char** argv) {
         } else if (std::strncmp(arg, "--angle", 7) == 0 && (arg[7] == 0 || arg[7] == '=')) {
             const char* value = arg[7] == '=' ? arg + 8 : (i + 1 < argc ? argv[++i] : nullptr);
             if (!value) return UsageError("--angle needs rad, deg or grad", "");
-            if (!ParseAngle(value, &angle)) return UsageError("--angle must be rad, deg or grad, not ", value);
+            if (!ParseMode(kAngleNames, kAngleCount, value, &angle))
+                return UsageError("--angle must be rad, deg or grad, not ", value);
         } else if (std::strncmp(arg, "--base", 6) == 0 && (arg[6] == 0 || arg[6] == '=')) {
             const char* value = arg[6] == '=' ? arg + 7 : (i + 1 < argc ? argv[++i] : nullptr);
             if (!value) return UsageError("--base needs bin, oct, dec or hex", "");
-            if (!ParseBase(value, &base)) return UsageError("--base must be bin, oct, dec or hex, not ", value);
+            if (!ParseMode(kBaseNames, kBaseCount, value, &base))
+                return UsageError("--base must be bin, oct, dec or hex, not ", value);
         } else {
             return UsageError("unknown option ", arg);
         }
@@ -319,6 +339,8 @@ int main(int argc, char** argv) {
     }
     if (angle >= 0) SetAngleMode(angle);
     if (base >= 0) g_state.displayBase = base;
+
+    if (expressions.empty() && !raw && IsInteractive()) return RunInteractive();
 
     bool allClean = true;
     if (!expressions.empty()) {
@@ -341,7 +363,7 @@ int main(int argc, char** argv) {
             if (length > 0 && line[length - 1] == '\r') --length;
             Source where = {"line", number};
             if (overlong)
-                allClean &= Refuse(where);
+                allClean &= Refuse(where, raw);
             else
                 allClean &= EvaluateOne(line, length, raw, where);
             if (!OutputWritten(eachLine)) return kExitUsage;

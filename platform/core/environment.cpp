@@ -56,7 +56,8 @@ const EnvEntry kEnvironment[static_cast<int>(EnvName::kCount)] = {
     {EnvName::kTmpdir, "TMPDIR", kReadByCalculator, "an absolute path",
      "the single-instance lock's last choice: vazuvevo2-UID/ in it (else in /tmp)"},
     {EnvName::kHome, "HOME", kBoth, "an absolute path",
-     "the home folder, below which ~/.config, ~/.local/state and ~/.cache lie (else the password database's)"},
+     "the home folder, below which ~/.config, ~/.local/state, ~/.cache and ~/.editrc lie (else the password "
+     "database's)"},
     {EnvName::kXdgActivationToken, "XDG_ACTIVATION_TOKEN", kReadByCalculator, "a token",
      "on Wayland, the token the desktop gave to raise the window with; read at start and unset"},
     {EnvName::kDesktopStartupId, "DESKTOP_STARTUP_ID", kReadByCalculator, "a startup id",
@@ -69,6 +70,8 @@ const EnvEntry kEnvironment[static_cast<int>(EnvName::kCount)] = {
      "the locale of the Compose sequences when $LC_ALL and $LC_CTYPE are unset or empty (else C)"},
     {EnvName::kXcursorTheme, "XCURSOR_THEME", kReadByCalculator, "a cursor theme name",
      "on Wayland, the pointer's cursor theme (else the default theme)"},
+    {EnvName::kEditrc, "EDITRC", kReadByEval, "a file",
+     "at a terminal, libedit's bindings and settings, read in place of ~/.editrc"},
 };
 // clang-format on
 

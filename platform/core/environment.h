@@ -30,6 +30,7 @@ enum class EnvName {
     kLcCtype,
     kLang,
     kXcursorTheme,
+    kEditrc,
     kCount,
 };
 

@@ -219,7 +219,8 @@ TEST_F(CliTest, UnreadableInput) {
 }
 
 // 511 characters are evaluated; a longer expression is refused with one
-// line on stderr, prints nothing, and the run goes on.
+// line on stderr and prints "Error:too long" in its place, so the output
+// keeps one line for each line read, and the run goes on.
 TEST_F(CliTest, LongestExpression) {
     std::string longest = "1";
     for (int i = 0; i < 255; ++i) longest += "+1";
@@ -227,21 +228,33 @@ TEST_F(CliTest, LongestExpression) {
     std::string tooLong = longest + " ";
 
     Outcome run = Start({longest, tooLong, "2"});
-    EXPECT_EQ(run.out, "256\n2\n");
+    EXPECT_EQ(run.out, "256\nError:too long\n2\n");
     EXPECT_EQ(run.status, 1);
     EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1);
     EXPECT_NE(run.err.find("511"), std::string::npos);
 
-    Outcome lines = Stdin({}, longest + "\n" + tooLong + "\r\n" + std::string(5000, '1') + "\n3\n");
-    EXPECT_EQ(lines.out, "256\n3\n");
+    std::string input = longest + "\n" + tooLong + "\r\n" + std::string(5000, '1') + "\n3\n";
+    Outcome lines = Stdin({}, input);
+    EXPECT_EQ(lines.out, "256\nError:too long\nError:too long\n3\n");
     EXPECT_EQ(lines.status, 1);
     EXPECT_EQ(std::count(lines.err.begin(), lines.err.end(), '\n'), 2);
+    EXPECT_NE(lines.err.find("line 2:"), std::string::npos);
+    EXPECT_NE(lines.err.find("line 3:"), std::string::npos);
+
+    // --raw: zero bits and code 8, arguments and lines alike; the variables
+    // are untouched by a refused expression.
+    Outcome raw = Start({"--raw", "a:=2", tooLong, "a"});
+    EXPECT_EQ(raw.out, "4000000000000000 0\n0000000000000000 8\n4000000000000000 0\n");
+    EXPECT_EQ(raw.status, 1);
+    Outcome rawLines = Stdin({"--raw"}, input);
+    EXPECT_EQ(rawLines.out, "4070000000000000 0\n0000000000000000 8\n0000000000000000 8\n4008000000000000 0\n");
+    EXPECT_EQ(rawLines.status, 1);
 
     // The limit counts characters, not bytes: 511 two-byte ü fit.
     std::string umlauts;
     for (int i = 0; i < 511; ++i) umlauts += "\xc3\xbc";
     Outcome wide = Start({umlauts, umlauts + "\xc3\xbc"});
-    EXPECT_EQ(wide.out, "Error:unknown operator\n");
+    EXPECT_EQ(wide.out, "Error:unknown operator\nError:too long\n");
     EXPECT_EQ(std::count(wide.err.begin(), wide.err.end(), '\n'), 1);
 }
 
@@ -326,8 +339,8 @@ TEST_F(CliTest, PipeAnswersEachLineAtOnce) {
 }
 
 // An endless line is refused as a long one is, without being held: the
-// program's memory stays far below the line's size, and the next line is
-// evaluated.
+// program's memory stays far below the line's size, its line is "Error:too
+// long", and the next line is evaluated.
 TEST_F(CliTest, EndlessLineIsNotHeld) {
     constexpr size_t kLineBytes = 96u << 20;
     constexpr long kMostKilobytes = 48 << 10;
@@ -340,7 +353,9 @@ TEST_F(CliTest, EndlessLineIsNotHeld) {
             ASSERT_EQ(write(p.in, chunk.data(), chunk.size()), static_cast<ssize_t>(chunk.size()));
         ASSERT_EQ(write(p.in, ending, std::strlen(ending)), static_cast<ssize_t>(std::strlen(ending)));
         close(p.in);
-        EXPECT_EQ(ReadAnswerLine(p.out), "2\n");
+        std::string all;
+        for (std::string got; !(got = ReadAnswerLine(p.out)).empty();) all += got;
+        EXPECT_EQ(all, "Error:too long\n2\n");
         close(p.out);
         int status = 0;
         struct rusage usage;
