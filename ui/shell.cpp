@@ -48,7 +48,6 @@ static const WCHAR kDraftSwitch[] = u"/draft";
 // The menu bar stands over the bottom of the main window's default area.
 constexpr int kMenuBarHeight = 26;
 constexpr int kResourceTextSize = 100;
-constexpr int kFailureTextSize = 1024;
 // A recorded failure names up to two paths of up to 4096 bytes each: the
 // box shows it whole (its first and last lines when it is too tall).
 constexpr int kRecordedFailureSize = 2 * 4096 + 512;
