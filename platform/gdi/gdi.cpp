@@ -640,9 +640,11 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
     const GdiObject* two = s->kind == kDcMemory && !s->bitmap->bits.empty() ? s->bitmap : nullptr;
     DrawTarget st;
     if (two) {
-        st = DrawTarget{
-            nullptr,   two->width * two->scale, 0, 0, {0, 0, two->width * two->scale, two->height * two->scale},
-            two->scale};
+        // Its place and size only: the bits are read by GdiBlitBitmap.
+        st = DrawTarget{};
+        st.stride = two->width * two->scale;
+        st.clip = RECT{0, 0, two->width * two->scale, two->height * two->scale};
+        st.scale = two->scale;
     } else if (!GdiTarget(s, &st)) {
         return FALSE;
     }
