@@ -1,6 +1,7 @@
 // Arbitrary bytes as a .bmp file through SHLoadDIBitmap; a bitmap that loads
 // is selected into a memory context and copied and inverted onto another,
-// as the keyboard uses its bitmap.
+// as the keyboard uses its bitmap, then copied with another operation and
+// drawn on (a 1-bit picture is made 32-bit by that).
 #include <unistd.h>
 
 #include <cstdio>
@@ -48,6 +49,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     BitBlt(dest, -3, -3, info.bmWidth, info.bmHeight, source, 0, 0, SRCCOPY);
     BitBlt(dest, 8, 0, 32, 20, nullptr, 0, 0, DSTINVERT);
     volatile COLORREF sink = GetPixel(source, info.bmWidth - 1, info.bmHeight - 1);
+    BitBlt(dest, 5, 3, 37, 19, source, 3, 1, SRCINVERT);
+    PatBlt(source, 1, 1, 5, 5, DSTINVERT);
+    sink = GetPixel(source, info.bmWidth - 1, info.bmHeight - 1);
     (void)sink;
     SelectObject(dest, destPrevious);
     DeleteObject(canvas);

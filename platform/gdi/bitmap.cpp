@@ -2,7 +2,12 @@
 // (RT_BITMAP resources), LoadIconW/DrawIcon/DestroyIcon (RT_ICON resources).
 //
 // The bytes are decoded by dib.cpp into the layer's 32-bit pixels, so a
-// 1-bit picture becomes its two palette colours. Outside bytes are never
+// 1-bit picture becomes its two palette colours. A bitmap keeps such a
+// picture as its bits and the two colours (GdiObject::bits): the keyboard's
+// picture at scale 2 is 29 KiB so instead of 0.9 MiB. It is the same
+// bitmap to every call (32 bits per pixel to GetObjectW, its palette's
+// colours whatever the context's text colours), only made 32-bit for good
+// once something draws on it. Icons are always 32-bit. Outside bytes are never
 // trusted: a file that is not a regular file, too big, not a BMP, claiming
 // a picture wider or taller than kMaxBitmapSide, or that the decoder refuses
 // (truncated, lying about its sizes, colours outside its palette) gives no
@@ -45,27 +50,44 @@ std::unordered_set<IconRecord*>& g_icons = *new std::unordered_set<IconRecord*>;
 
 static_assert(kDibMaxSide == kMaxBitmapSide, "the decoder refuses what the bitmaps cannot hold");
 
-// The pixels of .bmp bytes; false when they are no picture the decoder takes.
+// The picture of .bmp bytes, a 1-bit one as its bits; false when they are
+// no picture the decoder takes.
 bool DecodeBmp(const BYTE* bytes, size_t size, DibPicture* picture) {
-    return bytes && size <= kMaxFileBytes && DibDecode(bytes, size, picture);
+    return bytes && size <= kMaxFileBytes && DibDecodeTwoColour(bytes, size, picture);
 }
 
-GdiObject* LoadBmpBytes(const BYTE* bytes, size_t size) {
-    DibPicture picture;
-    if (!DecodeBmp(bytes, size, &picture)) return nullptr;
-    return GdiAdoptBitmap(picture.width, picture.height, &picture.pixels);
-}
-
-// Fill a bitmap's physical pixels from a picture of any size.
+// Fill a bitmap's physical pixels, or its bits, from a picture of any size.
 void FillFrom(GdiObject* bitmap, DibPicture* picture) {
-    int s = bitmap->scale;
-    if (picture->width == bitmap->width * s && picture->height == bitmap->height * s) {
+    const int width = bitmap->width * bitmap->scale, height = bitmap->height * bitmap->scale;
+    const bool same = picture->width == width && picture->height == height;
+    if (!picture->bits.empty()) {
+        std::vector<uint32_t>().swap(bitmap->pixels);
+        bitmap->twoColours[0] = picture->colours[0];
+        bitmap->twoColours[1] = picture->colours[1];
+        if (same) {
+            bitmap->bits.swap(picture->bits);
+            return;
+        }
+        bitmap->bits.resize(GdiBitRowBytes(width) * height);
+        GdiResampleBits(picture->bits.data(), picture->width, picture->height, bitmap->bits.data(), width, height);
+        return;
+    }
+    std::vector<uint8_t>().swap(bitmap->bits);
+    if (same) {
         bitmap->pixels.swap(picture->pixels);
         return;
     }
-    bitmap->pixels.resize(static_cast<size_t>(bitmap->width) * bitmap->height * s * s);
-    GdiResample(picture->pixels.data(), picture->width, picture->height, bitmap->pixels.data(), bitmap->width * s,
-                bitmap->height * s);
+    bitmap->pixels.resize(static_cast<size_t>(width) * height);
+    GdiResample(picture->pixels.data(), picture->width, picture->height, bitmap->pixels.data(), width, height);
+}
+
+// A file's picture, enlarged by nearest neighbour at a scale above 1.
+GdiObject* LoadBmpBytes(const BYTE* bytes, size_t size) {
+    DibPicture picture;
+    if (!DecodeBmp(bytes, size, &picture)) return nullptr;
+    GdiObject* bitmap = GdiNewUnfilledBitmap(picture.width, picture.height);
+    if (bitmap) FillFrom(bitmap, &picture);
+    return bitmap;
 }
 
 // The width a .bmp header claims (0 when it claims none).
@@ -95,11 +117,13 @@ bool DrawPicture(const BITMAPRESOURCE* data, int scale, DibPicture* picture) {
 GdiObject* LoadPicture(const BITMAPRESOURCE* data) {
     DibPicture first;
     if (!DecodeBmp(data->bytes, data->size, &first)) return nullptr;
-    GdiObject* bitmap = GdiScale() == 1 ? GdiAdoptBitmap(first.width, first.height, &first.pixels)
-                                        : GdiNewUnfilledBitmap(first.width, first.height);
+    GdiObject* bitmap = GdiNewUnfilledBitmap(first.width, first.height);
     if (!bitmap) return nullptr;
     bitmap->picture = data;
-    if (bitmap->scale != 1) GdiReloadPicture(bitmap);
+    if (bitmap->scale == 1)
+        FillFrom(bitmap, &first);
+    else
+        GdiReloadPicture(bitmap);
     return bitmap;
 }
 
@@ -165,9 +189,9 @@ bool GdiReloadPicture(GdiObject* bitmap) {
         }
     }
     // The old pixels are replaced whole: they go first, so that the bitmap
-    // and its decoded picture are not both held at once (for the keyboard's
-    // picture at scale 2, 0.9 MiB each).
+    // and its decoded picture are not both held at once.
     std::vector<uint32_t>().swap(bitmap->pixels);
+    std::vector<uint8_t>().swap(bitmap->bits);
     DibPicture picture;
     if (bestWidth != wanted && DrawPicture(data, s, &picture) && picture.width == wanted) {
         FillFrom(bitmap, &picture);
@@ -188,6 +212,7 @@ HICON LoadIconW(HINSTANCE instance, LPCWSTR name) {
     if (it != g_iconsByResource.end()) return it->second;
     GdiObject* bitmap = LoadPicture(data);
     if (!bitmap) return nullptr;
+    GdiExpandBits(bitmap);
     bitmap->stock = true;   // owned by the icon, never by the program
     IconRecord* icon = new IconRecord{bitmap};
     g_icons.insert(icon);
@@ -199,7 +224,7 @@ BOOL DrawIcon(HDC handle, int x, int y, HICON icon) {
     DrawContext* dc = GdiContext(handle);
     if (!dc || !icon || !g_icons.count(icon)) return FALSE;
     const GdiObject* b = icon->bitmap;
-    return GdiBlitPixels(dc, x, y, b->width, b->height, b->pixels.data(), b->width * b->scale, SRCCOPY);
+    return GdiBlitBitmap(dc, x, y, b->width, b->height, b, 0, 0, SRCCOPY);
 }
 
 BOOL DestroyIcon(HICON icon) { return icon && g_icons.count(icon) ? TRUE : FALSE; }
@@ -212,7 +237,8 @@ bool IconLargestPicture(int id, int* width, int* height, std::vector<uint32_t>* 
     for (int i = -1; i < icon->sizeCount; i++) {
         const BITMAPRESOURCE& r = i < 0 ? *icon : icon->sizes[i];
         DibPicture picture;
-        if (r.bytes && DecodeBmp(r.bytes, r.size, &picture) && picture.width > best.width) best = std::move(picture);
+        if (r.bytes && r.size <= kMaxFileBytes && DibDecode(r.bytes, r.size, &picture) && picture.width > best.width)
+            best = std::move(picture);
     }
     if (best.width == 0) return false;
     *width = best.width;

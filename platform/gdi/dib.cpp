@@ -11,6 +11,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <cstring>
 
 namespace {
 
@@ -198,9 +199,33 @@ bool ReadHeaders(const Bytes& b, Layout* l) {
     return pixelsAt <= b.size && b.size - pixelsAt >= need;
 }
 
-}   // namespace
+// A 1-bit picture's rows as they are, turned top to bottom with their
+// padding dropped; false for a set bit that names a colour the palette lacks.
+bool KeepBits(const Bytes& b, const Layout& l, const uint32_t* palette, DibPicture* out) {
+    assert(l.bitsPerPixel == 1);
+    const size_t rowBytes = DibBitRowBytes(l.width);
+    const uint8_t lastMask = static_cast<uint8_t>(0xFFu << ((8 - l.width % 8) % 8));
+    std::vector<uint8_t> bits(rowBytes * static_cast<size_t>(l.height));
+    uint8_t any = 0;
+    for (int y = 0; y < l.height; y++) {
+        const int fileRow = l.topDown ? y : l.height - 1 - y;
+        const uint8_t* row = b.data + l.pixelsAt + l.rowBytes * static_cast<size_t>(fileRow);
+        uint8_t* dest = bits.data() + rowBytes * static_cast<size_t>(y);
+        std::memcpy(dest, row, rowBytes);
+        dest[rowBytes - 1] &= lastMask;
+        for (size_t i = 0; i < rowBytes; i++) any |= dest[i];
+    }
+    if (any && l.paletteEntries < 2) return false;
+    out->width = l.width;
+    out->height = l.height;
+    out->pixels.clear();
+    out->bits.swap(bits);
+    out->colours[0] = palette[0];
+    out->colours[1] = palette[1];
+    return true;
+}
 
-bool DibDecode(const uint8_t* bytes, size_t size, DibPicture* out) {
+bool Decode(const uint8_t* bytes, size_t size, DibPicture* out, bool keepBits) {
     if (!bytes || !out) return false;
     const Bytes b{bytes, size};
     Layout l = {};
@@ -232,6 +257,8 @@ bool DibDecode(const uint8_t* bytes, size_t size, DibPicture* out) {
                                                                              : Widen(pixel, channels[c]));
             }
     }
+
+    if (keepBits && l.bitsPerPixel == 1) return KeepBits(b, l, palette, out);
 
     std::vector<uint32_t> pixels(static_cast<size_t>(l.width) * l.height);
     const int bits = l.bitsPerPixel;
@@ -278,5 +305,12 @@ bool DibDecode(const uint8_t* bytes, size_t size, DibPicture* out) {
     out->width = l.width;
     out->height = l.height;
     out->pixels.swap(pixels);
+    out->bits.clear();
     return true;
 }
+
+}   // namespace
+
+bool DibDecode(const uint8_t* bytes, size_t size, DibPicture* out) { return Decode(bytes, size, out, false); }
+
+bool DibDecodeTwoColour(const uint8_t* bytes, size_t size, DibPicture* out) { return Decode(bytes, size, out, true); }

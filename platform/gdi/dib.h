@@ -15,7 +15,14 @@ constexpr int kDibMaxSide = 4096;
 struct DibPicture {
     int width, height;
     std::vector<uint32_t> pixels;   // width x height, rows top to bottom, 0x00RRGGBB
+    // A 1-bit picture kept as it is (DibDecodeTwoColour), pixels empty:
+    // rows top to bottom of DibBitRowBytes(width) bytes, the leftmost pixel
+    // in the highest bit, the bits past the width clear.
+    std::vector<uint8_t> bits = {};
+    uint32_t colours[2] = {0, 0};   // 0x00RRGGBB of bit 0 and bit 1
 };
+
+inline size_t DibBitRowBytes(int width) { return (static_cast<size_t>(width) + 7) / 8; }
 
 // Decode a whole .bmp file: the core header or BITMAPINFOHEADER and its
 // later versions; 1, 4 and 8 bits per pixel through the palette, 16, 24 and
@@ -24,3 +31,7 @@ struct DibPicture {
 // wider or taller than kDibMaxSide, a pixel naming a colour the palette
 // lacks, sizes and offsets that reach past the bytes.
 bool DibDecode(const uint8_t* bytes, size_t size, DibPicture* out);
+// The same, except that a 1-bit picture comes as its bits and its two
+// colours, a thirty-second of its pixels: the same picture, for a holder
+// that expands it only where it is drawn. Any other depth comes as pixels.
+bool DibDecodeTwoColour(const uint8_t* bytes, size_t size, DibPicture* out);

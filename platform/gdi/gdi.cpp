@@ -107,6 +107,11 @@ GdiObject* BrushOf(HBRUSH brush) {
     return GdiObjectOf(brush, kGdiBrush);
 }
 
+// n pixels of a row of two-colour bits, from bit column x on.
+void ExpandBitRow(const uint8_t* row, int x, int n, const uint32_t* colours, uint32_t* out) {
+    for (int i = 0; i < n; i++, x++) out[i] = colours[(row[x >> 3] >> (7 - (x & 7))) & 1];
+}
+
 DrawContext* NewContext(int kind) {
     DrawContext* dc = new DrawContext{};
     dc->kind = kind;
@@ -230,6 +235,7 @@ GdiObject* GdiObjectOf(HGDIOBJ object, int kind) {
 bool GdiTarget(DrawContext* dc, DrawTarget* t) {
     if (dc->kind == kDcMemory) {
         GdiObject* b = dc->bitmap;
+        GdiExpandBits(b);
         assert(b->scale == g_scale && b->pixels.size() == (size_t)b->width * b->height * b->scale * b->scale);
         t->pixels = b->pixels.data();
         t->stride = b->width * b->scale;
@@ -298,28 +304,36 @@ GdiObject* GdiNewBitmap(int width, int height) {
     return b;
 }
 
-GdiObject* GdiAdoptBitmap(int width, int height, std::vector<uint32_t>* pixels) {
-    if (width <= 0 || height <= 0 || width > kMaxBitmapSide || height > kMaxBitmapSide) return nullptr;
-    assert(pixels->size() == static_cast<size_t>(width) * height);
-    GdiObject* b = NewObject(kGdiBitmap, 0, false);
-    b->width = width;
-    b->height = height;
-    b->scale = g_scale;
-    if (g_scale == 1) {
-        b->pixels.swap(*pixels);
-    } else {
-        b->pixels.resize(static_cast<size_t>(width) * height * g_scale * g_scale);
-        GdiResample(pixels->data(), width, height, b->pixels.data(), width * g_scale, height * g_scale);
-    }
-    return b;
-}
-
 void GdiResample(const uint32_t* from, int fromWidth, int fromHeight, uint32_t* to, int toWidth, int toHeight) {
     for (int y = 0; y < toHeight; y++) {
         const uint32_t* row = from + (size_t)((int64_t)y * fromHeight / toHeight) * fromWidth;
         uint32_t* out = to + (size_t)y * toWidth;
         for (int x = 0; x < toWidth; x++) out[x] = row[(int64_t)x * fromWidth / toWidth];
     }
+}
+
+void GdiResampleBits(const uint8_t* from, int fromWidth, int fromHeight, uint8_t* to, int toWidth, int toHeight) {
+    const size_t fromRow = GdiBitRowBytes(fromWidth), toRow = GdiBitRowBytes(toWidth);
+    std::fill_n(to, toRow * toHeight, 0);
+    for (int y = 0; y < toHeight; y++) {
+        const uint8_t* row = from + (size_t)((int64_t)y * fromHeight / toHeight) * fromRow;
+        uint8_t* out = to + (size_t)y * toRow;
+        for (int x = 0; x < toWidth; x++) {
+            int64_t sx = (int64_t)x * fromWidth / toWidth;
+            if ((row[sx >> 3] >> (7 - (sx & 7))) & 1) out[x >> 3] |= (uint8_t)(0x80u >> (x & 7));
+        }
+    }
+}
+
+void GdiExpandBits(GdiObject* b) {
+    if (b->bits.empty()) return;
+    const int width = b->width * b->scale, height = b->height * b->scale;
+    const size_t rowBytes = GdiBitRowBytes(width);
+    assert(b->pixels.empty() && b->bits.size() == rowBytes * height);
+    b->pixels.resize((size_t)width * height);
+    for (int y = 0; y < height; y++)
+        ExpandBitRow(b->bits.data() + rowBytes * y, 0, width, b->twoColours, b->pixels.data() + (size_t)width * y);
+    std::vector<uint8_t>().swap(b->bits);
 }
 
 int GdiScale() { return g_scale; }
@@ -331,6 +345,14 @@ void GdiSetScale(int scale) {
     for (GdiObject* o : g_objects) {
         if (o->kind != kGdiBitmap || o->scale == scale) continue;
         if (GdiReloadPicture(o)) continue;
+        if (!o->bits.empty()) {
+            std::vector<uint8_t> bits(GdiBitRowBytes(o->width * scale) * o->height * scale);
+            GdiResampleBits(o->bits.data(), o->width * o->scale, o->height * o->scale, bits.data(), o->width * scale,
+                            o->height * scale);
+            o->bits = std::move(bits);
+            o->scale = scale;
+            continue;
+        }
         std::vector<uint32_t> pixels((size_t)o->width * o->height * scale * scale);
         GdiResample(o->pixels.data(), o->width * o->scale, o->height * o->scale, pixels.data(), o->width * scale,
                     o->height * scale);
@@ -340,16 +362,38 @@ void GdiSetScale(int scale) {
     g_screenCopy.clear();
 }
 
-bool GdiBlitPixels(DrawContext* dc, int x, int y, int width, int height, const uint32_t* src, int stride, DWORD rop) {
+namespace {
+
+// What a block copy reads: 32-bit pixels, or a two-colour bitmap's bits
+// from a bit column on. Each row of bits is expanded as it is copied, so
+// the block is never held at 32 bits whole.
+struct BlockSource {
+    const uint32_t* pixels;   // null for bits
+    const uint8_t* bits;
+    size_t stride;   // pixels or bytes per row
+    int bitX;
+    const uint32_t* colours;   // of bit 0 and bit 1
+};
+
+bool Blit(DrawContext* dc, int x, int y, int width, int height, const BlockSource& src, DWORD rop) {
     DrawTarget t;
     if (!GdiTarget(dc, &t)) return false;
     RECT r;
     if (!GdiSurfaceRect(t, BlockRect(x, y, width, height), &r)) return true;
+    if (rop != SRCCOPY && rop != SRCPAINT && rop != SRCAND && rop != SRCINVERT && rop != NOTSRCCOPY) return false;
     int dx = (int)(r.left - ((int64_t)x + t.originX) * t.scale), dy = (int)(r.top - ((int64_t)y + t.originY) * t.scale);
     int w = r.right - r.left;
+    std::vector<uint32_t> expanded(src.pixels || rop == SRCCOPY ? 0 : w);
     for (int row = 0; row < r.bottom - r.top; row++) {
-        const uint32_t* s = src + (size_t)(dy + row) * stride + dx;
         uint32_t* d = t.pixels + (size_t)(r.top + row) * t.stride + r.left;
+        const uint32_t* s = expanded.data();
+        if (src.pixels) {
+            s = src.pixels + (size_t)(dy + row) * src.stride + dx;
+        } else {
+            const uint8_t* bits = src.bits + (size_t)(dy + row) * src.stride;
+            ExpandBitRow(bits, src.bitX + dx, w, src.colours, rop == SRCCOPY ? d : expanded.data());
+            if (rop == SRCCOPY) continue;
+        }
         switch (rop) {
         case SRCCOPY: std::copy_n(s, w, d); break;
         case SRCPAINT:
@@ -364,11 +408,28 @@ bool GdiBlitPixels(DrawContext* dc, int x, int y, int width, int height, const u
         case NOTSRCCOPY:
             for (int i = 0; i < w; i++) d[i] = ~s[i] & 0x00FFFFFFu;
             break;
-        default: return false;
         }
     }
     GdiTouched(dc, t, r);
     return true;
+}
+
+}   // namespace
+
+bool GdiBlitPixels(DrawContext* dc, int x, int y, int width, int height, const uint32_t* src, int stride, DWORD rop) {
+    return Blit(dc, x, y, width, height, BlockSource{src, nullptr, (size_t)stride, 0, nullptr}, rop);
+}
+
+bool GdiBlitBitmap(DrawContext* dc, int x, int y, int width, int height, const GdiObject* b, int fromX, int fromY,
+                   DWORD rop) {
+    const int stride = b->width * b->scale;
+    assert(b->scale == g_scale && fromX >= 0 && fromY >= 0 && fromX + (int64_t)width * b->scale <= stride &&
+           fromY + (int64_t)height * b->scale <= (int64_t)b->height * b->scale);
+    if (b->bits.empty())
+        return GdiBlitPixels(dc, x, y, width, height, b->pixels.data() + (size_t)fromY * stride + fromX, stride, rop);
+    const size_t rowBytes = GdiBitRowBytes(stride);
+    return Blit(dc, x, y, width, height,
+                BlockSource{nullptr, b->bits.data() + rowBytes * fromY, rowBytes, fromX, b->twoColours}, rop);
 }
 
 // ---------------------------------------------------------------- contexts
@@ -572,8 +633,21 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
     DrawContext* s = GdiContext(source);
     if (!s) return FALSE;
     if (rop != SRCCOPY && rop != SRCPAINT && rop != SRCAND && rop != SRCINVERT && rop != NOTSRCCOPY) return FALSE;
+    // The destination first: a copy within one two-colour bitmap makes it
+    // 32-bit before it is read.
+    DrawTarget dt;
+    bool hasDest = GdiTarget(d, &dt);
+    const GdiObject* two = s->kind == kDcMemory && !s->bitmap->bits.empty() ? s->bitmap : nullptr;
     DrawTarget st;
-    if (!GdiTarget(s, &st)) return FALSE;
+    if (two) {
+        // Its place and size only: the bits are read by GdiBlitBitmap.
+        st = DrawTarget{};
+        st.stride = two->width * two->scale;
+        st.clip = RECT{0, 0, two->width * two->scale, two->height * two->scale};
+        st.scale = two->scale;
+    } else if (!GdiTarget(s, &st)) {
+        return FALSE;
+    }
     // Only the part of the block that lies inside the source is copied;
     // the rest of the destination stays as it was.
     RECT from;
@@ -583,19 +657,19 @@ BOOL BitBlt(HDC dest, int x, int y, int width, int height, HDC source, int sx, i
             shiftY = from.top - ((int64_t)sy + st.originY) * st.scale;
     int w = from.right - from.left, h = from.bottom - from.top;
     assert(shiftX % st.scale == 0 && shiftY % st.scale == 0 && w % st.scale == 0 && h % st.scale == 0);
+    const int toX = GdiClamped((int64_t)x + shiftX / st.scale), toY = GdiClamped((int64_t)y + shiftY / st.scale);
+    if (two) return GdiBlitBitmap(d, toX, toY, w / st.scale, h / st.scale, two, from.left, from.top, rop);
     const uint32_t* pixels = st.pixels + (size_t)from.top * st.stride + from.left;
     int stride = st.stride;
     std::vector<uint32_t> copy;
-    DrawTarget dt;
-    if (GdiTarget(d, &dt) && dt.pixels == st.pixels) {
+    if (hasDest && dt.pixels == st.pixels) {
         // Source and destination share pixels: copy the block out first.
         copy.resize((size_t)w * h);
         for (int row = 0; row < h; row++) std::copy_n(pixels + (size_t)row * stride, w, copy.data() + (size_t)row * w);
         pixels = copy.data();
         stride = w;
     }
-    return GdiBlitPixels(d, GdiClamped((int64_t)x + shiftX / st.scale), GdiClamped((int64_t)y + shiftY / st.scale),
-                         w / st.scale, h / st.scale, pixels, stride, rop);
+    return GdiBlitPixels(d, toX, toY, w / st.scale, h / st.scale, pixels, stride, rop);
 }
 
 BOOL DrawEdge(HDC handle, LPRECT rect, UINT edge, UINT flags) {
@@ -689,6 +763,14 @@ COLORREF SetPixel(HDC handle, int x, int y, COLORREF colour) {
 
 COLORREF GetPixel(HDC handle, int x, int y) {
     DrawContext* dc = GdiContext(handle);
+    if (dc && dc->kind == kDcMemory && !dc->bitmap->bits.empty()) {
+        // Read from the bits: reading alone does not make the bitmap 32-bit.
+        const GdiObject* b = dc->bitmap;
+        if (x < 0 || y < 0 || x >= b->width || y >= b->height) return kClrInvalid;
+        const int64_t sx = (int64_t)x * b->scale, sy = (int64_t)y * b->scale;
+        const uint8_t byte = b->bits[GdiBitRowBytes(b->width * b->scale) * sy + (sx >> 3)];
+        return ColourOf(b->twoColours[(byte >> (7 - (sx & 7))) & 1]);
+    }
     DrawTarget t;
     if (!dc || !GdiTarget(dc, &t)) return kClrInvalid;
     // The unit's top-left physical pixel.

@@ -18,14 +18,21 @@ enum GdiKind { kGdiBrush = 1, kGdiPen, kGdiFont, kGdiBitmap };
 
 struct GdiObject {
     int kind;
-    bool stock;                      // never freed; DeleteObject does nothing
-    int selections;                  // contexts that hold it selected; it cannot be deleted meanwhile
-    COLORREF colour;                 // brushes and pens
-    bool hollow;                     // NULL_BRUSH, NULL_PEN
-    int width, height;               // bitmaps, in device units
-    int fontPixels;                  // fonts: the face's pixel size at scale 1
-    int scale;                       // bitmaps: physical pixels per device unit of `pixels`
-    std::vector<uint32_t> pixels;    // bitmaps, (width x scale) x (height x scale), rows top to bottom
+    bool stock;                     // never freed; DeleteObject does nothing
+    int selections;                 // contexts that hold it selected; it cannot be deleted meanwhile
+    COLORREF colour;                // brushes and pens
+    bool hollow;                    // NULL_BRUSH, NULL_PEN
+    int width, height;              // bitmaps, in device units
+    int fontPixels;                 // fonts: the face's pixel size at scale 1
+    int scale;                      // bitmaps: physical pixels per device unit of `pixels`
+    std::vector<uint32_t> pixels;   // bitmaps, (width x scale) x (height x scale), rows top to bottom
+    // A two-colour bitmap holds its physical pixels as bits instead, pixels
+    // empty: rows top to bottom of GdiBitRowBytes(width x scale) bytes, the
+    // leftmost pixel in the highest bit, bit 0 and bit 1 standing for
+    // twoColours[0] and [1]. It is copied from as it is and made 32-bit
+    // (GdiExpandBits) once something draws on it.
+    std::vector<uint8_t> bits;
+    uint32_t twoColours[2];
     const BITMAPRESOURCE* picture;   // bitmaps from a resource: loaded again at a new scale
 };
 
@@ -103,18 +110,25 @@ GdiObject* GdiNewBitmap(int width, int height);
 // The same with no pixels yet, for a caller that fills them whole at once
 // (GdiReloadPicture): a black fill would only be thrown away.
 GdiObject* GdiNewUnfilledBitmap(int width, int height);
-// A new bitmap that takes over pixels (width x height, rows top to bottom,
-// one per device unit) instead of allocating its own, enlarged by nearest
-// neighbour at a scale above 1; null, pixels untouched, for a size out of
-// range.
-GdiObject* GdiAdoptBitmap(int width, int height, std::vector<uint32_t>* pixels);
 constexpr int kMaxBitmapSide = 4096;
+
+inline size_t GdiBitRowBytes(int pixels) { return (static_cast<size_t>(pixels) + 7) / 8; }
+// A two-colour bitmap's bits made into its 32-bit pixels; nothing for any
+// other bitmap.
+void GdiExpandBits(GdiObject* bitmap);
+// GdiResample for bits: a two-colour picture, fromWidth x fromHeight, onto
+// toWidth x toHeight by nearest neighbour; to holds the rows whole.
+void GdiResampleBits(const uint8_t* from, int fromWidth, int fromHeight, uint8_t* to, int toWidth, int toHeight);
 
 // Copy a block of 0x00RRGGBB physical pixels onto a context at device
 // (x, y), width x height device units, clipped, with one of the source
 // operations (SRCCOPY, SRCPAINT, SRCAND, SRCINVERT, NOTSRCCOPY). pixels
 // holds the block's physical pixels from its top-left corner on.
 bool GdiBlitPixels(DrawContext* dc, int x, int y, int width, int height, const uint32_t* pixels, int stride, DWORD rop);
+// The same from a bitmap of either kind, from its physical pixel (fromX,
+// fromY) on, which the block must not pass.
+bool GdiBlitBitmap(DrawContext* dc, int x, int y, int width, int height, const GdiObject* bitmap, int fromX, int fromY,
+                   DWORD rop);
 // A bitmap's pixels are made anew for the current scale (bitmap.cpp): from
 // its resource picture when it has one; false when it has none.
 bool GdiReloadPicture(GdiObject* bitmap);

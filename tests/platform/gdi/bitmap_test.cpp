@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/gdirecord.h"
 #include "tests/platform/gdi/bmp_writer.h"
 #include "tests/platform/gdi/canvas.h"
 #include "tests/platform/gdi/lone_layer.h"
@@ -93,6 +94,71 @@ TEST_F(TempDir, OneBitIsBlackAndWhiteFromThePalette) {
     SelectObject(src, old);
     DeleteDC(src);
     DeleteObject(b);
+}
+
+// A 1-bit picture is kept as its bits; copied with every source operation,
+// at scale 1 and above, from an offset inside it and partly off the
+// destination, it gives what the same picture at 24 bits gives, in its own
+// palette's colours whatever the context's text colours. A copy within it,
+// drawing on it and a change of scale leave it the same picture as well.
+TEST_F(TempDir, AOneBitPictureDrawsAsTheSamePictureAtTwentyFourBits) {
+    const int w = 21, h = 6;
+    const uint32_t colours[2] = {0x123456u, 0xA0B0C0u};
+    std::vector<BYTE> mono = WriteTestBmp(1, w, h);
+    for (int i = 0; i < 2; i++) PutLe(&mono, 54 + 4 * i, colours[i], 4);
+    std::vector<BYTE> full = WriteTestBmp(24, w, h);
+    const size_t stride = ((size_t)w * 24 + 31) / 32 * 4;
+    for (int y = 0; y < h; y++)
+        for (int x = 0; x < w; x++) PutLe(&full, 54 + stride * (h - 1 - y) + 3 * x, colours[PixelIndex(1, x, y)], 3);
+    struct Copy {
+        int x, y, width, height, sx, sy;
+    } copies[] = {
+        {0, 0, w, h, 0, 0}, {3, 1, 11, 4, 5, 1}, {-4, -2, w, h, 0, 0}, {20, 5, w, h, 3, 2}, {2, 2, 30, 30, 13, 3}};
+    for (int scale : {1, 3}) {
+        GdiSetScale(scale);
+        HBITMAP a = Load(mono), b = Load(full);
+        ASSERT_TRUE(a && b);
+        HDC da = CreateCompatibleDC(nullptr), db = CreateCompatibleDC(nullptr);
+        HGDIOBJ pa = SelectObject(da, a), pb = SelectObject(db, b);
+        SetTextColor(da, RGB(255, 0, 0));
+        SetBkColor(da, RGB(0, 255, 0));
+        for (DWORD rop : {SRCCOPY, SRCPAINT, SRCAND, SRCINVERT, NOTSRCCOPY})
+            for (const Copy& k : copies) {
+                SCOPED_TRACE(testing::Message() << "scale " << scale << " rop " << std::hex << rop << std::dec << " at "
+                                                << k.x << "," << k.y << " from " << k.sx << "," << k.sy);
+                Canvas ca(24, 8, RGB(0x55, 0x0F, 0xC3)), cb(24, 8, RGB(0x55, 0x0F, 0xC3));
+                MoveToEx(ca.dc, 0, 7, nullptr);
+                LineTo(ca.dc, 23, 0);
+                MoveToEx(cb.dc, 0, 7, nullptr);
+                LineTo(cb.dc, 23, 0);
+                EXPECT_TRUE(BitBlt(ca.dc, k.x, k.y, k.width, k.height, da, k.sx, k.sy, rop));
+                EXPECT_TRUE(BitBlt(cb.dc, k.x, k.y, k.width, k.height, db, k.sx, k.sy, rop));
+                for (int y = 0; y < 8; y++)
+                    for (int x = 0; x < 24; x++) ASSERT_EQ(ca.At(x, y), cb.At(x, y)) << x << "," << y;
+            }
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) ASSERT_EQ(GetPixel(da, x, y), GetPixel(db, x, y)) << x << "," << y;
+        // Copying from it and reading it kept it as bits.
+        EXPECT_FALSE(GdiObjectOf(a, kGdiBitmap)->bits.empty());
+        EXPECT_TRUE(GdiObjectOf(a, kGdiBitmap)->pixels.empty());
+        // A copy within each bitmap, then a change of scale, then a line on it.
+        EXPECT_TRUE(BitBlt(da, 1, 1, 9, 3, da, 4, 2, SRCCOPY));
+        EXPECT_TRUE(BitBlt(db, 1, 1, 9, 3, db, 4, 2, SRCCOPY));
+        GdiSetScale(scale == 1 ? 2 : 1);
+        for (HDC dc : {da, db}) {
+            MoveToEx(dc, 0, 0, nullptr);
+            LineTo(dc, w, h);
+        }
+        for (int y = 0; y < h; y++)
+            for (int x = 0; x < w; x++) ASSERT_EQ(GetPixel(da, x, y), GetPixel(db, x, y)) << x << "," << y;
+        SelectObject(da, pa);
+        SelectObject(db, pb);
+        DeleteDC(da);
+        DeleteDC(db);
+        EXPECT_TRUE(DeleteObject(a));
+        EXPECT_TRUE(DeleteObject(b));
+    }
+    GdiSetScale(1);
 }
 
 // A file cut anywhere before the last byte that carries a pixel. (Only the
