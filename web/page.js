@@ -443,13 +443,44 @@
     importFile.click();
   });
   // A file larger than the registry reads is refused by its size, unread.
-  function ImportFile(file) {
+  // One that is read goes straight into a buffer of the program's memory,
+  // a piece at a time from the file's stream, so its bytes are held once:
+  // the program judges them where they lie, and the buffer is freed either
+  // way (a second import reuses the memory the first one grew).
+  async function ImportFile(file) {
     const limit = Module._WebHiveReadLimit();
     if (file.size > limit) {
       MessageBox(`The file is larger than ${limit / (1 << 20)} MiB, the most the calculator reads: it was not imported.`, "OK");
-      return Promise.resolve(false);
+      return false;
     }
-    return file.arrayBuffer().then((buffer) => ImportHive(new Uint8Array(buffer)));
+    const size = file.size;
+    const copy = Module._malloc(Math.max(1, size));
+    if (!copy) {
+      MessageBox("The file could not be imported: the page has no memory left for it.", "OK");
+      return false;
+    }
+    try {
+      const reader = file.stream().getReader();
+      let length = 0;
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        // A file that grew since it was picked is read no further.
+        const fits = Math.min(value.length, size - length);
+        Module.HEAPU8.set(fits < value.length ? value.subarray(0, fits) : value, copy + length);
+        length += fits;
+        if (length === size) {
+          reader.cancel().catch(() => {});
+          break;
+        }
+      }
+      return ImportHive(copy, length);
+    } catch (e) {
+      MessageBox("The file could not be imported: the browser could not read it.", "OK");
+      return false;
+    } finally {
+      Module._free(copy);
+    }
   }
   importFile.addEventListener("change", () => {
     const file = importFile.files[0];
@@ -458,21 +489,15 @@
   });
 
   // Replaces the stored hive and reloads the page without saving over it.
-  // The program judges the bytes (WebHiveValid): a file it refuses leaves
-  // the settings as they were. Its copy of the bytes is freed either way.
-  function ImportHive(bytes) {
-    const copy = Module._malloc(Math.max(1, bytes.length));
-    if (!copy) {
-      MessageBox("The file could not be imported: the page has no memory left for it.", "OK");
-      return false;
-    }
-    Module.HEAPU8.set(bytes, copy);
-    const verdict = Module.UTF8ToString(Module._WebHiveValid(copy, bytes.length));
-    Module._free(copy);
+  // The program judges the file's size bytes where they lie in its memory
+  // (WebHiveValid): a file it refuses leaves the settings as they were.
+  function ImportHive(copy, size) {
+    const verdict = Module.UTF8ToString(Module._WebHiveValid(copy, size));
     if (verdict) {
       MessageBox(verdict, "OK");
       return false;
     }
+    const bytes = Module.HEAPU8.subarray(copy, copy + size);
     let text;
     if (bytes.length >= 2 && bytes[0] === 0xff && bytes[1] === 0xfe) {
       text = new TextDecoder("utf-16le").decode(bytes.subarray(2));
@@ -490,7 +515,17 @@
     location.reload();
     return true;
   }
-  window.vzImportHive = (text) => ImportHive(new TextEncoder().encode(text));
+  // A text imported as a file is (a test's), at once.
+  window.vzImportHive = (text) => {
+    const bytes = new TextEncoder().encode(text);
+    const copy = Module._malloc(Math.max(1, bytes.length));
+    Module.HEAPU8.set(bytes, copy);
+    try {
+      return ImportHive(copy, bytes.length);
+    } finally {
+      Module._free(copy);
+    }
+  };
   // The import link's path for a file (a test's File): a promise of the outcome.
   window.vzImportFile = ImportFile;
 
