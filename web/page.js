@@ -170,16 +170,8 @@
       context.imageSmoothingEnabled = false;
     }
     if (!image || image.width !== width || image.height !== height) image = new ImageData(width, height);
-    // 0x00RRGGBB words to RGBA bytes.
-    const words = Module.HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height);
-    const out = image.data;
-    for (let i = 0, j = 0; i < words.length; i++, j += 4) {
-      const p = words[i];
-      out[j] = (p >> 16) & 255;
-      out[j + 1] = (p >> 8) & 255;
-      out[j + 2] = p & 255;
-      out[j + 3] = 255;
-    }
+    // The program's bytes are the canvas's already (RGBA).
+    image.data.set(Module.HEAPU8.subarray(pixels, pixels + width * height * 4));
     context.putImageData(image, 0, 0);
     window.vzFrames++;
     window.vzPresentAt = performance.now();
@@ -537,6 +529,7 @@
   // ---------------------------------------------------------------- the module
 
   window.Module = {
+    noInitialRun: true,
     vzScale: scale,
     vzScriptMode: params.has("script"),
     vzPresent: Present,
@@ -675,34 +668,45 @@
     });
   }
 
+  // The module's script (index.html) loads and starts its runtime with the
+  // page; its main runs only once this tab holds the lock, and once the
+  // runtime is ready.
+  let runtimeReady = false, startWanted = false, mainStarted = false;
+  Module.onRuntimeInitialized = () => {
+    runtimeReady = true;
+    if (startWanted) StartMain();
+  };
+  function StartMain() {
+    if (mainStarted) return;
+    mainStarted = true;
+    Module.callMain([]);
+  }
   function LoadProgram() {
     running = true;
     // The calculator takes the keys from the start, as a desktop window does.
     mirror.FocusOnStart();
-    const script = document.createElement("script");
-    script.src = "vazuvevo2.js";
-    document.body.appendChild(script);
+    startWanted = true;
+    if (runtimeReady) StartMain();
   }
 
-  // The lock is held while the program runs; its end lets another tab take it.
-  function StartWithLock(ifAvailable) {
-    navigator.locks.request("vazuvevo2", { ifAvailable }, (lock) => {
-      if (!lock) {
+  // The lock is held while the program runs; its end lets another tab take
+  // it. The first ask went out from index.html with the page's downloads.
+  function StartWithLock(ifAvailable, asked) {
+    (asked || window.vzLock(ifAvailable)).then((release) => {
+      if (!release) {
         OtherTab();
         return;
       }
-      return new Promise((resolve) => {
-        ProgramStopped = () => {
-          resolve();
-          if (stopAsked) OtherTab();
-        };
-        if (Module.calledRun) location.reload();
-        else LoadProgram();
-      });
+      ProgramStopped = () => {
+        release();
+        if (stopAsked) OtherTab();
+      };
+      if (mainStarted) location.reload();
+      else LoadProgram();
     });
   }
 
-  if (navigator.locks) StartWithLock(true);
+  if (window.vzFirstLock) StartWithLock(true, window.vzFirstLock);
   else LoadProgram();
 
   // ---------------------------------------------------------------- offline
