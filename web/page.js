@@ -177,8 +177,16 @@
     window.vzPresentAt = performance.now();
     if (!window.vzFirstFrameMs) {
       window.vzFirstFrameMs = window.vzPresentAt;
+      // Once the frame is on the screen.
+      requestAnimationFrame(() => setTimeout(ShowPage));
       RegisterWorker();
     }
+  }
+
+  // The links and the page's heading, kept out of the layout until the
+  // first frame (index.html), or until the page shows something else.
+  function ShowPage() {
+    document.body.classList.remove("vz-starting");
   }
 
   // ---------------------------------------------------------------- stylus
@@ -602,6 +610,7 @@
       // end of the native host's script.
       for (const item of queue.splice(0)) if (!Array.isArray(item)) item.resolve({ printed: "", error: "" });
       Module.vzCommandDone("", "");
+      ShowPage();
       if (stopAsked) return ProgramStopped();
       // A box the end left open (a save that failed) is answered first.
       AfterBox(() => MessageBox("The calculator has ended.", "Start again", () => location.reload()));
@@ -660,6 +669,7 @@
   }
 
   function OtherTab() {
+    ShowPage();
     if (image && window.vzFrames) ShowDimmed(image);
     else if (channel) channel.postMessage("picture");
     MessageBox("The calculator is open in another tab", "Use it here", () => {

@@ -3,8 +3,9 @@
 //   headless program's start to its first picture (target at most 6x): a
 //   first visit (a fresh browser context each time: empty caches, no
 //   service worker), and a repeat visit (one context that has visited
-//   before, served as `./web.sh --serve` serves it: the service worker's
-//   cache, and the compiled wasm the browser keeps with it);
+//   before, each visit in a new tab, served as `./web.sh --serve` serves
+//   it: the service worker's cache, and the compiled wasm the browser keeps
+//   with it);
 // - under DevTools' Fast 3G profile with an empty cache, the first frame
 //   against the time the same compressed files take to arrive over that
 //   profile, fetched together by fetch() in the same browser (target at most
@@ -95,12 +96,13 @@ async function Throttled(context) {
   const repeat = [];
   try {
     const context = await againBrowser.createBrowserContext();
-    const page = await d.OpenPage(context, again.url + "?script&scale=1");
+    let page = await d.OpenPage(context, again.url + "?script&scale=1");
     await page.evaluate(() => navigator.serviceWorker.ready);
     await new Promise((r) => setTimeout(r, 3000));
+    // Each visit in a new tab, the last one closed first (one tab runs the calculator).
     for (let i = 0; i < runs; i++) {
-      await page.goto(again.url + "?script&scale=1", { waitUntil: "load" });
-      await page.waitForFunction(() => window.vzFrames > 0, { timeout: 30000 });
+      await page.close();
+      page = await d.OpenPage(context, again.url + "?script&scale=1");
       repeat.push(await page.evaluate(() => [window.vzFirstFrameMs, !!navigator.serviceWorker.controller]));
     }
     await context.close();
