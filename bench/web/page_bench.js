@@ -96,6 +96,8 @@ async function Throttled(context) {
   const repeat = [];
   try {
     const context = await againBrowser.createBrowserContext();
+    // A blank tab keeps the context open while no calculator tab is.
+    await context.newPage();
     let page = await d.OpenPage(context, again.url + "?script&scale=1");
     await page.evaluate(() => navigator.serviceWorker.ready);
     await new Promise((r) => setTimeout(r, 3000));
