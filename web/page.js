@@ -170,23 +170,23 @@
       context.imageSmoothingEnabled = false;
     }
     if (!image || image.width !== width || image.height !== height) image = new ImageData(width, height);
-    // 0x00RRGGBB words to RGBA bytes.
-    const words = Module.HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height);
-    const out = image.data;
-    for (let i = 0, j = 0; i < words.length; i++, j += 4) {
-      const p = words[i];
-      out[j] = (p >> 16) & 255;
-      out[j + 1] = (p >> 8) & 255;
-      out[j + 2] = p & 255;
-      out[j + 3] = 255;
-    }
+    // The program's bytes are the canvas's already (RGBA).
+    image.data.set(Module.HEAPU8.subarray(pixels, pixels + width * height * 4));
     context.putImageData(image, 0, 0);
     window.vzFrames++;
     window.vzPresentAt = performance.now();
     if (!window.vzFirstFrameMs) {
       window.vzFirstFrameMs = window.vzPresentAt;
+      // Once the frame is on the screen.
+      requestAnimationFrame(() => setTimeout(ShowPage));
       RegisterWorker();
     }
+  }
+
+  // The links and the page's heading, kept out of the layout until the
+  // first frame (index.html), or until the page shows something else.
+  function ShowPage() {
+    document.body.classList.remove("vz-starting");
   }
 
   // ---------------------------------------------------------------- stylus
@@ -443,13 +443,44 @@
     importFile.click();
   });
   // A file larger than the registry reads is refused by its size, unread.
-  function ImportFile(file) {
+  // One that is read goes straight into a buffer of the program's memory,
+  // a piece at a time from the file's stream, so its bytes are held once:
+  // the program judges them where they lie, and the buffer is freed either
+  // way (a second import reuses the memory the first one grew).
+  async function ImportFile(file) {
     const limit = Module._WebHiveReadLimit();
     if (file.size > limit) {
       MessageBox(`The file is larger than ${limit / (1 << 20)} MiB, the most the calculator reads: it was not imported.`, "OK");
-      return Promise.resolve(false);
+      return false;
     }
-    return file.arrayBuffer().then((buffer) => ImportHive(new Uint8Array(buffer)));
+    const size = file.size;
+    const copy = Module._malloc(Math.max(1, size));
+    if (!copy) {
+      MessageBox("The file could not be imported: the page has no memory left for it.", "OK");
+      return false;
+    }
+    try {
+      const reader = file.stream().getReader();
+      let length = 0;
+      for (;;) {
+        const { done, value } = await reader.read();
+        if (done) break;
+        // A file that grew since it was picked is read no further.
+        const fits = Math.min(value.length, size - length);
+        Module.HEAPU8.set(fits < value.length ? value.subarray(0, fits) : value, copy + length);
+        length += fits;
+        if (length === size) {
+          reader.cancel().catch(() => {});
+          break;
+        }
+      }
+      return ImportHive(copy, length);
+    } catch (e) {
+      MessageBox("The file could not be imported: the browser could not read it.", "OK");
+      return false;
+    } finally {
+      Module._free(copy);
+    }
   }
   importFile.addEventListener("change", () => {
     const file = importFile.files[0];
@@ -458,21 +489,15 @@
   });
 
   // Replaces the stored hive and reloads the page without saving over it.
-  // The program judges the bytes (WebHiveValid): a file it refuses leaves
-  // the settings as they were. Its copy of the bytes is freed either way.
-  function ImportHive(bytes) {
-    const copy = Module._malloc(Math.max(1, bytes.length));
-    if (!copy) {
-      MessageBox("The file could not be imported: the page has no memory left for it.", "OK");
-      return false;
-    }
-    Module.HEAPU8.set(bytes, copy);
-    const verdict = Module.UTF8ToString(Module._WebHiveValid(copy, bytes.length));
-    Module._free(copy);
+  // The program judges the file's size bytes where they lie in its memory
+  // (WebHiveValid): a file it refuses leaves the settings as they were.
+  function ImportHive(copy, size) {
+    const verdict = Module.UTF8ToString(Module._WebHiveValid(copy, size));
     if (verdict) {
       MessageBox(verdict, "OK");
       return false;
     }
+    const bytes = Module.HEAPU8.subarray(copy, copy + size);
     let text;
     if (bytes.length >= 2 && bytes[0] === 0xff && bytes[1] === 0xfe) {
       text = new TextDecoder("utf-16le").decode(bytes.subarray(2));
@@ -490,7 +515,17 @@
     location.reload();
     return true;
   }
-  window.vzImportHive = (text) => ImportHive(new TextEncoder().encode(text));
+  // A text imported as a file is (a test's), at once.
+  window.vzImportHive = (text) => {
+    const bytes = new TextEncoder().encode(text);
+    const copy = Module._malloc(Math.max(1, bytes.length));
+    Module.HEAPU8.set(bytes, copy);
+    try {
+      return ImportHive(copy, bytes.length);
+    } finally {
+      Module._free(copy);
+    }
+  };
   // The import link's path for a file (a test's File): a promise of the outcome.
   window.vzImportFile = ImportFile;
 
@@ -502,6 +537,7 @@
   // ---------------------------------------------------------------- the module
 
   window.Module = {
+    noInitialRun: true,
     vzScale: scale,
     vzScriptMode: params.has("script"),
     vzPresent: Present,
@@ -574,6 +610,7 @@
       // end of the native host's script.
       for (const item of queue.splice(0)) if (!Array.isArray(item)) item.resolve({ printed: "", error: "" });
       Module.vzCommandDone("", "");
+      ShowPage();
       if (stopAsked) return ProgramStopped();
       // A box the end left open (a save that failed) is answered first.
       AfterBox(() => MessageBox("The calculator has ended.", "Start again", () => location.reload()));
@@ -632,6 +669,7 @@
   }
 
   function OtherTab() {
+    ShowPage();
     if (image && window.vzFrames) ShowDimmed(image);
     else if (channel) channel.postMessage("picture");
     MessageBox("The calculator is open in another tab", "Use it here", () => {
@@ -640,34 +678,45 @@
     });
   }
 
+  // The module's script (index.html) loads and starts its runtime with the
+  // page; its main runs only once this tab holds the lock, and once the
+  // runtime is ready.
+  let runtimeReady = false, startWanted = false, mainStarted = false;
+  Module.onRuntimeInitialized = () => {
+    runtimeReady = true;
+    if (startWanted) StartMain();
+  };
+  function StartMain() {
+    if (mainStarted) return;
+    mainStarted = true;
+    Module.callMain([]);
+  }
   function LoadProgram() {
     running = true;
     // The calculator takes the keys from the start, as a desktop window does.
     mirror.FocusOnStart();
-    const script = document.createElement("script");
-    script.src = "vazuvevo2.js";
-    document.body.appendChild(script);
+    startWanted = true;
+    if (runtimeReady) StartMain();
   }
 
-  // The lock is held while the program runs; its end lets another tab take it.
-  function StartWithLock(ifAvailable) {
-    navigator.locks.request("vazuvevo2", { ifAvailable }, (lock) => {
-      if (!lock) {
+  // The lock is held while the program runs; its end lets another tab take
+  // it. The first ask went out from index.html with the page's downloads.
+  function StartWithLock(ifAvailable, asked) {
+    (asked || window.vzLock(ifAvailable)).then((release) => {
+      if (!release) {
         OtherTab();
         return;
       }
-      return new Promise((resolve) => {
-        ProgramStopped = () => {
-          resolve();
-          if (stopAsked) OtherTab();
-        };
-        if (Module.calledRun) location.reload();
-        else LoadProgram();
-      });
+      ProgramStopped = () => {
+        release();
+        if (stopAsked) OtherTab();
+      };
+      if (mainStarted) location.reload();
+      else LoadProgram();
     });
   }
 
-  if (navigator.locks) StartWithLock(true);
+  if (window.vzFirstLock) StartWithLock(true, window.vzFirstLock);
   else LoadProgram();
 
   // ---------------------------------------------------------------- offline

@@ -1,6 +1,11 @@
 // The page's speed in headless chromium, each beside its floor:
 // - on localhost, navigation to the first complete frame against the native
-//   headless program's start to its first picture (target at most 6x);
+//   headless program's start to its first picture (target at most 6x): a
+//   first visit (a fresh browser context each time: empty caches, no
+//   service worker), and a repeat visit (one context that has visited
+//   before, each visit in a new tab, served as `./web.sh --serve` serves
+//   it: the service worker's cache, and the compiled wasm the browser keeps
+//   with it);
 // - under DevTools' Fast 3G profile with an empty cache, the first frame
 //   against the time the same compressed files take to arrive over that
 //   profile, fetched together by fetch() in the same browser (target at most
@@ -84,6 +89,31 @@ async function Throttled(context) {
     await server.close();
   }
 
+  // Repeat visits: one context, the service worker installed and the
+  // browser given time to keep the compiled wasm, then the page again.
+  const again = await d.ServeWebSh();
+  const againBrowser = await d.Launch();
+  const repeat = [];
+  try {
+    const context = await againBrowser.createBrowserContext();
+    // A blank tab keeps the context open while no calculator tab is.
+    await context.newPage();
+    let page = await d.OpenPage(context, again.url + "?script&scale=1");
+    await page.evaluate(() => navigator.serviceWorker.ready);
+    await new Promise((r) => setTimeout(r, 3000));
+    // Each visit in a new tab, the last one closed first (one tab runs the calculator).
+    for (let i = 0; i < runs; i++) {
+      await page.close();
+      page = await d.OpenPage(context, again.url + "?script&scale=1");
+      repeat.push(await page.evaluate(() => [window.vzFirstFrameMs, !!navigator.serviceWorker.controller]));
+    }
+    await context.close();
+  } finally {
+    await againBrowser.close();
+    again.close();
+  }
+  if (!repeat.every(([, controlled]) => controlled)) console.log("note: a repeat visit was not served by the worker");
+
   // Fast 3G, empty cache: the page's first frame, and the same files by fetch().
   const slow = await d.ServeWebSh();
   const slowBrowser = await d.Launch();
@@ -126,7 +156,9 @@ async function Throttled(context) {
   const n = Median(native), f = Median(first), t = Median(tap);
   const sf = Median(slowFirst), sa = Median(arrival);
   console.log(`native headless start to exit (median of ${runs}): ${n.toFixed(1)} ms`);
-  console.log(`page navigation to first complete frame (median of ${runs}): ${f.toFixed(1)} ms  (ratio ${(f / n).toFixed(2)})`);
+  const r = Median(repeat.map(([ms]) => ms));
+  console.log(`page navigation to first complete frame, first visit (median of ${runs}): ${f.toFixed(1)} ms  (ratio ${(f / n).toFixed(2)})`);
+  console.log(`page navigation to first complete frame, repeat visit (median of ${runs}): ${r.toFixed(1)} ms  (ratio ${(r / n).toFixed(2)})`);
   console.log(`page stylus down on a key to its frame (median of ${tap.length}): ${t.toFixed(2)} ms`);
   console.log(`Fast 3G, empty cache: the first frame's files by fetch() (${bytes} bytes as sent, median of ${slowRuns}): ${sa.toFixed(0)} ms`);
   console.log(`Fast 3G, empty cache: navigation to first complete frame (median of ${slowRuns}): ${sf.toFixed(0)} ms  (ratio ${(sf / sa).toFixed(2)})`);

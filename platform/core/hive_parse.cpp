@@ -1,10 +1,12 @@
 // Reading a hive file: the registry editor's export text, a header line,
 // then "[ROOT\path]" key lines each followed by its values ("name"= or @=
 // with a quoted string, dword:, hex: or hex(N): bytes, long byte lists
-// continued with "\", "-" to delete). The text is decoded whole to UTF-16
+// continued with "\", "-" to delete). The file's encoding is checked whole
 // first (UTF-16LE/BE with a byte-order mark, else strict UTF-8; REGEDIT4
-// text that is not UTF-8 is taken as Latin-1), then parsed line by line
-// into a fresh tree; any fault anywhere rejects the whole text.
+// text that is not UTF-8 is taken as Latin-1), then it is parsed line by
+// line into a fresh tree, each line decoded to UTF-16 as it is reached, so
+// a file is never held twice; any fault anywhere rejects the whole text.
+#include <cassert>
 #include <cstring>
 #include <iterator>
 #include <map>
@@ -41,33 +43,59 @@ bool StartsWithAscii(const uint8_t* b, size_t n, const char* prefix) {
     return n >= k && std::memcmp(b, prefix, k) == 0;
 }
 
-// The whole file as UTF-16 text; false (with the reason) when it cannot be
-// decoded or holds a NUL.
-bool DecodeFile(const uint8_t* b, size_t n, std::u16string* text, const char** what) {
-    text->clear();
+// Whether the whole of b is strict UTF-8.
+bool IsUtf8(const uint8_t* b, size_t n) {
+    for (size_t i = 0; i < n;) {
+        if (b[i] < 0x80) {
+            i++;
+        } else if (Utf8Next(b, n, &i) == kUtf8Malformed) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// How a file's text is stored: its encoding and where the text begins
+// (behind a byte-order mark).
+enum class FileEncoding { kUtf16Little, kUtf16Big, kUtf8, kLatin1 };
+struct FileText {
+    const uint8_t* bytes;
+    size_t size;
+    FileEncoding encoding;
+};
+
+// The file checked whole before a line is read, so that a fault of its
+// encoding anywhere is that and not a fault of a line; false (with the
+// reason) when it cannot be decoded or holds a NUL. Nothing of the size of
+// the file is allocated.
+bool CheckFile(const uint8_t* b, size_t n, FileText* text, const char** what) {
     if (n >= 2 && ((b[0] == 0xFF && b[1] == 0xFE) || (b[0] == 0xFE && b[1] == 0xFF))) {
         bool little = b[0] == 0xFF;
         if ((n - 2) % 2 != 0) {
             *what = "UTF-16 text with an odd number of bytes";
             return false;
         }
-        text->reserve((n - 2) / 2);
-        for (size_t i = 2; i < n; i += 2)
-            text->push_back(little ? (char16_t)(b[i] | b[i + 1] << 8) : (char16_t)(b[i] << 8 | b[i + 1]));
-    } else {
-        if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) b += 3, n -= 3;
-        if (!DecodeUtf8(b, n, text)) {
-            if (!StartsWithAscii(b, n, kHiveHeader4)) {
-                *what = "text that is not UTF-8";
+        for (size_t i = 2; i < n; i += 2) {
+            if (b[i] == 0 && b[i + 1] == 0) {
+                *what = "a NUL character in the text";
                 return false;
             }
-            text->assign(b, b + n);   // an old 8-bit export: Latin-1
         }
+        *text = FileText{b + 2, n - 2, little ? FileEncoding::kUtf16Little : FileEncoding::kUtf16Big};
+        return true;
     }
-    if (text->find(u'\0') != std::u16string::npos) {
+    if (n >= 3 && b[0] == 0xEF && b[1] == 0xBB && b[2] == 0xBF) b += 3, n -= 3;
+    bool utf8 = IsUtf8(b, n);
+    if (!utf8 && !StartsWithAscii(b, n, kHiveHeader4)) {
+        *what = "text that is not UTF-8";
+        return false;
+    }
+    // Strict UTF-8 and Latin-1 alike have U+0000 only as a zero byte.
+    if (std::memchr(b, 0, n) != nullptr) {
         *what = "a NUL character in the text";
         return false;
     }
+    *text = FileText{b, n, utf8 ? FileEncoding::kUtf8 : FileEncoding::kLatin1};   // else an old 8-bit export
     return true;
 }
 
@@ -245,19 +273,44 @@ struct ParseIndex {
     }
 };
 
+// The file's lines one at a time, each decoded as it is reached into one
+// buffer (a checked file decodes line by line as it does whole: a line feed
+// never lies inside a character).
 struct Lines {
-    const std::u16string& text;
+    FileText file;
     size_t pos = 0;
     int number = 0;
-    bool Next(std::u16string_view* line) {
-        if (pos >= text.size()) return false;
-        size_t end = text.find(u'\n', pos);
-        if (end == std::u16string::npos) end = text.size();
-        std::u16string_view l(text.data() + pos, end - pos);
+    std::u16string line{};
+    bool Next(std::u16string_view* out) {
+        if (pos >= file.size) return false;
+        const uint8_t* at = file.bytes + pos;
+        size_t left = file.size - pos, length = 0, step = 1;
+        if (file.encoding == FileEncoding::kUtf16Little || file.encoding == FileEncoding::kUtf16Big) {
+            step = 2;
+            bool little = file.encoding == FileEncoding::kUtf16Little;
+            line.clear();
+            for (; length < left; length += 2) {
+                char16_t c = little ? (char16_t)(at[length] | at[length + 1] << 8)
+                                    : (char16_t)(at[length] << 8 | at[length + 1]);
+                if (c == u'\n') break;
+                line.push_back(c);
+            }
+        } else {
+            const void* feed = std::memchr(at, '\n', left);
+            length = feed ? (size_t)((const uint8_t*)feed - at) : left;
+            if (file.encoding == FileEncoding::kLatin1) {
+                line.assign(at, at + length);
+            } else {
+                bool decoded = DecodeUtf8(at, length, &line);
+                assert(decoded && "CheckFile found the whole text UTF-8");
+                (void)decoded;
+            }
+        }
+        std::u16string_view l(line);
         if (!l.empty() && l.back() == u'\r') l.remove_suffix(1);
-        pos = end + 1;
+        pos += length + step;
         number++;
-        *line = l;
+        *out = l;
         return true;
     }
 };
@@ -427,9 +480,9 @@ struct Parser {
 }   // namespace
 
 bool HiveParse(const void* bytes, size_t size, Hive* hive, HiveParseError* error) {
-    std::u16string text;
+    FileText text;
     const char* what = nullptr;
-    if (!DecodeFile((const uint8_t*)bytes, size, &text, &what)) {
+    if (!CheckFile((const uint8_t*)bytes, size, &text, &what)) {
         if (error) *error = HiveParseError{0, what};
         return false;
     }

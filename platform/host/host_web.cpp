@@ -35,6 +35,7 @@
 #include <cstring>
 #include <initializer_list>
 #include <string>
+#include <vector>
 
 #include "platform/core/hive.h"
 #include "platform/core/hosttext.h"
@@ -120,12 +121,24 @@ std::string TakeString(char* text) {
     return s;
 }
 
+// The screen in the canvas's byte order (R, G, B, A in memory), so the page
+// copies it into its ImageData whole, with no loop of its own: the layer's
+// 0x00RRGGBB words, read as little-endian words of the canvas, are
+// 0xAABBGGRR.
+std::vector<uint32_t> g_canvasPixels;
+
 void Present() {
     g_needPresent = false;
     g_treeStale = true;
     const uint32_t* pixels = ScreenPixels();
     int s = ScreenScale();
-    JsPresent(pixels, kScreenWidth * s, kScreenHeight * s);
+    size_t count = (size_t)kScreenWidth * s * kScreenHeight * s;
+    g_canvasPixels.resize(count);
+    for (size_t i = 0; i < count; i++) {
+        uint32_t p = pixels[i];
+        g_canvasPixels[i] = 0xFF000000u | (p & 0xFFu) << 16 | (p & 0xFF00u) | (p >> 16 & 0xFFu);
+    }
+    JsPresent(g_canvasPixels.data(), kScreenWidth * s, kScreenHeight * s);
 }
 
 // A JSON string of UTF-8, escaped.

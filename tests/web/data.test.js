@@ -89,12 +89,16 @@ test("an import that is too large, damaged or about something else is refused, s
     assert.ok(before);
     await page.evaluate(() => {
       window.vzSamePage = true;
+      // Each way a file's bytes can be read counts.
       window.vzReads = 0;
-      const read = Blob.prototype.arrayBuffer;
-      Blob.prototype.arrayBuffer = function () {
-        window.vzReads++;
-        return read.call(this);
-      };
+      for (const way of ["arrayBuffer", "stream", "text", "bytes"]) {
+        const read = Blob.prototype[way];
+        if (!read) continue;
+        Blob.prototype[way] = function () {
+          window.vzReads++;
+          return read.call(this);
+        };
+      }
     });
     for (const [name, make, message, read] of kFiles) {
       const reads = await page.evaluate(async (m) => {
@@ -151,8 +155,9 @@ test("a refused import gives its memory back: a second one grows nothing", async
     }
     const grown = rounds[0][0] - start[0];
     console.log(`wasm memory: ${start[0]} at start, +${grown} after the first 15 MiB import, +${rounds[1][0] - rounds[0][0]} after the second; script heap ${start[1]} -> ${rounds[0][1]} -> ${rounds[1][1]}`);
-    // The bytes, and their text as the parser reads it (two bytes a character).
-    assert.ok(grown <= 3 * kSize + (1 << 20), `the first import grew the wasm memory by ${grown}`);
+    // The file's bytes, once, and no more than the allocator's rounding to
+    // the memory's 64 KiB pages.
+    assert.ok(grown <= kSize + (64 << 10), `the first import grew the wasm memory by ${grown}, more than the file's ${kSize} bytes`);
     assert.strictEqual(rounds[1][0], rounds[0][0], "the second import grew the wasm memory");
     for (const [, heap] of rounds) assert.ok(heap - start[1] < 2 << 20, `the script heap kept ${heap - start[1]} bytes`);
   } finally {

@@ -93,13 +93,15 @@ async function Launch(extra = []) {
   return browser;
 }
 
-// Opens the page and waits until the program shows its first frame.
+// Opens the page and waits until the program shows its first frame, and
+// the page its links after it.
 async function OpenPage(browser, url, options = {}) {
   const page = await browser.newPage();
   page.on("pageerror", (e) => console.error("page error:", e.message));
   if (options.viewport) await page.setViewport(options.viewport);
   await page.goto(url, { waitUntil: "load" });
-  await page.waitForFunction(() => window.vzFrames > 0, { timeout: 30000 });
+  await page.waitForFunction(() => window.vzFrames > 0 && !document.body.classList.contains("vz-starting"),
+                             { timeout: 30000 });
   return page;
 }
 

@@ -273,4 +273,40 @@ TEST(Hive, ReadsUtf8WithByteOrderMarkAndBigEndianUtf16) {
     EXPECT_TRUE(HiveEqual(a, b));
 }
 
+// A long text is checked and read in pieces: a character across any cut
+// reads as itself, and a fault of the encoding far down is that (line 0),
+// refused before any line, while a fault of a line names its line.
+TEST(Hive, LongTextsReadAcrossThePiecesTheyAreCheckedIn) {
+    std::string euros;
+    for (int i = 0; i < 50000; i++) euros += "\xe2\x82\xac";   // 150,000 bytes, cut somewhere inside characters
+    std::string text = kHead + "\"v\"=\"" + euros + "\"\r\n\"w\"=dword:1\r\n";
+    Hive hive;
+    HiveParseError error{0, ""};
+    ASSERT_TRUE(Parse(text, &hive, &error)) << error.what;
+    const HiveValue* v = Find(hive, u"HKEY_CURRENT_USER\\Software\\T", u"v");
+    ASSERT_NE(v, nullptr);
+    EXPECT_EQ(v->data, Bytes(Utf16Bytes(std::u16string(50000, u'\u20ac')) + std::string(2, '\0')));
+    ASSERT_NE(Find(hive, u"HKEY_CURRENT_USER\\Software\\T", u"w"), nullptr);
+
+    struct {
+        const char* name;
+        std::string text;
+        int line;
+        const char* what;
+    } const kFaults[] = {
+        {"a stray byte past the first piece", kHead + "\"x\"=hex:00,\r\n" + "\"v\"=\"" + euros + "\xff\"\r\n", 0,
+         "text that is not UTF-8"},
+        {"a NUL past the first piece", kHead + "\"v\"=\"" + euros + std::string(1, '\0') + "\"\r\n", 0,
+         "a NUL character in the text"},
+        {"a damaged line past the first piece", text + "garbage\r\n", 6, "a line that is neither key nor value"},
+    };
+    for (const auto& f : kFaults) {
+        Hive refused;
+        HiveParseError fault{-1, ""};
+        EXPECT_FALSE(Parse(f.text, &refused, &fault)) << f.name;
+        EXPECT_EQ(fault.line, f.line) << f.name;
+        EXPECT_STREQ(fault.what, f.what) << f.name;
+    }
+}
+
 }   // namespace
