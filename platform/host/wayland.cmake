@@ -39,4 +39,7 @@ vz_desktop_module(vazuvevo2-wayland
   host/wayland_present.cpp
   ${VZ_WAYLAND_PROTOCOL_SOURCES})
 target_include_directories(vazuvevo2-wayland PRIVATE ${VZ_WAYLAND_GENERATED})
-target_link_libraries(vazuvevo2-wayland PRIVATE PkgConfig::WAYLAND PkgConfig::LIBDECOR)
+# libdecor is loaded only where the compositor draws no frame
+# (host/wayland_decor.cpp): its headers only.
+target_include_directories(vazuvevo2-wayland PRIVATE ${LIBDECOR_INCLUDE_DIRS})
+target_link_libraries(vazuvevo2-wayland PRIVATE PkgConfig::WAYLAND ${CMAKE_DL_LIBS})

@@ -12,7 +12,7 @@
 #  - the compositor draws the decorations (server-side mode asked and given);
 #  - a second copy hands its token to the first, which says it received
 #    one and activates its surface with it; the second ends with status 0;
-#  - the process runs one thread.
+#  - the process runs one thread, and maps no libdecor.
 #   tests/manual/kwin_wayland.sh [CALCULATOR]   (default build/ui/vazuvevo2)
 #
 # Debian's kwin_wayland carries the file capability cap_sys_resource. Where
@@ -79,6 +79,9 @@ grep -qE 'decoration_v1@[0-9]+\.configure\(2\)' "$dir/first.log" || fail "the de
 threads=$(awk '/^Threads:/ {print $2}' "/proc/$pid/status")
 echo "threads:     $threads"
 [ "$threads" -eq 1 ] || fail "the host runs $threads threads"
+# With the frame drawn by the compositor, libdecor is never loaded.
+! grep -q 'libdecor' "/proc/$pid/maps" || fail "libdecor is mapped although the compositor draws the frame"
+echo "libdecor:    not mapped"
 
 status=0
 env -u WAYLAND_DEBUG XDG_ACTIVATION_TOKEN=xyz "$calculator" >"$dir/second.out" 2>"$dir/second.err" || status=$?
