@@ -68,23 +68,6 @@ bool ReadWhole(const std::string& path, std::string* text) {
     return ok;
 }
 
-// Makes each missing folder of path's folder, mode 0700.
-void MakeFolders(const std::string& path) {
-    for (size_t slash = path.find('/', 1); slash != std::string::npos; slash = path.find('/', slash + 1))
-        mkdir(path.substr(0, slash).c_str(), 0700);
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t n = write(fd, text.data() + done, text.size() - done);
-        if (n < 0 && errno == EINTR) continue;
-        if (n <= 0) return false;
-        done += static_cast<size_t>(n);
-    }
-    return true;
-}
-
 }   // namespace
 
 std::string HistoryFilePath() {
@@ -142,10 +125,10 @@ bool HistoryFileSave(const std::string& path, const std::vector<std::string>& li
         text += lines[i];
         text += '\n';
     }
-    MakeFolders(path);
+    MakeUserFolders(path.substr(0, path.rfind('/')));
     std::string temporary = path + ".new-XXXXXX";
     int fd = mkostemp(temporary.data(), O_CLOEXEC);   // mode 0600
-    bool ok = fd >= 0 && fchmod(fd, 0600) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
+    bool ok = fd >= 0 && fchmod(fd, 0600) == 0 && WriteWhole(fd, text) && fsync(fd) == 0;
     int saved = errno;
     if (fd >= 0 && close(fd) != 0 && ok) {
         ok = false;

@@ -231,26 +231,6 @@ void Load(const std::string& file, Hive* hive) {
     r.stamp = StampOfPath(file);
 }
 
-// Creates the folders of path that are missing, for the owner only.
-bool MakeFolders(const std::string& folder) {
-    struct stat st;
-    if (stat(folder.c_str(), &st) == 0) return S_ISDIR(st.st_mode);
-    std::string parent = FolderOf(folder);
-    if (parent != folder && !MakeFolders(parent)) return false;
-    return mkdir(folder.c_str(), 0700) == 0 || errno == EEXIST;
-}
-
-bool WriteAll(int fd, const std::string& text) {
-    size_t done = 0;
-    while (done < text.size()) {
-        ssize_t put = write(fd, text.data() + done, text.size() - done);
-        if (put < 0 && errno == EINTR) continue;
-        if (put <= 0) return false;
-        done += (size_t)put;
-    }
-    return true;
-}
-
 // The pid in the name of one of our new files: "FILE.new-PID-XXXXXX", or
 // "FILE.new-PID" as older copies named them; 0 for any other name.
 long NewFilePid(const char* name, const std::string& prefix) {
@@ -332,12 +312,12 @@ bool RegistryStoreSave(const Hive& hive) {
     std::string folder = FolderOf(target);
     if (ok) {
         step = "create its folder";
-        ok = MakeFolders(folder);
+        ok = MakeUserFolders(folder);
     }
     if (ok) {
         step = "write";
         fd = CreateNewFile(target, &fresh);
-        ok = fd >= 0 && fchmod(fd, 0600) == 0 && WriteAll(fd, text) && fsync(fd) == 0;
+        ok = fd >= 0 && fchmod(fd, 0600) == 0 && WriteWhole(fd, text) && fsync(fd) == 0;
     }
     if (fd >= 0 && close(fd) != 0) ok = false;
     if (ok) {

@@ -4,7 +4,10 @@
 #include "platform/core/user_folders.h"
 
 #include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/core/environment.h"
 
@@ -20,4 +23,30 @@ std::string UserBaseFolder(EnvName variable, const char* underHome) {
     }
     if (home == nullptr || home[0] != '/') return std::string();
     return std::string(home) + "/" + underHome;
+}
+
+bool MakeUserFolders(const std::string& folder) {
+    for (size_t cut = folder.find('/', 1);; cut = folder.find('/', cut + 1)) {
+        std::string part = folder.substr(0, cut);
+        if (mkdir(part.c_str(), 0700) != 0 && errno != EEXIST) return false;
+        if (cut == std::string::npos) break;
+    }
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0) return false;
+    if (!S_ISDIR(st.st_mode)) {
+        errno = ENOTDIR;
+        return false;
+    }
+    return true;
+}
+
+bool WriteWhole(int fd, const std::string& text) {
+    size_t done = 0;
+    while (done < text.size()) {
+        ssize_t put = write(fd, text.data() + done, text.size() - done);
+        if (put < 0 && errno == EINTR) continue;
+        if (put <= 0) return false;
+        done += static_cast<size_t>(put);
+    }
+    return true;
 }

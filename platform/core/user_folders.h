@@ -1,7 +1,8 @@
 // The user's base folders between runs, as the desktop's base-directory
 // rule names them: the registry's in the configuration folder, the window's
 // state in the state folder, the single-instance lock's fallback in the
-// cache folder.
+// cache folder; and the two steps every file kept there takes, its folders
+// made for the user alone and its text written whole.
 #pragma once
 
 #include <string>
@@ -12,3 +13,10 @@
 // underHome ("HOME/.config"). The home folder is $HOME when it is an
 // absolute path, else the password database's. Empty when there is none.
 std::string UserBaseFolder(EnvName variable, const char* underHome);
+
+// Makes each missing folder of folder (an absolute path), mode 0700. False,
+// with errno set, when one cannot be made or folder is no folder.
+bool MakeUserFolders(const std::string& folder);
+// Writes all of text to fd, again after an interrupted or short write.
+// False, with errno set, on the first failure.
+bool WriteWhole(int fd, const std::string& text);

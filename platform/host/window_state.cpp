@@ -54,22 +54,6 @@ int ReadScale(const std::string& path, bool* damaged) {
     return scale;
 }
 
-// Makes each missing folder of path, the user's alone.
-bool MakeFolders(const std::string& path) {
-    for (size_t cut = path.find('/', 1);; cut = path.find('/', cut + 1)) {
-        std::string folder = path.substr(0, cut);
-        if (mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) return false;
-        if (cut == std::string::npos) break;
-    }
-    struct stat st;
-    if (stat(path.c_str(), &st) != 0) return false;
-    if (!S_ISDIR(st.st_mode)) {
-        errno = ENOTDIR;
-        return false;
-    }
-    return true;
-}
-
 bool Report(const std::string& path) {
     std::fprintf(stderr, "vazuvevo2: cannot save the window state %s: %s\n", path.c_str(), std::strerror(errno));
     return false;
@@ -105,7 +89,7 @@ bool WindowStateSaveScale(int scale) {
     bool damaged = false;
     if (ReadScale(path, &damaged) == scale) return true;
     std::string folder = path.substr(0, path.rfind('/'));
-    if (!MakeFolders(folder)) return Report(path);
+    if (!MakeUserFolders(folder)) return Report(path);
     std::string temp = path + ".new-" + std::to_string(static_cast<long>(getpid())) + "-XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return Report(path);
