@@ -4,9 +4,9 @@
 // the bytes, a state gives a scale the screen can take or none, and a
 // request that is taken gives ids that are short and hold no control
 // character, so no id can forge a line or a message.
-#include <cassert>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 
 #include "platform/core/device.h"
@@ -17,8 +17,9 @@
 namespace {
 
 void CheckId(const std::string& id) {
-    assert(id.size() <= 2000);
-    for (unsigned char c : id) assert(c >= 0x20 && c != 0x7f);
+    if (id.size() > 2000) std::abort();
+    for (unsigned char c : id)
+        if (c < 0x20 || c == 0x7f) std::abort();
     (void)StartupIdTime(id);
 }
 
@@ -26,7 +27,7 @@ void CheckId(const std::string& id) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     int scale = WindowStateParse(reinterpret_cast<const char*>(data), size);
-    assert(scale >= 0 && scale <= kMaxScale);
+    if (scale < 0 || scale > kMaxScale) std::abort();
     std::string request(reinterpret_cast<const char*>(data), size);
     std::string token, startupId;
     if (InstanceParseRaiseRequest(request, &token, &startupId)) {
