@@ -3,8 +3,9 @@
 // registry key of the current user, plus the keyboard picture path that is
 // only ever read, and the draft: the editor text of a program that may be
 // ended in the background, kept in a fifth value only such a program reads
-// or removes (the others keep it as they keep any value they do not know). The key is opened, never created: without it nothing is
-// loaded or saved. Nothing here allocates.
+// or removes (the others keep it as they keep any value they do not know).
+// The key is opened, never created: without it nothing is loaded or saved.
+// Nothing here allocates.
 #include <cstring>
 
 #include "calc/calcstate.h"

@@ -60,10 +60,7 @@ bool OwnCharacter(UINT vk, char16_t c) {
 
 // A printable character that a key gives under Alt other than the one it
 // names: a layout's AltGr (Alt or Ctrl+Alt as the host reports it) types it.
-bool AltGrCharacter(const InputEvent& e) {
-    return e.message == WM_KEYDOWN && e.character >= u' ' && e.character != 0x7F &&
-           !OwnCharacter(e.virtualKey, e.character);
-}
+bool AltGrCharacter(UINT vk, char16_t c) { return c >= u' ' && c != 0x7F && !OwnCharacter(vk, c); }
 
 // A key goes to the system, not to typing, while Alt is held without Ctrl
 // (Alt itself included), and F10 always: Alt+F opens the File menu and
@@ -71,7 +68,7 @@ bool AltGrCharacter(const InputEvent& e) {
 bool SystemKey(const InputEvent& e) {
     if (e.virtualKey == VK_F10) return true;
     if (!Held(VK_MENU) && e.virtualKey != VK_MENU) return false;
-    return !Held(VK_CONTROL) && !AltGrCharacter(e);
+    return !Held(VK_CONTROL) && !(e.message == WM_KEYDOWN && AltGrCharacter(e.virtualKey, e.character));
 }
 
 // The window an input event goes to, and its message; false: nowhere.
@@ -269,7 +266,7 @@ BOOL TranslateMessage(const MSG* msg) {
     UINT vk = (UINT)msg->wParam;
     // Ctrl+Alt with a character other than the key's own is a layout's
     // AltGr: the character is typed.
-    bool altGr = Held(VK_MENU) && given >= u' ' && given != 0x7F && !OwnCharacter(vk, given);
+    bool altGr = Held(VK_MENU) && AltGrCharacter(vk, given);
     if (Held(VK_CONTROL) && !altGr) {
         // Ctrl with a letter types its control code (Ctrl+C is 3); with
         // anything else only the control keys still type.
