@@ -118,8 +118,8 @@ LRESULT ButtonWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE: return DLGC_BUTTON | (IsDefault(hwnd) ? DLGC_DEFPUSHBUTTON : DLGC_UNDEFPUSHBUTTON);
     case WM_PAINT: Paint(hwnd); return 0;
     case WM_GETOBJECT: {
-        A11YNODE* node = (A11YNODE*)lParam;
-        if (wParam != 0 || !node || node->cbSize != sizeof(A11YNODE)) return FALSE;
+        A11YNODE* node = A11yNodeAsked(wParam, lParam);
+        if (!node) return FALSE;
         node->role = A11Y_ROLE_PUSH_BUTTON;
         A11yCopyText(node->name, A11Y_NAME_UNITS, ControlText(hwnd));
         node->states |= A11Y_STATE_FOCUSABLE | ((flags & kPressed) ? A11Y_STATE_PRESSED : 0);

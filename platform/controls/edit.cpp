@@ -575,8 +575,8 @@ LRESULT EditWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE: return DialogCode(st, lParam);
     case WM_GETOBJECT: {
         // The text with its caret and selection, as far as the node holds it.
-        A11YNODE* node = (A11YNODE*)lParam;
-        if (wParam != 0 || !node || node->cbSize != sizeof(A11YNODE)) return FALSE;
+        A11YNODE* node = A11yNodeAsked(wParam, lParam);
+        if (!node) return FALSE;
         node->role = A11Y_ROLE_TEXT;
         node->states |= A11Y_STATE_FOCUSABLE;
         node->hasText = TRUE;

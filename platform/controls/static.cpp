@@ -59,8 +59,8 @@ LRESULT StaticWndProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETDLGCODE: return DLGC_STATIC;
     case WM_GETOBJECT: {
         // A label says its text; an icon has nothing to say.
-        A11YNODE* node = (A11YNODE*)lParam;
-        if (wParam != 0 || !node || node->cbSize != sizeof(A11YNODE)) return FALSE;
+        A11YNODE* node = A11yNodeAsked(wParam, lParam);
+        if (!node) return FALSE;
         bool icon = ((DWORD)GetWindowLongPtrW(hwnd, GWL_STYLE) & kTypeMask) == SS_ICON;
         node->role = icon ? A11Y_ROLE_ICON : A11Y_ROLE_LABEL;
         if (!icon) A11yCopyText(node->name, A11Y_NAME_UNITS, ControlText(hwnd));

@@ -355,8 +355,8 @@ LRESULT DefDlgProcW(HWND dialog, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_GETOBJECT: {
         // A top-level dialog is one by role and closes as its "ok" does, or
         // else as Escape does; one inside a window is a panel of it.
-        A11YNODE* node = (A11YNODE*)lParam;
-        if (wParam != 0 || !node || node->cbSize != sizeof(A11YNODE)) return FALSE;
+        A11YNODE* node = A11yNodeAsked(wParam, lParam);
+        if (!node) return FALSE;
         if (GetWindowLongPtrW(dialog, GWL_STYLE) & WS_CHILD) return TRUE;
         node->role = A11Y_ROLE_DIALOG;
         HWND done = DoneButtonOf(dialog);

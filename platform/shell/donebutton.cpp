@@ -73,8 +73,8 @@ LRESULT DoneProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     case WM_CAPTURECHANGED: SetPressed(hwnd, false); return 0;
     case WM_GETOBJECT: {
         // Listed with the dialog it serves.
-        A11YNODE* node = (A11YNODE*)lParam;
-        if (wParam != 0 || !node || node->cbSize != sizeof(A11YNODE)) return FALSE;
+        A11YNODE* node = A11yNodeAsked(wParam, lParam);
+        if (!node) return FALSE;
         node->role = A11Y_ROLE_PUSH_BUTTON;
         node->owner = (HWND)GetWindowLongPtrW(hwnd, GWLP_USERDATA);
         if (GetWindowLongPtrW(hwnd, kPressedSlot)) node->states |= A11Y_STATE_PRESSED;

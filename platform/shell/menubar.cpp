@@ -400,8 +400,8 @@ LRESULT PopupProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
     switch (message) {
     case WM_PAINT: PaintPopup(hwnd, bar); return 0;
     case WM_GETOBJECT: {
-        A11YNODE* node = (A11YNODE*)lParam;
-        if (wParam != 0 || !node || node->cbSize != sizeof(A11YNODE)) return FALSE;
+        A11YNODE* node = A11yNodeAsked(wParam, lParam);
+        if (!node) return FALSE;
         node->role = A11Y_ROLE_NONE;   // its bar describes its items
         return TRUE;
     }

@@ -209,6 +209,11 @@ const char* A11yStateName(DWORD state) {
     }
 }
 
+A11YNODE* A11yNodeAsked(WPARAM part, LPARAM lParam) {
+    A11YNODE* node = (A11YNODE*)lParam;
+    return part == 0 && node && node->cbSize == sizeof(A11YNODE) ? node : nullptr;
+}
+
 void A11yCopyText(WCHAR* field, int capacity, const std::u16string& text) {
     if (capacity <= 0) return;
     size_t n = std::min(text.size(), (size_t)capacity - 1);

@@ -33,9 +33,12 @@ void WindowSurfaceChanged(HWND hwnd, const RECT& surfaceRect);
 // The two above, as window contexts reach them.
 extern const GdiWindowSurfaces g_windowSurfaces;
 
-// For the windows that describe themselves (WM_GETOBJECT, a11y.cpp): a
-// text copied into one of the node's fields of that many units, cut to
-// fit; and an action that taps the centre of a rectangle of target's
-// client area (null target: the window itself).
+// For the windows that describe themselves (WM_GETOBJECT, a11y.cpp): the
+// node a request (its wParam and lParam) asks a window to fill for its
+// whole self, or null when it asks for a part (wParam not 0) or holds no
+// node of this layer's size; a text copied into one of the node's fields
+// of that many units, cut to fit; and an action that taps the centre of a
+// rectangle of target's client area (null target: the window itself).
+A11YNODE* A11yNodeAsked(WPARAM part, LPARAM lParam);
 void A11yCopyText(WCHAR* field, int capacity, const std::u16string& text);
 void A11yTapAt(A11YACTION* action, HWND target, const RECT& clientRect);
