@@ -126,22 +126,7 @@ bool HistoryFileSave(const std::string& path, const std::vector<std::string>& li
         text += '\n';
     }
     MakeUserFolders(path.substr(0, path.rfind('/')));
-    std::string temporary = path + ".new-XXXXXX";
-    int fd = mkostemp(temporary.data(), O_CLOEXEC);   // mode 0600
-    bool ok = fd >= 0 && fchmod(fd, 0600) == 0 && WriteWhole(fd, text) && fsync(fd) == 0;
-    int saved = errno;
-    if (fd >= 0 && close(fd) != 0 && ok) {
-        ok = false;
-        saved = errno;
-    }
-    if (ok && rename(temporary.c_str(), path.c_str()) != 0) {
-        ok = false;
-        saved = errno;
-    }
-    if (!ok) {
-        if (fd >= 0) unlink(temporary.c_str());
-        std::fprintf(stderr, "%s: cannot save the history file %s (%s)\n", kProgram, path.c_str(),
-                     std::strerror(saved));
-    }
-    return ok;
+    if (ReplaceFileWhole(path, text)) return true;
+    std::fprintf(stderr, "%s: cannot save the history file %s (%s)\n", kProgram, path.c_str(), std::strerror(errno));
+    return false;
 }

@@ -3,11 +3,13 @@
 // $HOME, a relative $XDG_...) finds the same folders everywhere.
 #include "platform/core/user_folders.h"
 
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 
 #include "platform/core/environment.h"
 
@@ -49,4 +51,21 @@ bool WriteWhole(int fd, const std::string& text) {
         done += static_cast<size_t>(put);
     }
     return true;
+}
+
+bool ReplaceFileWhole(const std::string& path, const std::string& text) {
+    std::string temp = path + ".new-" + std::to_string(static_cast<long>(getpid())) + "-XXXXXX";
+    int fd = mkostemp(temp.data(), O_CLOEXEC);   // mode 0600
+    if (fd < 0) return false;
+    bool ok = WriteWhole(fd, text) && fsync(fd) == 0;
+    int saved = errno;
+    if (close(fd) != 0 && ok) {
+        ok = false;
+        saved = errno;
+    }
+    if (ok && rename(temp.c_str(), path.c_str()) == 0) return true;
+    if (ok) saved = errno;
+    unlink(temp.c_str());
+    errno = saved;
+    return false;
 }

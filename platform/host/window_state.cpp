@@ -90,23 +90,9 @@ bool WindowStateSaveScale(int scale) {
     if (ReadScale(path, &damaged) == scale) return true;
     std::string folder = path.substr(0, path.rfind('/'));
     if (!MakeUserFolders(folder)) return Report(path);
-    std::string temp = path + ".new-" + std::to_string(static_cast<long>(getpid())) + "-XXXXXX";
-    int fd = mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return Report(path);
     char record[16];
-    int length = std::snprintf(record, sizeof record, "scale %d\n", scale);
-    ssize_t put = write(fd, record, static_cast<size_t>(length));
-    bool written = put == length;
-    int saved = put < 0 ? errno : ENOSPC;
-    if (close(fd) != 0 && written) {
-        written = false;
-        saved = errno;
-    }
-    if (written && rename(temp.c_str(), path.c_str()) == 0) return true;
-    if (written) saved = errno;
-    unlink(temp.c_str());
-    errno = saved;
-    return Report(path);
+    std::snprintf(record, sizeof record, "scale %d\n", scale);
+    return ReplaceFileWhole(path, record) || Report(path);
 }
 
 int WindowStateParse(const char* bytes, size_t size) {
