@@ -109,7 +109,7 @@ GdiObject* BrushOf(HBRUSH brush) {
 
 // n pixels of a row of two-colour bits, from bit column x on.
 void ExpandBitRow(const uint8_t* row, int x, int n, const uint32_t* colours, uint32_t* out) {
-    for (int i = 0; i < n; i++, x++) out[i] = colours[(row[x >> 3] >> (7 - (x & 7))) & 1];
+    for (int i = 0; i < n; i++, x++) out[i] = colours[DibBitAt(row, x)];
 }
 
 DrawContext* NewContext(int kind) {
@@ -320,7 +320,7 @@ void GdiResampleBits(const uint8_t* from, int fromWidth, int fromHeight, uint8_t
         uint8_t* out = to + (size_t)y * toRow;
         for (int x = 0; x < toWidth; x++) {
             int64_t sx = (int64_t)x * fromWidth / toWidth;
-            if ((row[sx >> 3] >> (7 - (sx & 7))) & 1) out[x >> 3] |= (uint8_t)(0x80u >> (x & 7));
+            if (DibBitAt(row, sx)) out[x >> 3] |= (uint8_t)(0x80u >> (x & 7));
         }
     }
 }
@@ -768,8 +768,8 @@ COLORREF GetPixel(HDC handle, int x, int y) {
         const GdiObject* b = dc->bitmap;
         if (x < 0 || y < 0 || x >= b->width || y >= b->height) return kClrInvalid;
         const int64_t sx = (int64_t)x * b->scale, sy = (int64_t)y * b->scale;
-        const uint8_t byte = b->bits[DibBitRowBytes(b->width * b->scale) * sy + (sx >> 3)];
-        return ColourOf(b->twoColours[(byte >> (7 - (sx & 7))) & 1]);
+        const uint8_t* row = b->bits.data() + DibBitRowBytes(b->width * b->scale) * sy;
+        return ColourOf(b->twoColours[DibBitAt(row, sx)]);
     }
     DrawTarget t;
     if (!dc || !GdiTarget(dc, &t)) return kClrInvalid;
