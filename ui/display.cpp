@@ -51,22 +51,17 @@ static LPCWSTR ShownText() {
     return text != nullptr ? text : g_calc->answerText;
 }
 
-static void CopyText(WCHAR* field, int capacity, LPCWSTR text) {
-    lstrcpynW(field, text, capacity);
-    field[capacity - 1] = 0;
-}
-
 // WM_GETOBJECT: the strip as one node, and no parts.
 static LRESULT DescribeDisplay(WPARAM part, A11YNODE* node) {
     if (part != 0 || node == nullptr || node->cbSize != sizeof(A11YNODE) || g_calc == nullptr) return FALSE;
     node->role = A11Y_ROLE_STATUS_BAR;
-    CopyText(node->name, A11Y_NAME_UNITS, u"answer");
+    lstrcpynW(node->name, u"answer", A11Y_NAME_UNITS);
     WCHAR modes[A11Y_DESCRIPTION_UNITS];
     wsprintfW(modes, u"%s, %s", ModeOf(kAngleLetters, GetAngleMode())->word,
               ModeOf(kBaseLetters, g_calc->displayBase)->word);
-    CopyText(node->description, A11Y_DESCRIPTION_UNITS, modes);
+    lstrcpynW(node->description, modes, A11Y_DESCRIPTION_UNITS);
     node->hasText = TRUE;
-    CopyText(node->text, A11Y_TEXT_UNITS, ShownText());
+    lstrcpynW(node->text, ShownText(), A11Y_TEXT_UNITS);
     node->live = A11Y_LIVE_POLITE;
     return TRUE;
 }

@@ -68,7 +68,7 @@ void FillFrom(GdiObject* bitmap, DibPicture* picture) {
             bitmap->bits.swap(picture->bits);
             return;
         }
-        bitmap->bits.resize(GdiBitRowBytes(width) * height);
+        bitmap->bits.resize(DibBitRowBytes(width) * height);
         GdiResampleBits(picture->bits.data(), picture->width, picture->height, bitmap->bits.data(), width, height);
         return;
     }

@@ -23,6 +23,8 @@ struct DibPicture {
 };
 
 inline size_t DibBitRowBytes(int width) { return (static_cast<size_t>(width) + 7) / 8; }
+// Bit x of such a row: 0 or 1.
+inline int DibBitAt(const uint8_t* row, int64_t x) { return (row[x >> 3] >> (7 - (x & 7))) & 1; }
 
 // Decode a whole .bmp file: the core header or BITMAPINFOHEADER and its
 // later versions; 1, 4 and 8 bits per pixel through the palette, 16, 24 and

@@ -109,7 +109,7 @@ GdiObject* BrushOf(HBRUSH brush) {
 
 // n pixels of a row of two-colour bits, from bit column x on.
 void ExpandBitRow(const uint8_t* row, int x, int n, const uint32_t* colours, uint32_t* out) {
-    for (int i = 0; i < n; i++, x++) out[i] = colours[(row[x >> 3] >> (7 - (x & 7))) & 1];
+    for (int i = 0; i < n; i++, x++) out[i] = colours[DibBitAt(row, x)];
 }
 
 DrawContext* NewContext(int kind) {
@@ -313,14 +313,14 @@ void GdiResample(const uint32_t* from, int fromWidth, int fromHeight, uint32_t* 
 }
 
 void GdiResampleBits(const uint8_t* from, int fromWidth, int fromHeight, uint8_t* to, int toWidth, int toHeight) {
-    const size_t fromRow = GdiBitRowBytes(fromWidth), toRow = GdiBitRowBytes(toWidth);
+    const size_t fromRow = DibBitRowBytes(fromWidth), toRow = DibBitRowBytes(toWidth);
     std::fill_n(to, toRow * toHeight, 0);
     for (int y = 0; y < toHeight; y++) {
         const uint8_t* row = from + (size_t)((int64_t)y * fromHeight / toHeight) * fromRow;
         uint8_t* out = to + (size_t)y * toRow;
         for (int x = 0; x < toWidth; x++) {
             int64_t sx = (int64_t)x * fromWidth / toWidth;
-            if ((row[sx >> 3] >> (7 - (sx & 7))) & 1) out[x >> 3] |= (uint8_t)(0x80u >> (x & 7));
+            if (DibBitAt(row, sx)) out[x >> 3] |= (uint8_t)(0x80u >> (x & 7));
         }
     }
 }
@@ -328,7 +328,7 @@ void GdiResampleBits(const uint8_t* from, int fromWidth, int fromHeight, uint8_t
 void GdiExpandBits(GdiObject* b) {
     if (b->bits.empty()) return;
     const int width = b->width * b->scale, height = b->height * b->scale;
-    const size_t rowBytes = GdiBitRowBytes(width);
+    const size_t rowBytes = DibBitRowBytes(width);
     assert(b->pixels.empty() && b->bits.size() == rowBytes * height);
     b->pixels.resize((size_t)width * height);
     for (int y = 0; y < height; y++)
@@ -346,7 +346,7 @@ void GdiSetScale(int scale) {
         if (o->kind != kGdiBitmap || o->scale == scale) continue;
         if (GdiReloadPicture(o)) continue;
         if (!o->bits.empty()) {
-            std::vector<uint8_t> bits(GdiBitRowBytes(o->width * scale) * o->height * scale);
+            std::vector<uint8_t> bits(DibBitRowBytes(o->width * scale) * o->height * scale);
             GdiResampleBits(o->bits.data(), o->width * o->scale, o->height * o->scale, bits.data(), o->width * scale,
                             o->height * scale);
             o->bits = std::move(bits);
@@ -427,7 +427,7 @@ bool GdiBlitBitmap(DrawContext* dc, int x, int y, int width, int height, const G
            fromY + (int64_t)height * b->scale <= (int64_t)b->height * b->scale);
     if (b->bits.empty())
         return GdiBlitPixels(dc, x, y, width, height, b->pixels.data() + (size_t)fromY * stride + fromX, stride, rop);
-    const size_t rowBytes = GdiBitRowBytes(stride);
+    const size_t rowBytes = DibBitRowBytes(stride);
     return Blit(dc, x, y, width, height,
                 BlockSource{nullptr, b->bits.data() + rowBytes * fromY, rowBytes, fromX, b->twoColours}, rop);
 }
@@ -768,8 +768,8 @@ COLORREF GetPixel(HDC handle, int x, int y) {
         const GdiObject* b = dc->bitmap;
         if (x < 0 || y < 0 || x >= b->width || y >= b->height) return kClrInvalid;
         const int64_t sx = (int64_t)x * b->scale, sy = (int64_t)y * b->scale;
-        const uint8_t byte = b->bits[GdiBitRowBytes(b->width * b->scale) * sy + (sx >> 3)];
-        return ColourOf(b->twoColours[(byte >> (7 - (sx & 7))) & 1]);
+        const uint8_t* row = b->bits.data() + DibBitRowBytes(b->width * b->scale) * sy;
+        return ColourOf(b->twoColours[DibBitAt(row, sx)]);
     }
     DrawTarget t;
     if (!dc || !GdiTarget(dc, &t)) return kClrInvalid;

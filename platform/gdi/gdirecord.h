@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/gdi/dib.h"
 #include "platform/gdi/gdi.h"
 
 enum GdiKind { kGdiBrush = 1, kGdiPen, kGdiFont, kGdiBitmap };
@@ -27,7 +28,7 @@ struct GdiObject {
     int scale;                      // bitmaps: physical pixels per device unit of `pixels`
     std::vector<uint32_t> pixels;   // bitmaps, (width x scale) x (height x scale), rows top to bottom
     // A two-colour bitmap holds its physical pixels as bits instead, pixels
-    // empty: rows top to bottom of GdiBitRowBytes(width x scale) bytes, the
+    // empty: rows top to bottom of DibBitRowBytes(width x scale) bytes, the
     // leftmost pixel in the highest bit, bit 0 and bit 1 standing for
     // twoColours[0] and [1]. It is copied from as it is and made 32-bit
     // (GdiExpandBits) once something draws on it.
@@ -112,7 +113,6 @@ GdiObject* GdiNewBitmap(int width, int height);
 GdiObject* GdiNewUnfilledBitmap(int width, int height);
 constexpr int kMaxBitmapSide = 4096;
 
-inline size_t GdiBitRowBytes(int pixels) { return (static_cast<size_t>(pixels) + 7) / 8; }
 // A two-colour bitmap's bits made into its 32-bit pixels; nothing for any
 // other bitmap.
 void GdiExpandBits(GdiObject* bitmap);

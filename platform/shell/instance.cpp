@@ -218,7 +218,7 @@ void WriteRaiseRequest(const std::string& lockPath) {
     std::string temp = path + ".new-" + std::to_string((long)getpid()) + "-XXXXXX";
     int fd = mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return;
-    bool written = write(fd, request.data(), request.size()) == (ssize_t)request.size();
+    bool written = WriteWhole(fd, request);
     if (close(fd) != 0) written = false;
     if (!written || rename(temp.c_str(), path.c_str()) != 0) unlink(temp.c_str());
 }
