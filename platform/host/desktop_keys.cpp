@@ -23,7 +23,6 @@
 // would reach the program as an Alt combination.
 #include "platform/host/desktop_keys.h"
 
-#include <time.h>
 #include <xkbcommon/xkbcommon-compose.h>
 #include <xkbcommon/xkbcommon.h>
 
@@ -37,6 +36,7 @@
 #include "platform/core/environment.h"
 #include "platform/core/hosttext.h"
 #include "platform/core/utf16.h"
+#include "platform/host/desktop_wait.h"
 #include "platform/host_seam.h"
 
 namespace {
@@ -153,13 +153,7 @@ struct Press {
 int g_repeatRate, g_repeatDelay;   // keys per second (0: none), milliseconds
 uint32_t g_repeatKey;              // 0: none
 Press g_repeatPress;
-int64_t g_repeatDue;   // CLOCK_MONOTONIC milliseconds
-
-int64_t NowMs() {
-    timespec t;
-    clock_gettime(CLOCK_MONOTONIC, &t);
-    return (int64_t)t.tv_sec * 1000 + t.tv_nsec / 1000000;
-}
+int64_t g_repeatDue;   // DesktopNowMs milliseconds
 
 // The virtual key of a key (see the file's comment), 0 for none.
 UINT VirtualKeyOf(uint32_t keycode, xkb_keysym_t now) {
@@ -315,7 +309,7 @@ void DesktopKeysKey(uint32_t keycode, bool down) {
     if (g_repeatRate > 0 && repeats) {
         g_repeatKey = keycode;
         g_repeatPress = press;
-        g_repeatDue = NowMs() + g_repeatDelay;
+        g_repeatDue = DesktopNowMs() + g_repeatDelay;
     }
 }
 
@@ -354,13 +348,13 @@ void DesktopKeysSetRepeat(int rate, int delay) {
 
 int DesktopKeysRepeatTimeoutMs() {
     if (!g_repeatKey) return -1;
-    int64_t left = g_repeatDue - NowMs();
+    int64_t left = g_repeatDue - DesktopNowMs();
     return left > 0 ? (int)left : 0;
 }
 
 void DesktopKeysRepeatFire() {
     if (!g_repeatKey) return;
-    int64_t now = NowMs();
+    int64_t now = DesktopNowMs();
     if (now < g_repeatDue) return;
     Send(g_repeatPress);
     // One repeat however late the wait came back, as a server repeats.

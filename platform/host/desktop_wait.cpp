@@ -10,6 +10,7 @@
 #include <errno.h>
 #include <fcntl.h>
 #include <signal.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -78,6 +79,12 @@ int Sooner(int a, int b) {
 }
 
 }   // namespace
+
+int64_t DesktopNowMs() {
+    timespec now;
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
 
 bool DesktopWaitAdd(int fd, short events, DesktopReady ready) {
     assert(fd >= 0 && ready);

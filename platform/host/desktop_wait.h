@@ -7,6 +7,12 @@
 
 #include <poll.h>
 
+#include <cstdint>
+
+// The monotonic clock in milliseconds, the one the hosts measure their
+// time-outs and delays in.
+int64_t DesktopNowMs();
+
 // Called when fd is ready (revents as poll gives them).
 using DesktopReady = void (*)(int fd, short revents);
 

@@ -22,7 +22,6 @@
 // window's picture (read back from the server, without the margins) is
 // written there as a PNG just before.
 #include <limits.h>
-#include <time.h>
 #include <unistd.h>
 #include <xcb/bigreq.h>
 
@@ -403,12 +402,6 @@ bool HandleEvents() {
 
 void OnDisplayReady(int, short) { HandleEvents(); }
 
-int64_t MonotonicMs() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (int64_t)now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
-
 // Where the window lies on the screen, asked of the server when a reader
 // wants extents in the screen's coordinates.
 bool WindowOrigin(POINT* screen) {
@@ -570,13 +563,13 @@ xcb_generic_event_t* X11WaitForEvent(X11EventMatch match, const void* context, i
     xcb_connection_t* c = g_x11.connection;
     xcb_flush(c);
     pollfd fd{xcb_get_file_descriptor(c), POLLIN, 0};
-    const int64_t deadline = MonotonicMs() + timeoutMs;
+    const int64_t deadline = DesktopNowMs() + timeoutMs;
     for (;;) {
         while (xcb_generic_event_t* e = xcb_poll_for_event(c)) {
             if (match(e, context)) return e;
             g_aside.push_back(e);
         }
-        const int64_t left = deadline - MonotonicMs();
+        const int64_t left = deadline - DesktopNowMs();
         if (xcb_connection_has_error(c) || left <= 0) return nullptr;
         poll(&fd, 1, (int)left);
     }

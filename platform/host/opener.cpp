@@ -20,7 +20,6 @@
 #include <spawn.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
-#include <time.h>
 #include <unistd.h>
 
 #include <cassert>
@@ -38,7 +37,7 @@ const char kOpener[] = "xdg-open";
 struct Opener {
     pid_t pid;   // 0: a free slot
     int pidfd;
-    long long startedMs;
+    int64_t startedMs;
     std::string target;
 };
 
@@ -46,12 +45,6 @@ Opener g_openers[kOpenersAtOnce];
 // The failed openings not yet reported, oldest first.
 std::string g_failed[kOpenersAtOnce];
 int g_failedCount;
-
-long long NowMs() {
-    timespec now;
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
 
 void NoteFailure(const std::string& target) {
     if (g_failedCount == kOpenersAtOnce) return;   // as many as can be running: one box each is enough
@@ -69,7 +62,7 @@ void Reap(Opener& o) {
     if (got == 0) return;   // still running
     // Reaped elsewhere (got < 0): its end is not known, so it is no failure.
     bool failed = got == o.pid && !(WIFEXITED(status) && WEXITSTATUS(status) == 0);
-    if (failed && NowMs() - o.startedMs < kFailureWindowMs) NoteFailure(o.target);
+    if (failed && DesktopNowMs() - o.startedMs < kFailureWindowMs) NoteFailure(o.target);
     if (o.pidfd >= 0) {
         DesktopWaitRemove(o.pidfd);
         close(o.pidfd);
@@ -108,7 +101,7 @@ bool DesktopOpenDocument(const std::string& target) {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSID | POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
     pid_t child = 0;
-    long long started = NowMs();
+    int64_t started = DesktopNowMs();
     // glibc's posix_spawnp reports a failed exec (no opener on PATH) as its
     // own error, not as a child that exits 127.
     int error = posix_spawnp(&child, kOpener, &actions, &attributes, argv, environ);

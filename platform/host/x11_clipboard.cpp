@@ -111,6 +111,16 @@ bool OnPropertyDeleted(const xcb_property_notify_event_t* e) {
     return false;
 }
 
+// The CLIPBOARD's owner as the server has it now; none when it gave no reply.
+xcb_window_t ClipboardOwner() {
+    xcb_connection_t* c = g_x11.connection;
+    xcb_get_selection_owner_reply_t* reply =
+        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, X11AtomOf(kAtomClipboard)), nullptr);
+    const xcb_window_t owner = reply ? reply->owner : (xcb_window_t)XCB_WINDOW_NONE;
+    std::free(reply);
+    return owner;
+}
+
 // ---------------------------------------------------------------- reading another owner's text
 
 struct Awaited {
@@ -190,11 +200,7 @@ void DropCutCharacter(std::string* utf8) {
 
 bool X11GetClipboardText(std::u16string* text) {
     text->clear();
-    xcb_connection_t* c = g_x11.connection;
-    xcb_get_selection_owner_reply_t* owner =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, X11AtomOf(kAtomClipboard)), nullptr);
-    const xcb_window_t window = owner ? owner->owner : (xcb_window_t)XCB_WINDOW_NONE;
-    std::free(owner);
+    const xcb_window_t window = ClipboardOwner();
     if (window == XCB_WINDOW_NONE) return false;
     if (window == g_x11.window && g_owner) {
         *text = g_ownText;
@@ -216,14 +222,10 @@ bool X11GetClipboardText(std::u16string* text) {
 }
 
 bool X11SetClipboardText(const std::u16string& text) {
-    xcb_connection_t* c = g_x11.connection;
     g_ownText = text;
     g_ownedSince = Now();
-    xcb_set_selection_owner(c, g_x11.window, X11AtomOf(kAtomClipboard), g_ownedSince);
-    xcb_get_selection_owner_reply_t* owner =
-        xcb_get_selection_owner_reply(c, xcb_get_selection_owner(c, X11AtomOf(kAtomClipboard)), nullptr);
-    g_owner = owner && owner->owner == g_x11.window;
-    std::free(owner);
+    xcb_set_selection_owner(g_x11.connection, g_x11.window, X11AtomOf(kAtomClipboard), g_ownedSince);
+    g_owner = ClipboardOwner() == g_x11.window;
     return g_owner;
 }
 
