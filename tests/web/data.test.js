@@ -259,9 +259,8 @@ test("a save that fails at File > Exit is shown and answered before the page say
 });
 
 test("a second tab shows the calculator's last picture, dimmed, behind its notice", async () => {
-  const context = await env.browser.createBrowserContext();
+  const { context, page: first } = await Fresh();
   try {
-    const first = await d.OpenPage(context, env.server.url + "?script&nosw&scale=1");
     await Script(first, "type 12+34\n");
     const shown = await d.CanvasPixels(first);
     const second = await context.newPage();

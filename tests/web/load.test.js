@@ -192,9 +192,8 @@ test("every modal path works with Asyncify limited to the functions that wait", 
 // each box that shows is answered with OK (the program's own box waits in
 // its modal loop after the message loop has ended) until the program ends.
 test("a failed save at Exit is shown, and the program ends once its box is answered", async () => {
-  const context = await env.browser.createBrowserContext();
+  const { context, page } = await d.FreshPage(env);
   try {
-    const page = await d.OpenPage(context, env.server.url + "?script&nosw&scale=1");
     const errors = [];
     page.on("pageerror", (e) => errors.push(e.message));
     await page.evaluate(() => {
