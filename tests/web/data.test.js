@@ -232,18 +232,7 @@ test("a save that fails at File > Exit is shown and answered before the page say
   try {
     await Script(page, "type 1+1\nkey RETURN\n");
     await Hide(page);
-    await page.evaluate(() => {
-      let n = 0;
-      for (let size = 1 << 20; size >= 1; size >>= 1) {
-        for (;;) {
-          try {
-            localStorage.setItem("fill" + n++, "x".repeat(size));
-          } catch (e) {
-            break;
-          }
-        }
-      }
-    });
+    await d.FillStorage(page);
     await Script(page, "type " + "9".repeat(400) + "\nmenu File/Exit\n");
     await page.waitForFunction(() => !window.vzRunning());
     // The end has come and gone; the failure is what shows, until OK.
