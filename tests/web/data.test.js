@@ -232,18 +232,7 @@ test("a save that fails at File > Exit is shown and answered before the page say
   try {
     await Script(page, "type 1+1\nkey RETURN\n");
     await Hide(page);
-    await page.evaluate(() => {
-      let n = 0;
-      for (let size = 1 << 20; size >= 1; size >>= 1) {
-        for (;;) {
-          try {
-            localStorage.setItem("fill" + n++, "x".repeat(size));
-          } catch (e) {
-            break;
-          }
-        }
-      }
-    });
+    await d.FillStorage(page);
     await Script(page, "type " + "9".repeat(400) + "\nmenu File/Exit\n");
     await page.waitForFunction(() => !window.vzRunning());
     // The end has come and gone; the failure is what shows, until OK.
@@ -259,9 +248,8 @@ test("a save that fails at File > Exit is shown and answered before the page say
 });
 
 test("a second tab shows the calculator's last picture, dimmed, behind its notice", async () => {
-  const context = await env.browser.createBrowserContext();
+  const { context, page: first } = await Fresh();
   try {
-    const first = await d.OpenPage(context, env.server.url + "?script&nosw&scale=1");
     await Script(first, "type 12+34\n");
     const shown = await d.CanvasPixels(first);
     const second = await context.newPage();

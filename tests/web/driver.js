@@ -126,6 +126,23 @@ function StoredHive(page) {
   return page.evaluate(() => localStorage.getItem("vazuvevo2.registry"));
 }
 
+// Fills the origin's local storage to its last few bytes, so that the
+// page's next save fails on the quota.
+function FillStorage(page) {
+  return page.evaluate(() => {
+    let n = 0;
+    for (let size = 1 << 20; size >= 1; size >>= 1) {
+      for (;;) {
+        try {
+          localStorage.setItem("fill" + n++, "x".repeat(size));
+        } catch (e) {
+          break;
+        }
+      }
+    }
+  });
+}
+
 // One script line in the page: {printed, error}.
 function Run(page, line) {
   return page.evaluate((l) => window.vzRun(l), line);
@@ -285,5 +302,5 @@ function UseBrowser(test) {
   return env;
 }
 
-module.exports = { UseBrowser, FreshPage, HidePage, StoredHive, ScriptPrinted, ExpandLine, KeyCentre, kRoot, kSite, kNative, Serve, ServeWebSh, Launch, OpenPage, Run, CanvasPixels, RunScriptInPage,
+module.exports = { UseBrowser, FreshPage, HidePage, StoredHive, FillStorage, ScriptPrinted, ExpandLine, KeyCentre, kRoot, kSite, kNative, Serve, ServeWebSh, Launch, OpenPage, Run, CanvasPixels, RunScriptInPage,
                    RunScriptNative, ReadCases, FirstDifference, NativeEnv, ParseRect };

@@ -99,21 +99,6 @@ test("an update runs on the second visit after it, from a server that sends old 
   }
 });
 
-function FillStorage(page) {
-  return page.evaluate(() => {
-    let n = 0;
-    for (let size = 1 << 20; size >= 1; size >>= 1) {
-      for (;;) {
-        try {
-          localStorage.setItem("fill" + n++, "x".repeat(size));
-        } catch (e) {
-          break;
-        }
-      }
-    }
-  });
-}
-
 // Each modal path of the page, then the calculator is used again: a wait in
 // a function Asyncify left alone would lose the program's place.
 const kModalPaths = [
@@ -192,9 +177,8 @@ test("every modal path works with Asyncify limited to the functions that wait", 
 // each box that shows is answered with OK (the program's own box waits in
 // its modal loop after the message loop has ended) until the program ends.
 test("a failed save at Exit is shown, and the program ends once its box is answered", async () => {
-  const context = await env.browser.createBrowserContext();
+  const { context, page } = await d.FreshPage(env);
   try {
-    const page = await d.OpenPage(context, env.server.url + "?script&nosw&scale=1");
     const errors = [];
     page.on("pageerror", (e) => errors.push(e.message));
     await page.evaluate(() => {
@@ -205,7 +189,7 @@ test("a failed save at Exit is shown, and the program ends once its box is answe
         for (const r of records) for (const n of r.addedNodes) window.vzShown.push(n.textContent);
       }).observe(text, { childList: true });
     });
-    await FillStorage(page);
+    await d.FillStorage(page);
     await Script(page, "type " + "9".repeat(400) + "\nkey RETURN\nmenu File/Exit\n");
     const messages = [];
     for (let i = 0; i < 4 && (await page.evaluate(() => window.vzRunning())); i++) {

@@ -103,19 +103,7 @@ test("a save over the storage quota keeps the old hive and shows a message box",
     await Hide(page);
     const before = await Stored(page);
     assert.ok(before);
-    // Fill the origin's storage to the last few bytes.
-    await page.evaluate(() => {
-      let n = 0;
-      for (let size = 1 << 20; size >= 1; size >>= 1) {
-        for (;;) {
-          try {
-            localStorage.setItem("fill" + n++, "x".repeat(size));
-          } catch (e) {
-            break;
-          }
-        }
-      }
-    });
+    await d.FillStorage(page);
     await Script(page, "type " + "9".repeat(400) + "\nkey RETURN\n");
     await Hide(page);
     assert.strictEqual(await Stored(page), before, "the old hive is kept");
