@@ -85,11 +85,7 @@ AtkObject* RefChild(AtkObject* object, gint i) {
 
 gint GetIndexInParent(AtkObject* object) {
     A11ySlot* slot = SlotOf(object);
-    if (!slot) return -1;
-    const std::vector<A11ySlot*>& siblings = slot->parent ? slot->parent->children : g_a11yTops;
-    for (size_t i = 0; i < siblings.size(); i++)
-        if (siblings[i] == slot) return (gint)i;
-    return -1;
+    return slot ? A11yIndexInParent(slot) : -1;
 }
 
 AtkStateSet* RefStateSet(AtkObject* object) {
