@@ -57,7 +57,12 @@ constexpr AtkRole kRoles[A11Y_ROLE_COUNT] = {
     ATK_ROLE_MENU_BAR, ATK_ROLE_MENU,  ATK_ROLE_MENU_ITEM, ATK_ROLE_STATUSBAR,
 };
 
-bool IsWindowRole(UINT role) { return role == A11Y_ROLE_FRAME || role == A11Y_ROLE_DIALOG || role == A11Y_ROLE_ALERT; }
+// A top-level window's own node (a frame, a dialog, an alert): the node an
+// AtkWindow stands for.
+bool IsWindowNode(const A11yNode& n) {
+    return (n.role == A11Y_ROLE_FRAME || n.role == A11Y_ROLE_DIALOG || n.role == A11Y_ROLE_ALERT) && n.part == 0 &&
+           n.parent < 0;
+}
 
 // ---------------------------------------------------------------- AtkObject
 
@@ -80,11 +85,7 @@ AtkObject* RefChild(AtkObject* object, gint i) {
 
 gint GetIndexInParent(AtkObject* object) {
     A11ySlot* slot = SlotOf(object);
-    if (!slot) return -1;
-    const std::vector<A11ySlot*>& siblings = slot->parent ? slot->parent->children : g_a11yTops;
-    for (size_t i = 0; i < siblings.size(); i++)
-        if (siblings[i] == slot) return (gint)i;
-    return -1;
+    return slot ? A11yIndexInParent(slot) : -1;
 }
 
 AtkStateSet* RefStateSet(AtkObject* object) {
@@ -377,9 +378,7 @@ AtkObject* A11yAtkApplication() {
 
 AtkObject* A11yAtkNew(A11ySlot* slot) {
     const A11yNode& n = slot->node;
-    GType type = IsWindowRole(n.role) && n.part == 0 && n.parent < 0 ? vz_window_get_type()
-                 : n.hasText                                         ? vz_text_get_type()
-                                                                     : vz_accessible_get_type();
+    GType type = IsWindowNode(n) ? vz_window_get_type() : n.hasText ? vz_text_get_type() : vz_accessible_get_type();
     AtkObject* object = ATK_OBJECT(g_object_new(type, nullptr));
     reinterpret_cast<VzAccessible*>(object)->slot = slot;
     atk_object_set_role(object, kRoles[n.role < A11Y_ROLE_COUNT ? n.role : 0]);
@@ -393,7 +392,7 @@ void A11yAtkDetach(AtkObject* object) {
 
 bool A11yAtkFits(const A11ySlot& slot, const A11yNode& node) {
     GType type = G_OBJECT_TYPE(slot.object);
-    bool window = IsWindowRole(node.role) && node.part == 0 && node.parent < 0;
+    bool window = IsWindowNode(node);
     return slot.node.role == node.role && (type == vz_window_get_type()) == window &&
            (type == vz_text_get_type()) == (!window && node.hasText);
 }

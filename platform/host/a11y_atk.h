@@ -52,3 +52,6 @@ void A11yMirrorStart();
 // Takes the layer's events; when any came or changed, walks again and
 // tells the readers what differs.
 void A11yMirrorRefresh(bool changed);
+// Where the slot stands among its parent's children (the application's,
+// for a top); -1 when it is not there.
+int A11yIndexInParent(const A11ySlot* slot);

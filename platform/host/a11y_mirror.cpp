@@ -39,16 +39,6 @@ void SetNames(A11ySlot* slot) {
 
 AtkObject* ParentObject(const A11ySlot* slot) { return slot->parent ? slot->parent->object : A11yAtkApplication(); }
 
-const std::vector<A11ySlot*>& Siblings(const A11ySlot* slot) {
-    return slot->parent ? slot->parent->children : g_a11yTops;
-}
-
-int IndexIn(const std::vector<A11ySlot*>& list, const A11ySlot* slot) {
-    for (size_t i = 0; i < list.size(); i++)
-        if (list[i] == slot) return (int)i;
-    return -1;
-}
-
 bool IsWindowObject(const A11ySlot* slot) { return ATK_IS_WINDOW(slot->object); }
 
 // The text's change as one removal and one insertion between the common
@@ -165,7 +155,7 @@ void Walk(const std::vector<Key>& liveRegions) {
         it = g_slots.erase(it);
     }
     for (A11ySlot* slot : gone) {
-        int at = IndexIn(Siblings(slot), slot);
+        int at = A11yIndexInParent(slot);
         if (IsWindowObject(slot)) g_signal_emit_by_name(slot->object, "destroy");
         if (at >= 0) g_signal_emit_by_name(ParentObject(slot), "children-changed::remove", at, slot->object);
     }
@@ -195,7 +185,7 @@ void Walk(const std::vector<Key>& liveRegions) {
             SetNames(slot);
             const bool parentFresh = tree[i].parent >= 0 && befores[(size_t)tree[i].parent].fresh;
             if (!parentFresh)
-                g_signal_emit_by_name(ParentObject(slot), "children-changed::add", IndexIn(Siblings(slot), slot),
+                g_signal_emit_by_name(ParentObject(slot), "children-changed::add", A11yIndexInParent(slot),
                                       slot->object);
             if (IsWindowObject(slot)) g_signal_emit_by_name(slot->object, "create");
             if (slot->node.states & A11Y_STATE_FOCUSED)
@@ -228,6 +218,13 @@ void Walk(const std::vector<Key>& liveRegions) {
 }
 
 }   // namespace
+
+int A11yIndexInParent(const A11ySlot* slot) {
+    const std::vector<A11ySlot*>& siblings = slot->parent ? slot->parent->children : g_a11yTops;
+    for (size_t i = 0; i < siblings.size(); i++)
+        if (siblings[i] == slot) return (int)i;
+    return -1;
+}
 
 void A11yMirrorStart() {
     A11yAtkApplication();

@@ -6,9 +6,9 @@
 // asked for). Elsewhere (GNOME, weston) libdecor makes the toplevel and
 // draws the frame with its plugin; libdecor and its plugin are loaded only
 // then (dlopen, so a compositor that draws the frame maps neither libdecor
-// nor libdbus and libsystemd, which libdecor pulls in). Either way the window's content size goes to the host through
-// WaylandWindowConfigured, and the configure is acknowledged before the
-// next buffer is committed.
+// nor libdbus and libsystemd, which libdecor pulls in). Either way the
+// window's content size goes to the host through WaylandWindowConfigured,
+// and the configure is acknowledged before the next buffer is committed.
 #include <libdecor.h>
 #include <wayland-client.h>
 #include <xdg-decoration-unstable-v1-client-protocol.h>
