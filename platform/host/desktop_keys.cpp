@@ -36,6 +36,7 @@
 #include "platform/core/environment.h"
 #include "platform/core/hosttext.h"
 #include "platform/core/utf16.h"
+#include "platform/host/desktop_log.h"
 #include "platform/host/desktop_wait.h"
 #include "platform/host_seam.h"
 
@@ -257,11 +258,7 @@ void StopRepeat() { g_repeatKey = 0; }
 // What xkbcommon says of a keymap or a Compose file it cannot read, as one
 // of the program's lines.
 void LogXkb(struct xkb_context*, enum xkb_log_level, const char* format, va_list args) {
-    char line[1024];
-    std::vsnprintf(line, sizeof line, format, args);
-    size_t length = std::strlen(line);
-    while (length > 0 && line[length - 1] == '\n') line[--length] = 0;
-    std::fprintf(stderr, "vazuvevo2: xkbcommon: %s\n", line);
+    DesktopLogLibraryLine("xkbcommon", format, args);
 }
 
 }   // namespace

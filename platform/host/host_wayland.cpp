@@ -52,6 +52,7 @@
 #include "platform/host/desktop_a11y.h"
 #include "platform/host/desktop_host.h"
 #include "platform/host/desktop_keys.h"
+#include "platform/host/desktop_log.h"
 #include "platform/host/desktop_scale.h"
 #include "platform/host/desktop_wait.h"
 #include "platform/host/display_failure.h"
@@ -451,13 +452,7 @@ void TakeLaunchIds() {
 
 // What libwayland says of the connection (a protocol error, a lost
 // socket), as one of the program's lines.
-void LogWayland(const char* format, va_list args) {
-    char line[1024];
-    std::vsnprintf(line, sizeof line, format, args);
-    size_t length = std::strlen(line);
-    while (length > 0 && line[length - 1] == '\n') line[--length] = 0;
-    std::fprintf(stderr, "vazuvevo2: wayland: %s\n", line);
-}
+void LogWayland(const char* format, va_list args) { DesktopLogLibraryLine("wayland", format, args); }
 
 }   // namespace
 
