@@ -62,10 +62,14 @@ int DesktopHostStop();
 
 // What the desktop gave this copy to raise its window with: Wayland's
 // $XDG_ACTIVATION_TOKEN and X11's $DESKTOP_STARTUP_ID. The desktop host
-// reads them at its start, gives them here and unsets both, so no program
-// the opener starts inherits them. A second copy that hands over to the
+// takes them at its start (InstanceTakeLaunchIds), which unsets both, so no
+// program the opener starts inherits them. A second copy that hands over to the
 // first writes them for it before it signals.
 void InstanceSetLaunchIds(const std::string& activationToken, const std::string& startupId);
+// The desktop host's start: the two read from the environment, given to
+// InstanceSetLaunchIds and unset; *activationToken and *startupId get them
+// (empty when unset).
+void InstanceTakeLaunchIds(std::string* activationToken, std::string* startupId);
 // The first copy's side, after the host's raise hook ran: what the copy that
 // asked handed over (empty strings for what it did not have). False when no
 // request waits, or when the one waiting is damaged (it is removed, with one

@@ -29,7 +29,7 @@ DesktopHostStopFn g_stop;
 // which never looks for another copy of itself (the demo) still links them
 // and exports them for its module.
 __attribute__((used)) void* const kModuleOnlyCalls[] = {
-    reinterpret_cast<void*>(&InstanceSetLaunchIds),
+    reinterpret_cast<void*>(&InstanceTakeLaunchIds),
     reinterpret_cast<void*>(&InstanceTakeRaiseRequest),
     reinterpret_cast<void*>(&StartupIdTime),
     reinterpret_cast<void*>(&DesktopModuleLoad),

@@ -438,18 +438,6 @@ void Disconnect() {
     g_wl = WaylandGlobals{};
 }
 
-// What the desktop gave this copy to raise a window with: kept for the
-// hand-over and for this copy's own first map, and taken out of the
-// environment so that no program the opener starts inherits it.
-void TakeLaunchIds() {
-    const char* token = EnvironmentValue(EnvName::kXdgActivationToken);
-    const char* startupId = EnvironmentValue(EnvName::kDesktopStartupId);
-    g_launchToken = token ? token : "";
-    InstanceSetLaunchIds(g_launchToken, startupId ? startupId : "");
-    unsetenv(EnvironmentEntry(EnvName::kXdgActivationToken).variable);
-    unsetenv(EnvironmentEntry(EnvName::kDesktopStartupId).variable);
-}
-
 // What libwayland says of the connection (a protocol error, a lost
 // socket), as one of the program's lines.
 void LogWayland(const char* format, va_list args) { DesktopLogLibraryLine("wayland", format, args); }
@@ -528,7 +516,9 @@ VZ_DESKTOP_HOST_EXPORT int VzDesktopHostStart(int scale) {
         return 2;
     }
     g_environmentScale = scale;
-    TakeLaunchIds();
+    // The activation token is kept for this copy's own first map too.
+    std::string startupId;
+    InstanceTakeLaunchIds(&g_launchToken, &startupId);
     // The picture's scale the window will most likely get, so that the
     // program paints once at it; the first configure settles it.
     int areaWidth, areaHeight;

@@ -485,18 +485,6 @@ void ScreenChanged() {
 const HostOps kX11Host = {
     "x11", Pump, ScreenChanged, X11GetClipboardText, X11SetClipboardText, RaiseHook, DesktopOpenDocument};
 
-// What the desktop gave this launch to raise a window with is kept for the
-// single-instance hand-over and taken out of the environment, so no program
-// the opener starts inherits it.
-void TakeLaunchIds() {
-    const char* token = EnvironmentValue(EnvName::kXdgActivationToken);
-    const char* startupId = EnvironmentValue(EnvName::kDesktopStartupId);
-    g_startupId = startupId ? startupId : "";
-    InstanceSetLaunchIds(token ? token : "", g_startupId);
-    unsetenv(EnvironmentEntry(EnvName::kXdgActivationToken).variable);
-    unsetenv(EnvironmentEntry(EnvName::kDesktopStartupId).variable);
-}
-
 int Start(int askedScale) {
     int screenNumber = 0;
     g_x11.connection = xcb_connect(nullptr, &screenNumber);
@@ -507,7 +495,9 @@ int Start(int askedScale) {
         return 1;
     }
     xcb_connection_t* c = g_x11.connection;
-    TakeLaunchIds();
+    // The startup id is kept until the window shows, to end the startup.
+    std::string token;
+    InstanceTakeLaunchIds(&token, &g_startupId);
     // The start's questions go out together and are answered in one round
     // trip: whether the server has BIG-REQUESTS and MIT-SHM, the resources
     // and the atoms. Asking for the largest request length waits only for

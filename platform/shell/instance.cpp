@@ -403,6 +403,16 @@ void InstanceSetLaunchIds(const std::string& activationToken, const std::string&
     g_startupId = startupId;
 }
 
+void InstanceTakeLaunchIds(std::string* activationToken, std::string* startupId) {
+    const char* token = EnvironmentValue(EnvName::kXdgActivationToken);
+    const char* id = EnvironmentValue(EnvName::kDesktopStartupId);
+    *activationToken = token ? token : "";
+    *startupId = id ? id : "";
+    InstanceSetLaunchIds(*activationToken, *startupId);
+    unsetenv(EnvironmentEntry(EnvName::kXdgActivationToken).variable);
+    unsetenv(EnvironmentEntry(EnvName::kDesktopStartupId).variable);
+}
+
 bool InstanceTakeRaiseRequest(std::string* activationToken, std::string* startupId) {
     for (const HeldLock& held : g_held) {
         if (TakeRaiseRequest(held.path, activationToken, startupId)) return true;
