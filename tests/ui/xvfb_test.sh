@@ -103,8 +103,10 @@ start_window() {   # start_window SCALE [VAR=VALUE...]: the desktop window; sets
   env -u VAZUVEVO2_HOST VAZUVEVO2_SCALE="$scale" "$@" "$calculator" 2>"$dir/stderr" &
   pid=$!
   wid=
+  # Mapped, not only named: with no window manager the keys go to the
+  # window under the pointer, and one not yet viewable loses them.
   for _ in $(seq 300); do
-    wid=$(xdotool search --name '^DolmCalculator2$' 2>/dev/null | head -n 1) && [ -n "$wid" ] && break
+    wid=$(xdotool search --onlyvisible --name '^DolmCalculator2$' 2>/dev/null | head -n 1) && [ -n "$wid" ] && break
     sleep 0.1
   done
   [ -n "$wid" ] || fail "the calculator's window did not appear on $DISPLAY: $(cat "$dir/stderr")"
